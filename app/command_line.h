@@ -1,0 +1,31 @@
+// The command line: batch mode with its option scan, or rejection of a single parameter.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace quellon {
+
+struct CommandLineState {
+  std::string InputFileName;
+  std::string OutputFileName;
+  bool PctsGiven = false;
+  std::string PctsText;
+  bool ParamError = false;
+  bool ShowCmdHelpPending = false;
+};
+
+inline constexpr std::string_view IllegalParamsMessage = "Illegal command line parameters!";
+
+// Start-up's reading of the parameters (the program's name excluded): sets the command-line
+// state and the run settings ShowWarnings, CommandLineMode, SOAX and SOAY. Each rejection
+// is shown through showMessage as it is found.
+void ScanCommandLine(const std::vector<std::string>& params, RunState& state,
+                     CommandLineState& cl,
+                     const std::function<void(std::string_view)>& showMessage);
+
+}  // namespace quellon

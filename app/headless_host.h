@@ -1,0 +1,48 @@
+// The batch run without a screen: text buffers in memory, every message box one line on
+// standard error, every warning question answered No.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "app/batch_run.h"
+#include "app/text_buffer.h"
+
+namespace quellon {
+
+// Thrown by EndProcess so the program unwinds to main and returns the exit code.
+struct ProcessExit {
+  int exitCode;
+};
+
+class HeadlessHost : public BatchHost {
+ public:
+  explicit HeadlessHost(std::FILE* messages) : messages_(messages) {}
+
+  int DataLineCount() const override { return data_.LineCount(); }
+  std::string DataLine(int index) const override { return data_.Line(index); }
+  std::string NPctilesText() const override { return nPctilesText_; }
+  std::string SOA1Text() const override { return "0"; }
+  std::string SOA2Text() const override { return "0"; }
+  void ClearResults() override { results_.Clear(); }
+  void AppendResult(std::string_view line) override { results_.Append(line); }
+  void ResultsCaretToStart() override {}
+  void ShowMessage(std::string_view text) override;
+  bool AskWarning(std::string_view text) override;
+  void ShowPercentilesError() override {}
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+  void LoadDataFile(const std::string& fileName) override;
+  void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
+  void SaveResultsFile(const std::string& fileName) override;
+
+  const TextBuffer& Results() const { return results_; }
+
+ private:
+  std::FILE* messages_;
+  TextBuffer data_;
+  TextBuffer results_;
+  std::string nPctilesText_ = "10";
+};
+
+}  // namespace quellon

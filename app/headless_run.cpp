@@ -1,0 +1,38 @@
+#include "app/headless_run.h"
+
+#include <exception>
+
+#include "app/batch_run.h"
+#include "app/command_line.h"
+#include "app/headless_host.h"
+#include "app/help_texts.h"
+
+namespace quellon {
+
+int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
+                std::FILE* err) {
+  HeadlessHost host(err);
+  CommandLineState cl;
+  ScanCommandLine(params, state, cl, [&](std::string_view text) { host.ShowMessage(text); });
+  if (!state.CommandLineMode) {
+    // No window to open: the message (already shown for one parameter), the command-line
+    // help and a short usage.
+    if (params.empty()) host.ShowMessage(IllegalParamsMessage);
+    std::fwrite(CommandLineHelpText.data(), 1, CommandLineHelpText.size(), out);
+    std::fputc('\n', out);
+    std::fwrite(UsageText.data(), 1, UsageText.size(), out);
+    std::fflush(out);
+    return 2;
+  }
+  try {
+    RunFromCommandLine(state, cl, host);
+  } catch (const ProcessExit& e) {
+    return e.exitCode;
+  } catch (const std::exception& e) {
+    host.ShowMessage(e.what());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace quellon

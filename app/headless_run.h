@@ -1,0 +1,18 @@
+// Start-up without a screen: the option scan and the batch run, with no GUI toolkit.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace quellon {
+
+// Runs the program for the parameters (without the program's name) and returns the exit
+// code: 0 after a batch run that reached its end, 1 after a fatal analysis error, 2 after
+// an error of the default error report or a command line that is not a batch run.
+int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
+                std::FILE* err);
+
+}  // namespace quellon

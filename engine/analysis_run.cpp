@@ -1,0 +1,111 @@
+#include "engine/analysis_run.h"
+
+#include <algorithm>
+
+#include "engine/distribution.h"
+#include "engine/host.h"
+#include "engine/percentiles.h"
+#include "engine/text_to_number.h"
+
+namespace quellon {
+
+void TabsToBlanks(std::string& text) { std::replace(text.begin(), text.end(), '\t', ' '); }
+
+void TrimLeadingBlanks(std::string_view& text) {
+  const size_t first = text.find_first_not_of(' ');
+  text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+}
+
+void NextToken(std::string_view& line, std::string_view& token) {
+  const size_t blank = line.find(' ');
+  const size_t len = blank == std::string_view::npos ? line.size() : blank;
+  token = line.substr(0, len);
+  line.remove_prefix(len);
+}
+
+void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
+  ++state.DataLineIndex;
+  std::string text = host.DataLine(state.DataLineIndex);
+  TabsToBlanks(text);
+  nValues = 0;
+  std::string_view work = text;
+  while (!work.empty() && work.back() == ' ') work.remove_suffix(1);
+  const std::string lineNumber = std::to_string(state.DataLineIndex + 1);
+  do {
+    ++nValues;
+    TrimLeadingBlanks(work);
+    std::string_view token;
+    NextToken(work, token);
+    if (nValues > MaxRT) {
+      state.ErrorCode = ErrIllegalNumber;
+      host.ShowMessage("Too many values in line " + lineNumber + " of data: at most " +
+                       std::to_string(MaxRT) + " are allowed.");
+      nValues = 0;
+      return;
+    }
+    const auto value = TryTextToReal(token, state.Separators);
+    if (!value) {
+      state.ErrorCode = ErrIllegalNumber;
+      host.ShowMessage("Illegal number \"" + std::string(token) + "\" encountered in line " +
+                       lineNumber + " of data.");
+      nValues = 0;
+      return;
+    }
+    values[nValues] = *value;
+  } while (!work.empty());
+}
+
+void ComputeAllSubjects(RunState& state, Host& host) {
+  state.ErrorCode = ErrNone;
+  state.DataLineIndex = -1;
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    for (TDistribution* dist : {&state.DistX, &state.DistY, &state.DistZ}) {
+      ReadDataLine(state, host, dist->Values, dist->NValues);
+      TabulateDistribution(*dist, host);
+      if (state.ErrorCode > 0) return;
+    }
+    for (int i = 1; i <= state.NPctiles; ++i) {
+      const double p = PercentilePoint(i, state.NPctiles);
+      TSubjectResult& r = state.SubjectResults[s][i];
+      r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
+      r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
+      r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
+      r.Bound = BoundPercentile(state, host, s, state.DistX.Cdf, state.DistY.Cdf, p);
+      if (state.ErrorCode > 0) return;
+    }
+  }
+}
+
+bool PrepareAnalysis(RunState& state, Host& host) {
+  host.ClearResults();
+  state.NPctiles = TextToInt(host.NPctilesText());
+  const int lines = host.DataLineCount();
+  state.NSubjects = lines / 3;
+  if (state.NSubjects > MaxSubjects) {
+    host.ShowMessage("Sorry, this version can only handle a maximum of " +
+                     std::to_string(MaxSubjects) + " subjects. " +
+                     std::to_string(state.NSubjects) + " is too many!");
+    host.EndProcess(1);
+  }
+  if (state.NSubjects >= 1 && lines > 3 * state.NSubjects) {
+    host.ShowMessage(
+        "Warning: Number of data lines is not a multiple of 3. Ignoring extra line(s) at end.");
+  }
+  // The result tables hold MaxPctiles points; a larger count is refused before any entry
+  // beyond them could be written.
+  if (state.NPctiles > MaxPctiles) {
+    host.ShowMessage("Sorry, this version can only handle a maximum of " +
+                     std::to_string(MaxPctiles) + " percentiles. " +
+                     std::to_string(state.NPctiles) + " is too many!");
+    return false;
+  }
+  if (!state.CommandLineMode) {
+    state.SOAX = TextToReal(host.SOA1Text(), state.Separators);
+    state.SOAY = TextToReal(host.SOA2Text(), state.Separators);
+  }
+  ComputeAllSubjects(state, host);
+  if (state.NSubjects == 0) host.ShowMessage("There are not enough data lines to analyze!");
+  return state.NSubjects > 0 && state.ErrorCode == ErrNone;
+}
+
+}  // namespace quellon

@@ -1,0 +1,31 @@
+// One analysis run: settings and data checks, reading each subject's three data lines into
+// samples, tabulating them and estimating the percentile values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace quellon {
+
+class Host;
+
+// Clears the result lines, converts the settings, counts the subjects and computes them
+// all. True when at least one subject was computed and ErrorCode is 0. A percentile count
+// or SOA text that is not a number throws ConversionError.
+bool PrepareAnalysis(RunState& state, Host& host);
+
+// Reads, tabulates and estimates subject after subject until done or ErrorCode is set.
+void ComputeAllSubjects(RunState& state, Host& host);
+
+// Reads the data line after DataLineIndex into values[1..nValues].
+void ReadDataLine(RunState& state, Host& host, double* values, int& nValues);
+
+// Data-line text helpers: tabs become blanks; leading blanks go; the token runs up to the
+// first blank, which stays on the line.
+void TabsToBlanks(std::string& text);
+void TrimLeadingBlanks(std::string_view& text);
+void NextToken(std::string_view& line, std::string_view& token);
+
+}  // namespace quellon

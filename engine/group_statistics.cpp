@@ -1,0 +1,98 @@
+#include "engine/group_statistics.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace quellon {
+
+// Intermediate arithmetic is carried in extended precision and rounded to double wherever
+// a value is stored; that decides the last digit of a report value lying on a tie.
+using Ext = long double;
+
+void ComputeGroupStatistics(RunState& state) {
+  const int n = state.NSubjects;
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    double* mean = state.MeanResults[i];
+    for (int c = 0; c < 4; ++c) {
+      double sum = 0.0;
+      for (int s = 1; s <= n; ++s) {
+        const TSubjectResult& r = state.SubjectResults[s][i];
+        const double v = c == ColX ? r.X : c == ColY ? r.Y : c == ColZ ? r.Z : r.Bound;
+        sum = static_cast<double>(static_cast<Ext>(sum) + static_cast<Ext>(v));
+      }
+      mean[c] = static_cast<double>(static_cast<Ext>(sum) / static_cast<Ext>(n));
+    }
+
+    double ss = 0.0;
+    for (int s = 1; s <= n; ++s) {
+      const TSubjectResult& r = state.SubjectResults[s][i];
+      const Ext diff = static_cast<Ext>(r.Z) - static_cast<Ext>(r.Bound);
+      ss = static_cast<double>(static_cast<Ext>(ss) + diff * diff);
+    }
+    const double d =
+        static_cast<double>(static_cast<Ext>(mean[ColBound]) - static_cast<Ext>(mean[ColZ]));
+    ss = static_cast<double>(static_cast<Ext>(ss) -
+                             static_cast<Ext>(n) * static_cast<Ext>(d) * static_cast<Ext>(d));
+    state.DiffSD[i] = ss;
+
+    if (n <= 1) {
+      state.TValues[i] = 0.0;
+    } else if (ss > 0.0) {
+      state.DiffSD[i] = static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
+      state.TValues[i] = static_cast<double>(static_cast<Ext>(d) / static_cast<Ext>(state.DiffSD[i]) *
+                                             std::sqrt(static_cast<Ext>(n)));
+    } else {
+      state.TValues[i] = static_cast<double>(1000.0L * static_cast<Ext>(d));
+    }
+  }
+}
+
+double FProbability(int m, int n, double xValue) {
+  const Ext x = xValue;
+  if (!(x > 0) || m <= 0 || n <= 0) return 1.0;
+  const int a = m % 2 == 1 ? 1 : 2;
+  int b = n % 2 == 1 ? 1 : 2;
+  const Ext w = static_cast<Ext>(m) * x / static_cast<Ext>(n);
+  Ext z = 1.0L / (1.0L + w);
+  Ext p, d;
+  if (a == 1 && b == 1) {
+    p = std::sqrt(w);
+    const Ext y = 1.0L / std::numbers::pi_v<Ext>;
+    d = z * y / p;
+    p = 2.0L * y * std::atan(p);
+  } else if (a == 1) {
+    p = std::sqrt(z * w);
+    d = 0.5L * p * z / w;
+  } else if (b == 1) {
+    p = std::sqrt(z);
+    d = 0.5L * z * p;
+    p = 1.0L - p;
+  } else {
+    d = z * z;
+    p = z * w;
+  }
+  Ext y = 2.0L * w / z;
+  for (int j = b + 2; j <= n; j += 2) {
+    d = (1.0L + static_cast<Ext>(a) / static_cast<Ext>(j - 2)) * z * d;
+    p = a == 1 ? p + y * d / static_cast<Ext>(j - 1) : (w + p) * z;
+  }
+  y = z * w;
+  z = 2.0L / z;
+  b = n - 2;
+  for (int i = a + 2; i <= m; i += 2) {
+    const int j = i + b;
+    d = (static_cast<Ext>(j) * y / static_cast<Ext>(i - 2)) * d;
+    p = p - d * z / static_cast<Ext>(j);
+  }
+  return static_cast<double>(1.0L - p);
+}
+
+bool IsSignificant(const RunState& state, int i) {
+  const double t = state.TValues[i];
+  if (!(t > 0.0)) return false;
+  if (state.NSubjects <= 1) return false;
+  const double t2 = t * t;
+  return FProbability(1, state.NSubjects - 1, t2) < 0.05;
+}
+
+}  // namespace quellon

@@ -1,0 +1,39 @@
+// The one window through which the analysis reaches the world: the data lines, the settings
+// texts, the result lines, message boxes and ending the process. The headless batch run,
+// the main window and the tests each provide one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quellon {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Data lines (read only): count ignores one final line break; index counts from 0.
+  virtual int DataLineCount() const = 0;
+  virtual std::string DataLine(int index) const = 0;
+
+  // Settings texts.
+  virtual std::string NPctilesText() const = 0;
+  virtual std::string SOA1Text() const = 0;
+  virtual std::string SOA2Text() const = 0;
+
+  // Result lines.
+  virtual void ClearResults() = 0;
+  virtual void AppendResult(std::string_view line) = 0;
+  virtual void ResultsCaretToStart() = 0;
+
+  // A plain modal message with an OK button.
+  virtual void ShowMessage(std::string_view text) = 0;
+  // A warning question with Yes and No; true only for Yes.
+  virtual bool AskWarning(std::string_view text) = 0;
+  // Shows the percentile explanation window without waiting for it.
+  virtual void ShowPercentilesError() = 0;
+  // Ends the process at once with the exit code; never returns.
+  [[noreturn]] virtual void EndProcess(int exitCode) = 0;
+};
+
+}  // namespace quellon

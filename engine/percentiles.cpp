@@ -1,0 +1,90 @@
+#include "engine/percentiles.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/host.h"
+#include "report/format_fixed.h"
+
+namespace quellon {
+
+namespace {
+
+// The first whole millisecond t in 1..MaxRT with value(t) >= p, or MaxRT when there is
+// none. value never decreases, so a binary search finds the same t as a scan from 1.
+template <typename F>
+int FirstReaching(F value, double p) {
+  int lo = 1, hi = MaxRT;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (value(mid) >= p) hi = mid; else lo = mid + 1;
+  }
+  return lo;
+}
+
+double Fail(RunState& state, Host& host, int code, std::string message) {
+  state.ErrorCode = code;
+  if (state.ShowWarnings) {
+    if (host.AskWarning(message + ".  Would you like more explanation?")) {
+      host.ShowPercentilesError();
+    }
+  }
+  return 0.0;
+}
+
+std::string UnableText(const RunState& state, double p) {
+  return "Unable to estimate " + FormatFixed(p, 6, 3, state.Separators.DecimalSeparator);
+}
+
+}  // namespace
+
+double PercentilePoint(int i, int nPctiles) {
+  return (static_cast<double>(i) - 0.5) / static_cast<double>(nPctiles);
+}
+
+double RoundShift(double soa) {
+  const double lower = std::floor(soa);
+  const double diff = soa - lower;
+  if (diff > 0.5) return lower + 1.0;
+  if (diff < 0.5) return lower;
+  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+double DistributionPercentile(RunState& state, Host& host, const TDistribution& dist,
+                              int subject, std::string_view conditionName, double p) {
+  const double* G = dist.Cdf;
+  const int t = FirstReaching([G](int u) { return G[u]; }, p);
+  if (G[t] < p || G[t] >= 1.0 || (G[t - 1] <= 0.0 && G[t] > p)) {
+    return Fail(state, host, ErrDistributionPercentile,
+                UnableText(state, p) + " percentile for observed distribution in condition " +
+                    std::string(conditionName) + " with subject " + std::to_string(subject));
+  }
+  return (t - 1) + (p - G[t - 1]) / (G[t] - G[t - 1]);
+}
+
+double BoundPercentile(RunState& state, Host& host, int subject, const double* cdfX,
+                       const double* cdfY, double p) {
+  const double sX = RoundShift(state.SOAX);
+  const double sY = RoundShift(state.SOAY);
+  // Indices are formed in doubles, so no SOA can overflow them; outside the table the
+  // end values are read.
+  auto at = [](const double* G, double index) {
+    if (index < 0.0) return G[0];
+    if (index > MaxRT) return G[MaxRT];
+    return G[static_cast<int>(index)];
+  };
+  auto B = [&](int t) { return at(cdfX, t - sX) + at(cdfY, t - sY); };
+
+  const int t = FirstReaching(B, p);
+  const double below = B(t - 1);
+  const double here = B(t);
+  // below >= p happens only at t = 1, when the bound reaches p already at t = 0.
+  if (here < p || (below <= 0.0 && here > p) || below >= p) {
+    return Fail(state, host, ErrBoundPercentile,
+                UnableText(state, p) + " percentile for sum of single distributions with subject " +
+                    std::to_string(subject));
+  }
+  return (t - 1) + (p - below) / (here - below);
+}
+
+}  // namespace quellon

@@ -1,0 +1,29 @@
+// The RT at which a condition's CDF, or the race-model bound, reaches a percentile point.
+#pragma once
+
+#include <string_view>
+
+#include "engine/distribution.h"
+#include "engine/run_state.h"
+
+namespace quellon {
+
+class Host;
+
+// (i - 0.5) / nPctiles.
+double PercentilePoint(int i, int nPctiles);
+
+// The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
+// ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.
+double DistributionPercentile(RunState& state, Host& host, const TDistribution& dist,
+                              int subject, std::string_view conditionName, double p);
+
+// The time at which the bound GX(t - sX) + GY(t - sY) reaches p, with the SOAs of the run
+// rounded half to even; 0.0 and ErrorCode 3 when p cannot be estimated.
+double BoundPercentile(RunState& state, Host& host, int subject, const double* cdfX,
+                       const double* cdfY, double p);
+
+// An SOA rounded to whole milliseconds, an exact half to the even neighbour.
+double RoundShift(double soa);
+
+}  // namespace quellon

@@ -1,0 +1,55 @@
+// The state of one analysis run. One instance lives for the whole program and every run
+// overwrites it; nothing in it is allocated per run.
+#pragma once
+
+#include <string>
+
+#include "engine/distribution.h"
+#include "engine/limits.h"
+
+namespace quellon {
+
+// The decimal and thousands separators of the user's regional settings (UTF-8).
+struct Regional {
+  std::string DecimalSeparator = ".";
+  std::string ThousandsSeparator = ",";
+};
+
+struct TSubjectResult {
+  double X = 0.0;
+  double Y = 0.0;
+  double Z = 0.0;
+  double Bound = 0.0;
+};
+
+// Column order of MeanResults.
+enum Column { ColX = 0, ColY = 1, ColZ = 2, ColBound = 3 };
+
+// ErrorCode values.
+constexpr int ErrNone = 0;
+constexpr int ErrDistributionPercentile = 2;
+constexpr int ErrBoundPercentile = 3;
+constexpr int ErrIllegalNumber = 4;
+
+struct RunState {
+  int NPctiles = 0;
+  double SOAX = 0.0;
+  double SOAY = 0.0;
+  bool ShowWarnings = true;
+  bool CommandLineMode = false;
+  int NSubjects = 0;
+  int ErrorCode = 0;
+  int DataLineIndex = 0;
+  std::string DataFileName;
+  Regional Separators;
+
+  TDistribution DistX, DistY, DistZ;
+
+  // Indexed from 1 by subject and percentile point.
+  TSubjectResult SubjectResults[MaxSubjects + 1][MaxPctiles + 1];
+  double MeanResults[MaxPctiles + 1][4] = {};
+  double DiffSD[MaxPctiles + 1] = {};
+  double TValues[MaxPctiles + 1] = {};
+};
+
+}  // namespace quellon

@@ -1,0 +1,128 @@
+#include "engine/text_to_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace quellon {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<double> TryTextToReal(std::string_view text, const Regional& regional) {
+  const std::string_view s = TrimBlanks(text);
+  const std::string_view dec = regional.DecimalSeparator;
+  const std::string_view thou = regional.ThousandsSeparator;
+  if (s.empty()) return std::nullopt;
+  if (!thou.empty() && s.find(thou) != std::string_view::npos) return std::nullopt;
+
+  // Validate the grammar, noting where the separator stands and the decimal exponent of
+  // the first significant digit (to tell an overflow from an underflow below).
+  size_t i = 0;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+  const size_t mantissaStart = i;
+  int digits = 0;
+  long long firstDigitExp = 0;
+  bool seenSignificant = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (s[i] != '0' && !seenSignificant) {
+      seenSignificant = true;
+      firstDigitExp = -1;  // counted up to the separator below
+    }
+    if (seenSignificant) ++firstDigitExp;
+    ++i, ++digits;
+  }
+  size_t sepPos = std::string_view::npos;
+  if (!dec.empty() && s.substr(i, dec.size()) == dec) {
+    sepPos = i;
+    i += dec.size();
+    int fracPos = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+      ++fracPos;
+      if (s[i] != '0' && !seenSignificant) {
+        seenSignificant = true;
+        firstDigitExp = -fracPos;
+      }
+      ++i, ++digits;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  long long exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+    int expDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (exponent < 1000000000LL) exponent = exponent * 10 + (s[i] - '0');
+      ++i, ++expDigits;
+    }
+    if (expDigits == 0) return std::nullopt;
+    if (expNegative) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  // std::from_chars reads a period and no plus sign; rewrite only when needed.
+  std::string rewritten;
+  std::string_view plain = s.substr(mantissaStart);
+  if (sepPos != std::string_view::npos && dec != ".") {
+    rewritten.reserve(s.size());
+    rewritten.append(s.substr(mantissaStart, sepPos - mantissaStart));
+    rewritten.push_back('.');
+    rewritten.append(s.substr(sepPos + dec.size()));
+    plain = rewritten;
+  }
+  double value = 0.0;
+  const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large for a double is not a number; too small rounds to zero.
+    if (seenSignificant && firstDigitExp + exponent >= 0) return std::nullopt;
+    return negative ? -0.0 : 0.0;
+  }
+  if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::optional<int> TryTextToInt(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (s.empty()) return std::nullopt;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i == s.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return std::nullopt;
+    value = value * 10 + (s[i] - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL || value < -2147483648LL) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+double TextToReal(std::string_view text, const Regional& regional) {
+  if (auto v = TryTextToReal(text, regional)) return *v;
+  throw ConversionError("\"" + std::string(text) + "\" is an invalid float");
+}
+
+int TextToInt(std::string_view text) {
+  if (auto v = TryTextToInt(text)) return *v;
+  throw ConversionError("\"" + std::string(text) + "\" is an invalid integer");
+}
+
+}  // namespace quellon

@@ -1,0 +1,34 @@
+// The standard text-to-number conversions of the program: independent of the C library's
+// locale, with the regional separators passed in.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace quellon {
+
+// A text that is not a number where one is required; reaches the default error report.
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An optional sign, digits with an optional fraction after the regional decimal separator
+// (a digit on at least one side) and an optional exponent; blanks around it are ignored.
+// Texts holding the thousands separator, or a period where the decimal separator is not a
+// period, are rejected, and so is a value beyond the range of a double.
+std::optional<double> TryTextToReal(std::string_view text, const Regional& regional);
+
+// An optional sign and decimal digits that fit a signed 32-bit integer; blanks around it
+// are ignored. Nothing else is an integer.
+std::optional<int> TryTextToInt(std::string_view text);
+
+// The throwing forms, with the messages of the default error report.
+double TextToReal(std::string_view text, const Regional& regional);
+int TextToInt(std::string_view text);
+
+}  // namespace quellon

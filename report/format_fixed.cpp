@@ -1,0 +1,179 @@
+#include "report/format_fixed.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace quellon {
+
+namespace {
+
+// The enlargement factor is 1 + EpsNumerator / 10^26.
+constexpr std::uint64_t EpsNumerator = 22204460493ULL;
+constexpr int EpsScale = 26;
+constexpr int MaxSignificant = 15;
+
+// Just enough unsigned big-integer arithmetic to settle a near-tie exactly: products of a
+// double's mantissa with powers of two and ten, compared with a decimal tie.
+class BigUInt {
+ public:
+  explicit BigUInt(std::uint64_t v) {
+    limbs_[0] = static_cast<std::uint32_t>(v);
+    limbs_[1] = static_cast<std::uint32_t>(v >> 32);
+    size_ = limbs_[1] ? 2 : (limbs_[0] ? 1 : 0);
+  }
+  void MulSmall(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t p = static_cast<std::uint64_t>(limbs_[i]) * m + carry;
+      limbs_[i] = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  void MulPow10(int k) {
+    for (; k >= 9; k -= 9) MulSmall(1000000000u);
+    for (; k > 0; --k) MulSmall(10u);
+  }
+  void ShiftLeft(int bits) {
+    if (size_ == 0) return;
+    const int words = bits / 32, rest = bits % 32;
+    if (rest) {
+      std::uint32_t carry = 0;
+      for (int i = 0; i < size_; ++i) {
+        const std::uint32_t next = limbs_[i] >> (32 - rest);
+        limbs_[i] = (limbs_[i] << rest) | carry;
+        carry = next;
+      }
+      if (carry) limbs_[size_++] = carry;
+    }
+    if (words) {
+      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
+      for (int i = 0; i < words; ++i) limbs_[i] = 0;
+      size_ += words;
+    }
+  }
+  void Add(const BigUInt& o) {
+    std::uint64_t carry = 0;
+    const int n = size_ > o.size_ ? size_ : o.size_;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t s = static_cast<std::uint64_t>(i < size_ ? limbs_[i] : 0) +
+                              (i < o.size_ ? o.limbs_[i] : 0) + carry;
+      limbs_[i] = static_cast<std::uint32_t>(s);
+      carry = s >> 32;
+    }
+    size_ = n;
+    if (carry) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  friend bool operator>=(const BigUInt& a, const BigUInt& b) {
+    if (a.size_ != b.size_) return a.size_ > b.size_;
+    for (int i = a.size_ - 1; i >= 0; --i)
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] > b.limbs_[i];
+    return true;
+  }
+
+ private:
+  // 2^1074 * 10^330 * 2^150 stays far below 80 * 32 bits.
+  std::array<std::uint32_t, 80> limbs_{};
+  int size_ = 0;
+};
+
+// Whether a * (1 + eps) * 10^r >= k + 1/2, exactly, for a = mantissa * 2^exp2.
+bool ReachesTie(std::uint64_t mantissa, int exp2, int r, std::uint64_t k) {
+  // 2 * mantissa * (10^26 + EpsNumerator) * 2^exp2 * 10^r  vs  (2k + 1) * 10^26
+  BigUInt left(2 * mantissa);
+  left.MulPow10(EpsScale);
+  const unsigned __int128 small = static_cast<unsigned __int128>(2 * mantissa) * EpsNumerator;
+  BigUInt smallPart(static_cast<std::uint64_t>(small >> 64));
+  smallPart.ShiftLeft(64);
+  smallPart.Add(BigUInt(static_cast<std::uint64_t>(small)));
+  left.Add(smallPart);
+  BigUInt right(2 * k + 1);
+  right.MulPow10(EpsScale);
+  if (r >= 0) left.MulPow10(r); else right.MulPow10(-r);
+  if (exp2 >= 0) left.ShiftLeft(exp2); else right.ShiftLeft(-exp2);
+  return left >= right;
+}
+
+long double Pow10(int k) {
+  long double p = 1.0L;
+  long double base = 10.0L;
+  for (int n = k < 0 ? -k : k; n > 0; n >>= 1, base *= base)
+    if (n & 1) p *= base;
+  return p;
+}
+
+// Digits before the separator of a finite magnitude a >= 0 (1 for a below 1).
+int IntegerDigits(double a) {
+  int n = 1;
+  double p = 10.0;
+  while (n < 309 && a >= p) {
+    ++n;
+    p *= 10.0;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string FormatFixed(double value, int width, int decimals, std::string_view decimalSeparator) {
+  if (decimals < 0) decimals = 0;
+  std::string text;
+  int separatorBytes = 0;  // a regional separator may take several bytes but is one character
+  if (std::isnan(value)) {
+    text = "Nan";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-Inf" : "+Inf";
+  } else {
+    const double a = std::fabs(value);
+    const int intDigits = IntegerDigits(a);
+    // Places kept: the decimals asked for, fewer where 15 significant digits would be passed.
+    const int r = intDigits + decimals > MaxSignificant ? MaxSignificant - intDigits : decimals;
+
+    std::uint64_t rounded = 0;
+    if (a != 0.0) {
+      // Approximate the scaled, enlarged magnitude (below 10^15, error far below 1e-3);
+      // settle it exactly only when it lies near a half.
+      const long double enlarge =
+          1.0L + static_cast<long double>(EpsNumerator) / Pow10(EpsScale);
+      long double q = static_cast<long double>(a);
+      q = r >= 0 ? q * Pow10(r) : q / Pow10(-r);
+      q *= enlarge;
+      const long double whole = std::floor(q);
+      const long double frac = q - whole;
+      rounded = static_cast<std::uint64_t>(whole);
+      if (std::fabs(frac - 0.5L) < 0.01L) {
+        int exp2 = 0;
+        const double f = std::frexp(a, &exp2);
+        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 53));
+        if (ReachesTie(mantissa, exp2 - 53, r, rounded)) ++rounded;
+      } else if (frac > 0.5L) {
+        ++rounded;
+      }
+    }
+
+    // Digits of `rounded` scaled by 10^-r, written with `decimals` places.
+    std::string digits = std::to_string(rounded);
+    std::string intPart, fracPart;
+    if (r >= 0) {
+      if (static_cast<int>(digits.size()) <= r) digits.insert(0, r + 1 - digits.size(), '0');
+      intPart = digits.substr(0, digits.size() - r);
+      fracPart = digits.substr(digits.size() - r);
+    } else {
+      intPart = rounded == 0 ? "0" : digits + std::string(-r, '0');
+    }
+    fracPart.append(decimals - fracPart.size(), '0');
+    if (value < 0 && rounded != 0) text.push_back('-');
+    text += intPart;
+    if (decimals > 0) {
+      text += decimalSeparator;
+      separatorBytes = static_cast<int>(decimalSeparator.size());
+      text += fracPart;
+    }
+  }
+  const int chars = static_cast<int>(text.size()) - (separatorBytes > 1 ? separatorBytes - 1 : 0);
+  if (chars < width) text.insert(0, width - chars, ' ');
+  return text;
+}
+
+}  // namespace quellon

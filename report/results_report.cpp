@@ -1,0 +1,139 @@
+#include "report/results_report.h"
+
+#include "engine/group_statistics.h"
+#include "engine/host.h"
+#include "engine/percentiles.h"
+#include "report/format_fixed.h"
+
+namespace quellon {
+
+namespace {
+
+constexpr size_t HeaderWidth = 45;
+constexpr size_t HeaderMinBreak = 22;
+
+bool IsAsciiAlnum(std::string_view ch) {
+  if (ch.size() != 1) return false;
+  const char c = ch[0];
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Splits UTF-8 text into characters. A byte that does not start a well-formed sequence
+// stands alone, so any text splits and nothing is lost.
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> chars;
+  chars.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    if (i + len > text.size()) len = 1;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    }
+    chars.push_back(text.substr(i, len));
+    i += len;
+  }
+  return chars;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
+  std::vector<std::string> lines;
+  // `rest` views into `owner`, which each pass rebuilds with "..." in front of the remainder.
+  std::string owner = "Data file: " + std::string(dataFileName);
+  std::vector<std::string_view> rest = Characters(owner);
+  while (!rest.empty()) {
+    size_t k = rest.size();
+    if (k > HeaderWidth) {
+      k = HeaderWidth;
+      while (k > HeaderMinBreak && IsAsciiAlnum(rest[k - 1])) --k;
+    }
+    std::string line;
+    for (size_t c = 0; c < k; ++c) line += rest[c];
+    lines.push_back(std::move(line));
+    if (k == rest.size()) break;
+    std::string next = "...";
+    for (size_t c = k; c < rest.size(); ++c) next += rest[c];
+    owner = std::move(next);
+    rest = Characters(owner);
+  }
+  return lines;
+}
+
+double ViolationMeasure(const RunState& state, int subject) {
+  double viol = 0.0;
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    const TSubjectResult& r = state.SubjectResults[subject][i];
+    if (r.Z < r.Bound) viol += (r.Bound - r.Z) / state.NPctiles;
+  }
+  return viol;
+}
+
+void WriteResults(RunState& state, Host& host) {
+  ComputeGroupStatistics(state);
+  host.ClearResults();
+  const std::string_view sep = state.Separators.DecimalSeparator;
+  auto fmt = [sep](double v, int width, int decimals) { return FormatFixed(v, width, decimals, sep); };
+
+  if (!state.DataFileName.empty()) {
+    for (const std::string& line : WrapDataFileHeader(state.DataFileName)) host.AppendResult(line);
+    host.AppendResult("");
+  }
+
+  host.AppendResult("****** Overall results for " + std::to_string(state.NSubjects) +
+                    " subjects: *****");
+  host.AppendResult("  Pct       X       Y       Z   Bound     t");
+  host.AppendResult("=====  ======  ======  ======  ======  ======");
+  bool anySignificant = false;
+  std::string row;
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    const double* mean = state.MeanResults[i];
+    row = fmt(PercentilePoint(i, state.NPctiles), 5, 3);
+    for (int c = 0; c < 4; ++c) row += ' ' + fmt(mean[c], 7, 2);
+    row += ' ' + fmt(state.TValues[i], 7, 3);
+    if (IsSignificant(state, i)) {
+      row += " !!";
+      anySignificant = true;
+    }
+    host.AppendResult(row);
+  }
+  host.AppendResult("");
+  if (anySignificant) {
+    host.AppendResult("Conclusion:");
+    host.AppendResult("  Significant violations at t values marked !!");
+  } else {
+    host.AppendResult("Conclusion: No significant violations.");
+  }
+  host.AppendResult("");
+  host.AppendResult("");
+
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    host.AppendResult(" ****** Results for Subject " + std::to_string(s) + ": *******");
+    host.AppendResult("   Pct       X       Y       Z   Bound");
+    host.AppendResult(" =====  ======  ======  ======  ======");
+    for (int i = 1; i <= state.NPctiles; ++i) {
+      const TSubjectResult& r = state.SubjectResults[s][i];
+      row = fmt(PercentilePoint(i, state.NPctiles), 6, 3);
+      for (double v : {r.X, r.Y, r.Z, r.Bound}) row += ' ' + fmt(v, 7, 2);
+      host.AppendResult(row);
+    }
+    host.AppendResult("");
+  }
+  host.AppendResult("");
+  host.AppendResult("");
+
+  host.AppendResult("Time-based Summary Measure of Inequality Violation:");
+  host.AppendResult("Sub\tViol");
+  host.AppendResult("===\t======");
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    host.AppendResult(std::to_string(s) + '\t' + fmt(ViolationMeasure(state, s), 7, 4));
+  }
+  host.ResultsCaretToStart();
+}
+
+}  // namespace quellon

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fake_host.h"
+
+namespace quellon {
+namespace {
+
+using testing::NewRunState;
+
+struct Scan {
+  std::unique_ptr<RunState> state = NewRunState();
+  CommandLineState cl;
+  int messages = 0;
+};
+
+std::unique_ptr<Scan> ScanParams(const std::vector<std::string>& params, Regional regional = {}) {
+  auto scan = std::make_unique<Scan>();
+  scan->state->Separators = regional;
+  ScanCommandLine(params, *scan->state, scan->cl, [&](std::string_view text) {
+    EXPECT_EQ(text, "Illegal command line parameters!");
+    ++scan->messages;
+  });
+  return scan;
+}
+
+TEST(CommandLineScan, OptionRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    bool batch;
+    int messages;
+    double soaX, soaY;
+    bool showWarnings;
+    bool pctsGiven;
+    std::string pctsText;
+  };
+  const std::vector<Case> cases = {
+      {"no parameters", {}, false, 0, 0, 0, true, false, ""},
+      {"one parameter", {"?"}, false, 1, 0, 0, true, false, ""},
+      {"two files", {"data.txt", "results.txt"}, true, 0, 0, 0, true, false, ""},
+      {"all options",
+       {"d", "r", "-pcts", "20", "-soas", "0", "20", "-skipwarnings"}, true, 0, 0, 20, false,
+       true, "20"},
+      {"later percentile option wins", {"d", "r", "-percentiles", "5", "-npcts", "8"}, true, 0,
+       0, 0, true, true, "8"},
+      {"capitals match nothing", {"d", "r", "-SOAS", "0", "20", "-PCTS", "5"}, true, 0, 0, 0,
+       true, false, ""},
+      {"joined value matches nothing", {"d", "r", "-pcts20", "-skipwarnings=1"}, true, 0, 0, 0,
+       true, false, ""},
+      {"one SOA value", {"d", "r", "-soas", "15"}, true, 1, 15, 0, true, false, ""},
+      {"two bad SOA values", {"d", "r", "-soas", "x", "y"}, true, 2, 0, 0, true, false, ""},
+      {"negative SOA passed over as a value", {"d", "r", "-soas", "-20", "0"}, true, 0, -20, 0,
+       true, false, ""},
+      {"percentile option last", {"d", "r", "-pcts"}, true, 0, 0, 0, true, true, ""},
+      {"options in file positions", {"-pcts", "20", "data.txt", "results.txt"}, true, 0, 0, 0,
+       true, false, ""},
+      {"a value that is an option", {"d", "r", "-soas", "-skipwarnings", "5"}, true, 1, 0, 5,
+       false, false, ""},
+      {"SOAs given twice", {"d", "r", "-soas", "1", "2", "-soas", "3", "x"}, true, 1, 3, 2, true,
+       false, ""},
+      {"huge SOAs", {"d", "r", "-soas", "1e9", "-1e12"}, true, 0, 1e9, -1e12, true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scan = ScanParams(c.params);
+    EXPECT_EQ(scan->state->CommandLineMode, c.batch);
+    EXPECT_EQ(scan->messages, c.messages);
+    EXPECT_EQ(scan->cl.ParamError, c.messages > 0);
+    EXPECT_EQ(scan->cl.ShowCmdHelpPending, c.messages > 0);
+    EXPECT_EQ(scan->state->SOAX, c.soaX);
+    EXPECT_EQ(scan->state->SOAY, c.soaY);
+    EXPECT_EQ(scan->state->ShowWarnings, c.showWarnings);
+    EXPECT_EQ(scan->cl.PctsGiven, c.pctsGiven);
+    if (c.pctsGiven) {
+      EXPECT_EQ(scan->cl.PctsText, c.pctsText);
+    }
+    if (c.batch) {
+      EXPECT_EQ(scan->cl.InputFileName, c.params[0]);
+      EXPECT_EQ(scan->cl.OutputFileName, c.params[1]);
+    }
+  }
+}
+
+TEST(CommandLineScan, SOAsUseTheRegionalSeparator) {
+  auto comma = ScanParams({"d", "r", "-soas", "2,5", "1.5"}, Regional{",", "."});
+  EXPECT_EQ(comma->state->SOAX, 2.5);
+  EXPECT_EQ(comma->state->SOAY, 0.0);
+  EXPECT_EQ(comma->messages, 1);
+}
+
+}  // namespace
+}  // namespace quellon

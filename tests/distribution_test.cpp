@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/distribution.h"
+#include "fake_host.h"
+
+namespace quellon {
+namespace {
+
+using testing::Ended;
+using testing::FakeHost;
+
+std::unique_ptr<TDistribution> Tabulated(const std::vector<double>& sample, FakeHost& host) {
+  auto d = std::make_unique<TDistribution>();
+  for (size_t i = 0; i < sample.size(); ++i) d->Values[i + 1] = sample[i];
+  d->NValues = static_cast<int>(sample.size());
+  TabulateDistribution(*d, host);
+  return d;
+}
+
+struct CdfCase {
+  const char* name;
+  std::vector<double> sample;
+  std::vector<std::pair<int, double>> expected;  // (t, Cdf[t])
+};
+
+TEST(Tabulation, TablesOfWorkedSamples) {
+  const std::vector<CdfCase> cases = {
+      {"two 100s and a 200",
+       {200, 100, 100},
+       {{0, 0.0}, {99, 0.0}, {100, 1.0 / 3}, {101, 0.3383333333333333}, {150, 0.5833333333333334},
+        {199, 0.8283333333333334}, {200, 0.8333333333333334}, {201, 1.0}, {30000, 1.0}}},
+      {"single value", {250}, {{249, 0.0}, {250, 0.5}, {251, 1.0}}},
+      {"five equal values", {250, 250, 250, 250, 250}, {{249, 0.0}, {250, 0.5}, {251, 1.0}}},
+      {"fraction between milliseconds", {250.5}, {{250, 0.0}, {251, 1.0}}},
+      {"100 and 200", {100, 200}, {{99, 0.0}, {100, 0.25}, {150, 0.5}, {200, 0.75}, {201, 1.0}}},
+      {"all negative", {-5, -1}, {{0, 0.0}, {1, 1.0}, {30000, 1.0}}},
+      {"largest 29999.5", {29999.5}, {{29999, 0.0}, {30000, 1.0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    auto d = Tabulated(c.sample, host);
+    for (auto [t, v] : c.expected) EXPECT_NEAR(d->Cdf[t], v, 1e-15) << "t=" << t;
+    EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+TEST(Tabulation, CountsAndInvariants) {
+  FakeHost host;
+  auto d = Tabulated({200, 100, 100}, host);
+  EXPECT_EQ(d->NDistinct, 2);
+  EXPECT_EQ(d->Distinct[1], 100);
+  EXPECT_EQ(d->Distinct[2], 200);
+  EXPECT_EQ(d->Freq[1], 2);
+  EXPECT_EQ(d->Freq[2], 1);
+  EXPECT_EQ(d->CumFreq[2], 3);
+  EXPECT_EQ(d->Values[1], 100);
+  EXPECT_EQ(d->Values[3], 200);
+  for (int t = 1; t <= MaxRT; ++t) ASSERT_LE(d->Cdf[t - 1], d->Cdf[t]);
+}
+
+TEST(Tabulation, EmptySampleGivesStepAtOne) {
+  FakeHost host;
+  auto d = Tabulated({}, host);
+  EXPECT_EQ(d->NDistinct, 0);
+  EXPECT_EQ(d->Cdf[0], 0.0);
+  EXPECT_EQ(d->Cdf[1], 1.0);
+  EXPECT_EQ(d->Cdf[MaxRT], 1.0);
+}
+
+TEST(Tabulation, ValueOf30000IsFatal) {
+  FakeHost host;
+  try {
+    Tabulated({100, 30000}, host);
+    FAIL() << "expected the process to end";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.exitCode, 1);
+  }
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0],
+            "Fatal Error: Halting because tabulation routine failed to reach cumulative "
+            "probability of 1.0.  This happens because data values exceed the assumed maximum "
+            "of 30000. One solution is to rescore your data with any linear transformation to "
+            "bring them into the range between 1 and this maximum.");
+}
+
+// A record reused for a later, smaller sample holds exactly the table a fresh record would.
+TEST(Tabulation, ReusedRecordMatchesFreshOne) {
+  FakeHost host;
+  const std::vector<std::vector<double>> samples = {
+      {900, 1200, 450.5, 700}, {300, 310}, {2500, 10, 20}, {5}, {29999}, {}, {400, 400, 401}};
+  auto reused = std::make_unique<TDistribution>();
+  for (const auto& s : samples) {
+    for (size_t i = 0; i < s.size(); ++i) reused->Values[i + 1] = s[i];
+    reused->NValues = static_cast<int>(s.size());
+    TabulateDistribution(*reused, host);
+    auto fresh = Tabulated(s, host);
+    for (int t = 0; t <= MaxRT; ++t) ASSERT_EQ(reused->Cdf[t], fresh->Cdf[t]) << "t=" << t;
+    ASSERT_EQ(reused->NDistinct, fresh->NDistinct);
+  }
+}
+
+TEST(ShellSortTest, SortsLikeTheStandardSort) {
+  std::mt19937 rng(7);
+  for (int n : {0, 1, 2, 3, 4, 5, 8, 9, 16, 17, 33, 200, 1000}) {
+    std::vector<double> v(n + 1, -1.0);
+    std::uniform_int_distribution<int> pick(100, 140);  // many ties
+    for (int i = 1; i <= n; ++i) v[i] = pick(rng) + (i % 3 == 0 ? 0.5 : 0.0);
+    std::vector<double> expected(v.begin() + 1, v.end());
+    std::sort(expected.begin(), expected.end());
+    ShellSort(v.data(), n);
+    EXPECT_EQ(v[0], -1.0) << "entry 0 is never touched";
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), v.begin() + 1)) << "n=" << n;
+  }
+}
+
+}  // namespace
+}  // namespace quellon

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/distribution.h"
+#include "engine/percentiles.h"
+#include "fake_host.h"
+
+namespace quellon {
+namespace {
+
+using testing::FakeHost;
+using testing::NewRunState;
+
+void Fill(TDistribution& d, const std::vector<double>& sample, Host& host) {
+  for (size_t i = 0; i < sample.size(); ++i) d.Values[i + 1] = sample[i];
+  d.NValues = static_cast<int>(sample.size());
+  TabulateDistribution(d, host);
+}
+
+constexpr double Fails = std::numeric_limits<double>::quiet_NaN();
+
+TEST(PercentilePointTest, TenPoints) {
+  const double expected[] = {0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95};
+  for (int i = 1; i <= 10; ++i) EXPECT_DOUBLE_EQ(PercentilePoint(i, 10), expected[i - 1]);
+  EXPECT_EQ(PercentilePoint(1, 1), 0.5);
+}
+
+TEST(DistributionPercentileTest, WorkedSamples) {
+  struct Case {
+    const char* name;
+    std::vector<double> sample;
+    double p;
+    double expected;  // Fails: ErrorCode 2 and 0.0
+  };
+  const std::vector<Case> cases = {
+      {"inside first segment", {100, 100, 200}, 0.35, 103.33333333333333},
+      {"near the top", {100, 100, 200}, 0.8, 193.33333333333334},
+      {"below the first step", {100, 100, 200}, 0.05, Fails},
+      {"above the last midpoint", {100, 100, 200}, 0.84, Fails},
+      {"far above the last midpoint", {100, 100, 200}, 0.95, Fails},
+      {"exactly at the first midpoint", {100, 200}, 0.25, 100.0},
+      {"middle", {100, 200}, 0.5, 150.0},
+      {"exactly at the last midpoint", {100, 200}, 0.75, 200.0},
+      {"just above the last midpoint", {100, 200}, 0.76, Fails},
+      {"below the first midpoint", {100, 200}, 0.05, Fails},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = NewRunState();
+    FakeHost host;
+    Fill(state->DistX, c.sample, host);
+    const double got = DistributionPercentile(*state, host, state->DistX, 1, "X", c.p);
+    if (std::isnan(c.expected)) {
+      EXPECT_EQ(got, 0.0);
+      EXPECT_EQ(state->ErrorCode, 2);
+      EXPECT_EQ(host.messages.size(), 1u);
+    } else {
+      EXPECT_NEAR(got, c.expected, 1e-9);
+      EXPECT_EQ(state->ErrorCode, 0);
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
+}
+
+TEST(BoundPercentileTest, ShiftsAndFailures) {
+  struct Case {
+    const char* name;
+    double soaX, soaY, p;
+    double expected;
+  };
+  // X and Y both the sample 100, 200.
+  const std::vector<Case> cases = {
+      {"no shift", 0, 0, 0.5, 100.0},
+      {"no shift, first step", 0, 0, 0.25, Fails},
+      {"no shift, low", 0, 0, 0.05, Fails},
+      {"X shifted by 10", 10, 0, 0.5, 109 + 0.205 / 0.255},
+      {"half rounds to even 0", 0.5, 0, 0.5, 100.0},
+      {"1.5 rounds to 2", 1.5, 0, 0.5, 101 + 0.245 / 0.255},
+      {"2.5 rounds to 2", 2.5, 0, 0.5, 101 + 0.245 / 0.255},
+      {"X beyond the table", 40000, 0, 0.5, 150.0},
+      {"huge SOAs", 1e9, -1e12, 0.5, Fails},  // Y's term is 1.0 from t = 0
+      {"bound already reached at 0", -500, 0, 0.5, Fails},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = NewRunState();
+    FakeHost host;
+    Fill(state->DistX, {100, 200}, host);
+    Fill(state->DistY, {100, 200}, host);
+    state->SOAX = c.soaX;
+    state->SOAY = c.soaY;
+    const double got = BoundPercentile(*state, host, 3, state->DistX.Cdf, state->DistY.Cdf, c.p);
+    if (std::isnan(c.expected)) {
+      EXPECT_EQ(got, 0.0);
+      EXPECT_EQ(state->ErrorCode, 3);
+    } else {
+      EXPECT_NEAR(got, c.expected, 1e-9);
+      EXPECT_EQ(state->ErrorCode, 0);
+    }
+  }
+}
+
+TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
+  auto state = NewRunState();
+  FakeHost host;
+  Fill(state->DistX, {100, 200}, host);
+  Fill(state->DistY, {100, 200}, host);
+  state->SOAX = 10;
+  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX.Cdf, state->DistY.Cdf, 0.5),
+              109.80392156862746, 1e-12);
+}
+
+TEST(RoundShiftTest, HalvesGoToEven) {
+  const std::pair<double, double> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},    {-0.5, 0},
+                                             {-1.5, -2}, {2.4, 2},  {2.6, 3},    {-2.6, -3},
+                                             {1e12, 1e12}, {-1e300, -1e300}};
+  for (auto [soa, shift] : cases) EXPECT_EQ(RoundShift(soa), shift) << soa;
+}
+
+TEST(PercentileWarnings, TextsAnswersAndSuppression) {
+  auto state = NewRunState();
+  FakeHost host;
+  Fill(state->DistX, {100, 200}, host);
+  Fill(state->DistY, {100, 200}, host);
+
+  host.answers = {false, true};
+  DistributionPercentile(*state, host, state->DistX, 7, "XY", 0.05);
+  EXPECT_EQ(host.percentilesErrorShown, 0) << "No opens nothing";
+  BoundPercentile(*state, host, 7, state->DistX.Cdf, state->DistY.Cdf, 0.05);
+  EXPECT_EQ(host.percentilesErrorShown, 1) << "Yes opens the explanation";
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0],
+            "Unable to estimate  0.050 percentile for observed distribution in condition XY "
+            "with subject 7.  Would you like more explanation?");
+  EXPECT_EQ(host.messages[1],
+            "Unable to estimate  0.050 percentile for sum of single distributions with subject "
+            "7.  Would you like more explanation?");
+  EXPECT_EQ(state->ErrorCode, 3) << "the last failure's code stays";
+
+  state->ShowWarnings = false;
+  state->ErrorCode = 0;
+  DistributionPercentile(*state, host, state->DistX, 1, "X", 0.05);
+  EXPECT_EQ(host.messages.size(), 2u) << "suppressed warnings show nothing";
+  EXPECT_EQ(state->ErrorCode, 2) << "but still record the failure";
+}
+
+TEST(PercentileWarnings, CommaLocaleInMessage) {
+  auto state = NewRunState();
+  state->Separators = {",", "."};
+  FakeHost host;
+  Fill(state->DistX, {100, 200}, host);
+  DistributionPercentile(*state, host, state->DistX, 1, "X", 0.95);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].substr(0, 25), "Unable to estimate  0,950");
+}
+
+}  // namespace
+}  // namespace quellon

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "app/text_buffer.h"
+#include "app/text_file.h"
+
+namespace quellon {
+namespace {
+
+std::vector<std::string> Lines(const TextBuffer& b) {
+  std::vector<std::string> out;
+  for (int i = 0; i < b.LineCount(); ++i) out.push_back(b.Line(i));
+  return out;
+}
+
+TEST(TextBufferTest, LoadingAndSavingBytes) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> lines;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", {}, ""},
+      {"one line without break", "a", {"a"}, "a"},
+      {"one final break adds no line", "a\n", {"a"}, "a\r\n"},
+      {"two final breaks add an empty line", "a\n\n", {"a", ""}, "a\r\n\r\n"},
+      {"only a break", "\n", {""}, "\r\n"},
+      {"CR LF, LF and CR", "1\r\n2\n3\r4", {"1", "2", "3", "4"}, "1\r\n2\r\n3\r\n4"},
+      {"CR CR is two breaks", "1\r\r2\r", {"1", "", "2"}, "1\r\n\r\n2\r\n"},
+      {"byte-order mark dropped", "\xEF\xBB\xBF" "244 249\n", {"244 249"}, "244 249\r\n"},
+      {"tabs and other bytes kept", "1\t2\xFF\n", {"1\t2\xFF"}, "1\t2\xFF\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBuffer b;
+    b.Append("left over");
+    b.SetFromFileBytes(c.file);
+    EXPECT_EQ(Lines(b), c.lines);
+    EXPECT_EQ(b.FileBytes(), c.saved);
+  }
+}
+
+TEST(TextBufferTest, AppendedTextEndsWithABreak) {
+  TextBuffer b;
+  b.SetFromFileBytes("no break");
+  b.Append("second");
+  EXPECT_EQ(b.FileBytes(), "no break\r\nsecond\r\n");
+  b.Clear();
+  EXPECT_EQ(b.LineCount(), 0);
+  EXPECT_EQ(b.FileBytes(), "");
+}
+
+TEST(TextFileTest, SaveReplacesTheFileWholeAndReadsBack) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath("results.txt").toStdString();
+  SaveFileBytes(path, "old report\r\n");
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  SaveFileBytes(path, "new\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  // Written beside the target and renamed into place: a new file, never a truncated old one.
+  EXPECT_NE(before.st_ino, after.st_ino);
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+}
+
+TEST(TextFileTest, ErrorsNameTheFile) {
+  QTemporaryDir dir;
+  const std::string missing = dir.filePath("missing.txt").toStdString();
+  const std::string inMissingFolder = dir.filePath("no/such/folder/r.txt").toStdString();
+  try {
+    ReadFileBytes(missing);
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + missing + "\"");
+  }
+  EXPECT_THROW(ReadFileBytes(dir.path().toStdString()), FileError) << "a folder is no file";
+  try {
+    SaveFileBytes(inMissingFolder, "x");
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + inMissingFolder + "\"");
+  }
+  EXPECT_THROW(SaveFileBytes(dir.path().toStdString(), "x"), FileError);
+}
+
+}  // namespace
+}  // namespace quellon
