@@ -72,13 +72,42 @@ void TabulateDistribution(TDistribution& dist, Host& host) {
 
   dist.Cdf[0] = 0.0;
   dist.SearchHint = 1;
+  // Cdf[1..t] get the values CdfAt gives for t = 1, 2, ... until the first 1.0 (or MaxRT).
+  // For two or more distinct values they are computed segment by segment: the same
+  // operations in the same order, with what stays fixed along a segment taken once.
   int t = 1;
-  double last = 0.0;
-  for (;; ++t) {
-    last = CdfAt(dist, static_cast<double>(t));
-    dist.Cdf[t] = last;
-    if (last >= 1.0 || t == MaxRT) break;
+  if (nd >= 2) {
+    const double* D = dist.Distinct;
+    for (; t < MaxRT && t < D[1]; ++t) dist.Cdf[t] = 0.0;
+    const long double perValue = 1.0L / static_cast<long double>(dist.CumFreq[nd]);
+    for (int h = 1; h < nd && t <= MaxRT; ++h) {
+      const double right = D[h + 1];
+      if (t > right || t < D[h]) continue;  // no whole millisecond left in this segment
+      const long double base = static_cast<long double>(dist.CumFreq[h - 1]) +
+                               static_cast<long double>(dist.Freq[h]) / 2.0L;
+      const long double halfSum = static_cast<long double>(dist.Freq[h] + dist.Freq[h + 1]) / 2.0L;
+      const long double left = D[h];
+      const long double width = static_cast<long double>(right) - left;
+      for (; t <= right && t <= MaxRT; ++t) {
+        dist.Cdf[t] = static_cast<double>(
+            (base + halfSum * (static_cast<long double>(t) - left) / width) * perValue);
+      }
+      dist.SearchHint = h;
+    }
+    if (t > MaxRT) {
+      t = MaxRT;  // the segments ran to the end of the table
+    } else {
+      // Either the first millisecond above the largest value, or the end of the table
+      // still below the smallest one.
+      dist.Cdf[t] = t > D[nd] ? 1.0 : 0.0;
+    }
+  } else {
+    for (;; ++t) {
+      dist.Cdf[t] = CdfAt(dist, static_cast<double>(t));
+      if (dist.Cdf[t] >= 1.0 || t == MaxRT) break;
+    }
   }
+  const double last = dist.Cdf[t];
 
   if (last < 1.0) {
     dist.OnesFrom = MaxRT + 1;  // every entry was just overwritten with a value below 1.0

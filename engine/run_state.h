@@ -15,11 +15,13 @@ struct Regional {
   std::string ThousandsSeparator = ",";
 };
 
+// Plain data without member initialisers, so the large tables below cost nothing at
+// start-up: a static RunState is zero-filled by the loader, not by a constructor.
 struct TSubjectResult {
-  double X = 0.0;
-  double Y = 0.0;
-  double Z = 0.0;
-  double Bound = 0.0;
+  double X;
+  double Y;
+  double Z;
+  double Bound;
 };
 
 // Column order of MeanResults.
@@ -47,9 +49,9 @@ struct RunState {
 
   // Indexed from 1 by subject and percentile point.
   TSubjectResult SubjectResults[MaxSubjects + 1][MaxPctiles + 1];
-  double MeanResults[MaxPctiles + 1][4] = {};
-  double DiffSD[MaxPctiles + 1] = {};
-  double TValues[MaxPctiles + 1] = {};
+  double MeanResults[MaxPctiles + 1][4];
+  double DiffSD[MaxPctiles + 1];
+  double TValues[MaxPctiles + 1];
 };
 
 }  // namespace quellon

@@ -23,6 +23,19 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
   const std::string_view dec = regional.DecimalSeparator;
   const std::string_view thou = regional.ThousandsSeparator;
   if (s.empty()) return std::nullopt;
+
+  // Whole numbers of up to 15 digits, the usual form of RTs, are exact doubles.
+  if (s.size() <= 15) {
+    const bool sign = s[0] == '+' || s[0] == '-';
+    std::uint64_t whole = 0;
+    size_t k = sign ? 1 : 0;
+    for (; k < s.size() && IsDigit(s[k]); ++k) whole = whole * 10 + (s[k] - '0');
+    if (k == s.size() && k > (sign ? 1u : 0u)) {
+      const double v = static_cast<double>(whole);
+      return s[0] == '-' ? -v : v;
+    }
+  }
+
   if (!thou.empty() && s.find(thou) != std::string_view::npos) return std::nullopt;
 
   // Validate the grammar, noting where the separator stands and the decimal exponent of
@@ -34,12 +47,19 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
   int digits = 0;
   long long firstDigitExp = 0;
   bool seenSignificant = false;
+  // The significant digits as an integer while they fit 15 digits, for the fast path.
+  std::uint64_t mantissa = 0;
+  int significantDigits = 0, fracDigits = 0;
+  auto take = [&](char c) {
+    if (seenSignificant && ++significantDigits <= 15) mantissa = mantissa * 10 + (c - '0');
+  };
   while (i < s.size() && IsDigit(s[i])) {
     if (s[i] != '0' && !seenSignificant) {
       seenSignificant = true;
       firstDigitExp = -1;  // counted up to the separator below
     }
     if (seenSignificant) ++firstDigitExp;
+    take(s[i]);
     ++i, ++digits;
   }
   size_t sepPos = std::string_view::npos;
@@ -53,8 +73,10 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
         seenSignificant = true;
         firstDigitExp = -fracPos;
       }
+      take(s[i]);
       ++i, ++digits;
     }
+    fracDigits = fracPos;
   }
   if (digits == 0) return std::nullopt;
   long long exponent = 0;
@@ -71,6 +93,21 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
     if (expNegative) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
+
+  // Fast path: at most 15 significant digits and a small power of ten are both exact
+  // doubles, so one correctly rounded multiplication or division gives the correctly
+  // rounded value, the same double std::from_chars finds.
+  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significantDigits <= 15) {
+    const long long e10 = exponent - fracDigits;
+    if (e10 >= -22 && e10 <= 22) {
+      const double m = static_cast<double>(mantissa);
+      const double v = e10 < 0 ? m / Pow10[-e10] : m * Pow10[e10];
+      return negative ? -v : v;
+    }
+  }
 
   // std::from_chars reads a period and no plus sign; rewrite only when needed.
   std::string rewritten;

@@ -134,8 +134,7 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
     if (a != 0.0) {
       // Approximate the scaled, enlarged magnitude (below 10^15, error far below 1e-3);
       // settle it exactly only when it lies near a half.
-      const long double enlarge =
-          1.0L + static_cast<long double>(EpsNumerator) / Pow10(EpsScale);
+      constexpr long double enlarge = 1.0L + static_cast<long double>(EpsNumerator) / 1e26L;
       long double q = static_cast<long double>(a);
       q = r >= 0 ? q * Pow10(r) : q / Pow10(-r);
       q *= enlarge;
@@ -153,22 +152,22 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
     }
 
     // Digits of `rounded` scaled by 10^-r, written with `decimals` places.
-    std::string digits = std::to_string(rounded);
-    std::string intPart, fracPart;
-    if (r >= 0) {
-      if (static_cast<int>(digits.size()) <= r) digits.insert(0, r + 1 - digits.size(), '0');
-      intPart = digits.substr(0, digits.size() - r);
-      fracPart = digits.substr(digits.size() - r);
-    } else {
-      intPart = rounded == 0 ? "0" : digits + std::string(-r, '0');
+    char rev[24];  // least significant first
+    int n = 0;
+    for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10) {
+      rev[n++] = static_cast<char>('0' + v % 10);
     }
-    fracPart.append(decimals - fracPart.size(), '0');
+    const int kept = r > 0 ? r : 0;  // places among the digits
+    while (n <= kept) rev[n++] = '0';
+    text.reserve(static_cast<size_t>(width) + n + decimals + 8);
     if (value < 0 && rounded != 0) text.push_back('-');
-    text += intPart;
+    for (int k = n - 1; k >= kept; --k) text.push_back(rev[k]);
+    if (r < 0 && rounded != 0) text.append(static_cast<size_t>(-r), '0');
     if (decimals > 0) {
       text += decimalSeparator;
       separatorBytes = static_cast<int>(decimalSeparator.size());
-      text += fracPart;
+      for (int k = kept - 1; k >= 0; --k) text.push_back(rev[k]);
+      text.append(static_cast<size_t>(decimals - kept), '0');
     }
   }
   const int chars = static_cast<int>(text.size()) - (separatorBytes > 1 ? separatorBytes - 1 : 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -39,6 +40,7 @@ TEST(Tabulation, TablesOfWorkedSamples) {
       {"100 and 200", {100, 200}, {{99, 0.0}, {100, 0.25}, {150, 0.5}, {200, 0.75}, {201, 1.0}}},
       {"all negative", {-5, -1}, {{0, 0.0}, {1, 1.0}, {30000, 1.0}}},
       {"largest 29999.5", {29999.5}, {{29999, 0.0}, {30000, 1.0}}},
+      {"two values near the top", {29998.5, 29999.5}, {{29998, 0.0}, {29999, 0.5}, {30000, 1.0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,20 +74,25 @@ TEST(Tabulation, EmptySampleGivesStepAtOne) {
   EXPECT_EQ(d->Cdf[MaxRT], 1.0);
 }
 
-TEST(Tabulation, ValueOf30000IsFatal) {
-  FakeHost host;
-  try {
-    Tabulated({100, 30000}, host);
-    FAIL() << "expected the process to end";
-  } catch (const Ended& e) {
-    EXPECT_EQ(e.exitCode, 1);
+TEST(Tabulation, ValuesOf30000OrMoreAreFatal) {
+  const std::vector<std::vector<double>> samples = {
+      {100, 30000}, {30000}, {30000.5}, {30000.5, 30001}, {29999.5, 30000}, {1e9, 5}};
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.back());
+    FakeHost host;
+    try {
+      Tabulated(sample, host);
+      FAIL() << "expected the process to end";
+    } catch (const Ended& e) {
+      EXPECT_EQ(e.exitCode, 1);
+    }
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0],
+              "Fatal Error: Halting because tabulation routine failed to reach cumulative "
+              "probability of 1.0.  This happens because data values exceed the assumed "
+              "maximum of 30000. One solution is to rescore your data with any linear "
+              "transformation to bring them into the range between 1 and this maximum.");
   }
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0],
-            "Fatal Error: Halting because tabulation routine failed to reach cumulative "
-            "probability of 1.0.  This happens because data values exceed the assumed maximum "
-            "of 30000. One solution is to rescore your data with any linear transformation to "
-            "bring them into the range between 1 and this maximum.");
 }
 
 // A record reused for a later, smaller sample holds exactly the table a fresh record would.
@@ -101,6 +108,30 @@ TEST(Tabulation, ReusedRecordMatchesFreshOne) {
     auto fresh = Tabulated(s, host);
     for (int t = 0; t <= MaxRT; ++t) ASSERT_EQ(reused->Cdf[t], fresh->Cdf[t]) << "t=" << t;
     ASSERT_EQ(reused->NDistinct, fresh->NDistinct);
+  }
+}
+
+// The tabulation computes segment by segment; every entry must equal CdfAt's value.
+TEST(Tabulation, TableEqualsCdfAtBitForBit) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> rt(150.0, 900.0);
+  FakeHost host;
+  auto reference = std::make_unique<TDistribution>();
+  for (int round = 0; round < 40; ++round) {
+    std::vector<double> sample;
+    const int n = 1 + round * 7;
+    for (int k = 0; k < n; ++k) {
+      double v = rt(rng);
+      if (k % 3 == 0) v = std::round(v);         // ties and values on whole milliseconds
+      if (k % 5 == 0) v = std::round(v * 3) / 3;  // steps narrower than a millisecond
+      sample.push_back(v);
+    }
+    auto d = Tabulated(sample, host);
+    *reference = *d;
+    reference->SearchHint = 1;
+    for (int t = 1; t <= MaxRT; ++t) {
+      ASSERT_EQ(d->Cdf[t], CdfAt(*reference, t)) << "round " << round << ", t=" << t;
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 #include <optional>
 
 #include "engine/text_to_number.h"
@@ -25,6 +28,30 @@ TEST(TextToReal, PeriodLocale) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TryTextToReal(c.text, period), c.value) << '"' << c.text << '"';
+  }
+}
+
+// Every accepted text reads as the correctly rounded double, as std::from_chars gives it.
+TEST(TextToReal, ReadsCorrectlyRoundedValues) {
+  std::mt19937_64 rng(5);
+  auto digit = [&] { return static_cast<char>('0' + rng() % 10); };
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(rng() % 19); k >= 0; --k) text += digit();
+    if (rng() % 2) {
+      text += '.';
+      for (int k = static_cast<int>(rng() % 19); k >= 0; --k) text += digit();
+    }
+    if (rng() % 3 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(rng() % 70) - 35);
+    }
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(TryTextToReal(text, Regional{}), expected) << text;
+    std::string negative = text;
+    negative.insert(negative.begin(), '-');
+    ASSERT_EQ(TryTextToReal(negative, Regional{}), -expected) << text;
   }
 }
 

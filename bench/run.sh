@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Times the headless batch run: a large study (500 subjects x 3 x 200 trials, 50
+# percentiles) and a typical one (32 subjects, 10 percentiles) against a two-line data file
+# (process start-up alone). Uses hyperfine when present.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}"
+quellon_build build -DQUELLON_TESTS=OFF
+cd "$quellon_root"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+build/make_study 500 200 1 > "$work/large.txt"
+build/make_study 32 60 2 > "$work/typical.txt"
+head -2 "$work/typical.txt" > "$work/two-lines.txt"
+
+export -n DISPLAY WAYLAND_DISPLAY
+run() { build/quellon "$1" "$work/out.txt" "${@:2}" 2>/dev/null; }
+
+# The large run must reach the report, or it measures an early stop.
+run "$work/large.txt" -pcts 50
+grep -q "Overall results for 500 subjects" "$work/out.txt" || {
+  echo "the large study did not reach the report" >&2
+  exit 1
+}
+
+if command -v hyperfine >/dev/null; then
+  hyperfine -N --warmup 3 --runs 30 \
+    -n "500 subjects, 50 percentiles" "build/quellon $work/large.txt $work/out.txt -pcts 50" \
+    -n "32 subjects, 10 percentiles" "build/quellon $work/typical.txt $work/out.txt" \
+    -n "two-line data file" "build/quellon $work/two-lines.txt $work/out.txt"
+else
+  median() {
+    local times=()
+    for _ in $(seq 21); do
+      local s e
+      s=$(date +%s%N); run "$@"; e=$(date +%s%N)
+      times+=($(((e - s) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 11p
+  }
+  echo "median wall time (us): 500 subjects, 50 percentiles: $(median "$work/large.txt" -pcts 50)"
+  echo "median wall time (us): 32 subjects, 10 percentiles: $(median "$work/typical.txt")"
+  echo "median wall time (us): two-line data file: $(median "$work/two-lines.txt")"
+fi
