@@ -159,7 +159,6 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
     }
     const int kept = r > 0 ? r : 0;  // places among the digits
     while (n <= kept) rev[n++] = '0';
-    text.reserve(static_cast<size_t>(width) + n + decimals + 8);
     if (value < 0 && rounded != 0) text.push_back('-');
     for (int k = n - 1; k >= kept; --k) text.push_back(rev[k]);
     if (r < 0 && rounded != 0) text.append(static_cast<size_t>(-r), '0');
