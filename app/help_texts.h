@@ -1,39 +1,153 @@
-// Fixed texts the program shows outside its report.
+// Fixed texts of the information windows; the command-line text is also printed by a
+// batch run that has no window to show it in.
 #pragma once
 
 #include <string_view>
 
 namespace quellon {
 
-// The text of the "Running from command line" window.
-inline constexpr std::string_view CommandLineHelpText =
-    "Quellon can also be run from the command line of a DOS window,\n"
-    "without operator intervention, for use in batch files and simulations.\n"
-    "\n"
-    "The command to invoke it  looks like this:\n"
-    "\n"
-    "C> Quellon  MyData.Txt  MyResults.Txt   [options]\n"
-    "\n"
-    "The data are read from the file MyData.Txt, and the results are written to the file "
-    "MyResults.Txt.\n"
-    "\n"
-    "Below are the options.  You can also get a list of these option from the command line "
-    "via:\n"
-    "C>  Quellon ?\n"
-    "\n"
-    "Options:\n"
-    " -percentiles NN    specifies that CDFs are to be computed using NN percentile points\n"
-    "  -soas  MM NN     specifies delays of MM and NN for stimulus X and Y,  respectively, \n"
-    "                               corresponding to the SOAs in the redundant condition.\n"
-    "                               For example,  .... -soas 0 20 would indicate that "
-    "stimulus Y comes on\n"
-    "                              20 msec after stimulus X in the redundant condition (i.e., "
-    "X comes on at time 0 \n"
-    "                              and Y comes on at time 20).\n"
-    "\n"
-    " -skipwarnings : If this option is specified, the program will not pause for the "
-    "operator to click OK \n"
-    "                               when it is impossible to estimate certain percentiles.\n";
+// clang-format off
+// The About window: what the program does and how SOAs adjust the bound.
+inline constexpr std::string_view AboutText = R"TXT(This program tests the race model inequality with reaction time (RT) data.
+
+You must provide RT data for three conditions per subject, corresponding to:
+       X = Single target 1
+       Y = Single target 2
+       Z = Redundant targets
+
+The program computes the estimated cumulative density functions (CDFs) of RT for each condition 
+and the estimated race model inequality bound. It also computes a t-test at each percentile to see 
+whether the race model violation is statistically significant.
+
+This program uses the algorithm described in the following article. Please cite this article to 
+acknowledge your use of this program:
+
+If redundant stimuli are not presented simultaneously, the race model inequality bound can be adjusted 
+appropriately by entering the appropriate stimulus onset asychrony into the box for SOA X or SOA Y.  
+For example, if stimulus Y comes on 20 msec after stimulus X, enter 20 into the SOA Y box.
+)TXT";
+
+// The "Data File Format" window.
+inline constexpr std::string_view DataFormatText = R"TXT(For each subject, the data file must contain a group of three lines, corresponding
+to the observed RTs for three conditions of a redundant-targets experiment.
+The order of lines looks like this:
+   Subject 1, Condition with single target X
+   Subject 1, Condition with single target Y
+   Subject 1, Condition with redundant targets
+   Subject 2, Condition with single target X
+   Subject 2, Condition with single target Y
+   Subject 2, Condition with redundant targets
+   Subject 3, ...
+   ....
+Each line simply lists the observed RTs, in any order.
+Here is a small example with 2 subjects (6 lines):
+244 249 257 260 268 261 271 274 277 291
+245 246 248 250 251 252 253 254 255 259 263
+234 238 239 245 246 247 248 249 251 251 252 254
+244 249 157 260 368 261 271 274 277 291
+245 246 148 250 351 252 253 254 255 259 263
+234 238 139 245 346 247 248 249 251 251 252 254
+
+To read data from another program,  eg Excel, save them to a  tab-delimited or
+space-delimited file, and then load that file into Quellon.
+)TXT";
+
+// The "Running from command line" window.
+inline constexpr std::string_view CommandLineHelpText = R"TXT(Quellon can also be run from the command line of a DOS window,
+without operator intervention, for use in batch files and simulations.
+
+The command to invoke it  looks like this:
+
+C> Quellon  MyData.Txt  MyResults.Txt   [options]
+
+The data are read from the file MyData.Txt, and the results are written to the file MyResults.Txt.
+
+Below are the options.  You can also get a list of these option from the command line via:
+C>  Quellon ?
+
+Options:
+ -percentiles NN    specifies that CDFs are to be computed using NN percentile points
+  -soas  MM NN     specifies delays of MM and NN for stimulus X and Y,  respectively, 
+                               corresponding to the SOAs in the redundant condition.
+                               For example,  .... -soas 0 20 would indicate that stimulus Y comes on
+                              20 msec after stimulus X in the redundant condition (i.e., X comes on at time 0 
+                              and Y comes on at time 20).
+
+ -skipwarnings : If this option is specified, the program will not pause for the operator to click OK 
+                               when it is impossible to estimate certain percentiles.
+)TXT";
+
+// The "Explanation of results" window.
+inline constexpr std::string_view ResultsExplanationText = R"TXT(The results are presented in a table that looks like this:
+
+****** Overall results for 32 subjects: *****
+  Pct           X            Y            Z          Bound         t
+=====  ======  ======  ======  ======  ======
+ 0.050   200.50   211.20   191.45   200.13    52.799 !!
+ 0.150   246.50   246.85   236.75   218.84     -3.957
+ 0.250   253.00   250.75   241.75   245.81    18.403 !!
+ 0.350   260.00   252.60   246.05   247.70      4.722 !!
+ 0.450   261.00   254.20   247.40   249.91      9.320 !!
+  .....and so on
+
+Here is what these columns mean:
+
+Pct: is the percentile of the CDF, from 0 to 1.
+
+  X:  is the RT value at that percentile for the X condition (target 1).
+
+  Y:  is the RT value at that percentile for the Y condition (target 2).
+
+  Z:  is the RT value at that percentile for the Z condition (redundant targets).
+
+Bound: is the RT value at that percentile for the race model bound, computed from the X & Y 
+distributions.
+
+   t: is the value of a t-test testing for a significant violation of the race model inequality.
+     Large POSITIVE t values indicate that the inequality is violated.
+
+!!: These marks denote t values where the inequality is significantly  violated.
+
+A following set of tabulations show the results for each subject separately, with the same columns as 
+above.
+
+The next table looks like this:
+
+Time-based Summary Measure of Inequality Violation:
+   Sub    Viol
+ =====  ======
+1	 5.3950
+2	 5.1431
+3	 3.0017
+4	 0.4739
+5	 5.7118
+6	 3.1307
+7	 1.5550
+8	 3.9794
+9	 3.4063
+10	 1.9066
+
+The "Viol" value for each subject is the sum across percentiles of the Bound(p)-Obs(p), considering only 
+percentiles, p, for which this difference is positive.  After the sum is computed across percentiles, it is 
+divided by the number of percentiles.
+)TXT";
+
+// The window explaining why a percentile cannot be estimated.
+inline constexpr std::string_view PercentilesErrorText = R"TXT(The program displays this message when it does not have enough data to estimate all of the
+CDF values that are needed to test the race model inequality at the requested number of
+percentiles.
+
+That is, there are simply not enough RTs in each condition (for one subject, at least)
+to estimate the CDFs at the requested number of percentiles. (Note: this problem can be
+caused by exactly tied RTs within a given distribution, because the algorithm depends
+on the number of **distinct** RTs within each distribution.)
+
+You need to either:
+     get more trials per subject, or
+     request an analysis with fewer percentiles.
+)TXT";
+
+// clang-format on
 
 // A short usage for a terminal.
 inline constexpr std::string_view UsageText =

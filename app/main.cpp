@@ -1,11 +1,11 @@
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/headless_run.h"
 #include "app/regional.h"
 #include "engine/run_state.h"
+#include "ui/desktop.h"
 
 namespace {
 
@@ -15,7 +15,10 @@ quellon::RunState g_runState;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> params(argv + 1, argv + argc);
+  const std::vector<std::string> params(argv + 1, argv + argc);
   g_runState.Separators = quellon::SystemRegional();
-  return quellon::RunHeadless(params, g_runState, stdout, stderr);
+  // Without a screen no window is opened and the toolkit is not started: a batch run
+  // prints its messages on standard error instead.
+  if (!quellon::HasScreen()) return quellon::RunHeadless(params, g_runState, stdout, stderr);
+  return quellon::RunDesktop(argc > 0 ? argv[0] : "quellon", params, g_runState);
 }

@@ -1,0 +1,502 @@
+// The windows driven through their handlers, with scripted dialogs, under the offscreen
+// platform.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/headless_run.h"
+#include "ui/commandline.h"
+#include "ui/data_format.h"
+#include "ui/dialogs.h"
+#include "ui/percentiles_error_form.h"
+#include "ui/results.h"
+#include "ui/results_explanation.h"
+#include "ui/welcome.h"
+
+namespace quellon {
+namespace {
+
+struct Ended {
+  int exitCode;
+};
+
+class FakeDialogs : public Dialogs {
+ public:
+  QStringList shown;  // every box, as "kind: text"
+  std::deque<bool> confirmAnswers, warningAnswers;
+  std::deque<QString> openNames, saveNames;  // "" cancels
+  QString lastOpenInitial, lastSaveInitial, lastSaveSuffix;
+
+  void Message(QWidget*, const QString& text) override { shown << "message: " + text; }
+  bool WarningQuestion(QWidget*, const QString& text) override {
+    shown << "warning: " + text;
+    return Pop(warningAnswers);
+  }
+  bool Confirm(QWidget*, const QString& text) override {
+    shown << "confirm: " + text;
+    return Pop(confirmAnswers);
+  }
+  void ErrorReport(QWidget*, const QString& text) override { shown << "error: " + text; }
+  std::optional<QString> OpenFileName(QWidget*, const QString& initial) override {
+    lastOpenInitial = initial;
+    return PopName(openNames);
+  }
+  std::optional<QString> SaveFileName(QWidget*, const QString& initial,
+                                      const QString& suffix) override {
+    lastSaveInitial = initial;
+    lastSaveSuffix = suffix;
+    return PopName(saveNames);
+  }
+
+ private:
+  static bool Pop(std::deque<bool>& answers) {
+    if (answers.empty()) return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  // An empty name stands for a cancelled dialog, and so does an exhausted script.
+  static std::optional<QString> PopName(std::deque<QString>& names) {
+    if (names.empty() || names.front().isEmpty()) {
+      if (!names.empty()) names.pop_front();
+      return std::nullopt;
+    }
+    const QString name = names.front();
+    names.pop_front();
+    return name;
+  }
+};
+
+// The six windows as start-up creates them, around scripted dialogs.
+struct Program {
+  std::unique_ptr<RunState> state = std::make_unique<RunState>();
+  CommandLineState commandLine;
+  FakeDialogs dialogs;
+  std::unique_ptr<TFormResults> main;
+  std::unique_ptr<TFormHelp> help;
+  std::unique_ptr<TFormDataFileFormat> dataFormat;
+  std::unique_ptr<TFormCommandline> commandlineWindow;
+  std::unique_ptr<TFormResultsExplanation> explanation;
+  std::unique_ptr<TPercentilesErrorTForm> percentilesError;
+  std::vector<int> endedWith;  // exit codes passed to endProcess when it does not throw
+  bool endThrows = true;
+
+  Program() {
+    main = std::make_unique<TFormResults>(*state, commandLine, dialogs, [this](int code) {
+      endedWith.push_back(code);
+      if (endThrows) throw Ended{code};
+    });
+    help = std::make_unique<TFormHelp>(main.get());
+    dataFormat = std::make_unique<TFormDataFileFormat>(main.get());
+    commandlineWindow = std::make_unique<TFormCommandline>(main.get());
+    explanation = std::make_unique<TFormResultsExplanation>(main.get());
+    percentilesError = std::make_unique<TPercentilesErrorTForm>(main.get());
+    main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(),
+                          explanation.get(), percentilesError.get()});
+  }
+  QString Results() const { return main->RichEditResults->toPlainText(); }
+  QString Data() const { return main->RichEditData->toPlainText(); }
+};
+
+const char* const TwoSubjects =
+    "244 249 257 260 268 261 271 274 277 291\n"
+    "245 246 248 250 251 252 253 254 255 259 263\n"
+    "234 238 239 245 246 247 248 249 251 251 252 254\n"
+    "244 249 157 260 368 261 271 274 277 291\n"
+    "245 246 148 250 351 252 253 254 255 259 263\n"
+    "234 238 139 245 346 247 248 249 251 251 252 254\n";
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class UiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void loadAsksBeforeReplacingMoreThanOneLine();
+  void cancelledDialogsChangeNothing();
+  void saveDataRulesAndOverwriteQuestion();
+  void saveResultsDefaultExtensionAndDialogMemory();
+  void dataFileNameInReportHeader();
+  void analyzeWithBadSettingsReportsAndStaysUsable();
+  void percentileWarningYesOpensExplanationOnce();
+  void helpWindowsShownOnceAndRaised();
+  void printQuitAndClear();
+  void fatalErrorEndsTheProcess();
+  void rejectedCommandLineShowsHelpAtFirstPaintOnce();
+  void batchThroughTheWindowWritesTheHeadlessFile();
+  void batchErrorEndsWithCodeTwo();
+  void windowLayout();
+  void upDownSteps();
+};
+
+void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("data.txt");
+  Write(file, "1 2 3\n4 5 6\n");
+  {
+    Program p;
+    p.main->RichEditData->setPlainText("only one line");
+    p.main->RichEditResults->setPlainText("old results");
+    p.dialogs.openNames = {file};
+    p.main->FileOpenDataClick();
+    QCOMPARE(p.dialogs.shown, QStringList());  // no question with one line
+    QCOMPARE(p.Data(), QString("1 2 3\n4 5 6\n"));
+    QCOMPARE(p.Results(), QString());
+    QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+  }
+  {
+    Program p;
+    p.main->RichEditData->setPlainText("line 1\nline 2");
+    p.dialogs.confirmAnswers = {false};
+    p.dialogs.openNames = {file};
+    p.main->FileOpenDataClick();
+    QCOMPARE(p.dialogs.shown, QStringList{"confirm: Replace existing data now?"});
+    QCOMPARE(p.Data(), QString("line 1\nline 2"));
+    p.dialogs.confirmAnswers = {true};
+    p.main->FileOpenDataClick();
+    QCOMPARE(p.Data(), QString("1 2 3\n4 5 6\n"));
+  }
+  {
+    // A file that cannot be read: the error report, and nothing changes.
+    Program p;
+    p.main->RichEditData->setPlainText("kept");
+    p.dialogs.openNames = {dir.filePath("missing.txt")};
+    p.main->FileOpenDataClick();
+    QCOMPARE(p.dialogs.shown,
+             QStringList{"error: Unable to open file \"" + dir.filePath("missing.txt") + "\""});
+    QCOMPARE(p.Data(), QString("kept"));
+    QVERIFY(p.state->DataFileName.empty());
+  }
+}
+
+void UiTest::cancelledDialogsChangeNothing() {
+  Program p;
+  p.main->RichEditData->setPlainText("a\nb");
+  p.main->RichEditResults->setPlainText("r1\nr2");
+  p.dialogs.confirmAnswers = {true};
+  p.main->FileOpenDataClick();  // open dialog cancelled
+  p.main->FileSaveDataClick();  // save dialog cancelled
+  p.main->FileSaveResultsClick();
+  QCOMPARE(p.Data(), QString("a\nb"));
+  QCOMPARE(p.Results(), QString("r1\nr2"));
+  QVERIFY(p.state->DataFileName.empty());
+}
+
+void UiTest::saveDataRulesAndOverwriteQuestion() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("data.txt");
+  struct Row {
+    const char* text;
+    bool saved;
+  };
+  const Row rows[] = {{"", false}, {"1", false}, {"1\n", false}, {"12", true}, {"1\n2", true}};
+  for (const Row& row : rows) {
+    Program p;
+    p.main->RichEditData->setPlainText(row.text);
+    p.dialogs.saveNames = {file};
+    p.main->FileSaveDataClick();
+    QCOMPARE(p.dialogs.shown.contains("message: No data to save!"), !row.saved);
+  }
+
+  Program p;
+  p.main->RichEditData->setPlainText("1 2\n3 4\n");
+  Write(file, "old");
+  p.dialogs.saveNames = {file};
+  p.dialogs.confirmAnswers = {false};
+  p.main->FileSaveDataClick();
+  QCOMPARE(p.dialogs.shown, QStringList{"confirm: Do you want to overwrite existing file data.txt?"});
+  QCOMPARE(ReadAll(file), QByteArray("old"));
+  QVERIFY(p.state->DataFileName.empty());
+
+  p.dialogs.saveNames = {file};
+  p.dialogs.confirmAnswers = {true};
+  p.main->FileSaveDataClick();
+  QCOMPARE(ReadAll(file), QByteArray("1 2\r\n3 4\r\n"));
+  QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+
+  // A folder of the chosen name is no existing file: no question, and the save fails.
+  p.dialogs.shown.clear();
+  p.dialogs.saveNames = {dir.path()};
+  p.main->FileSaveDataClick();
+  QCOMPARE(p.dialogs.shown.size(), 1);
+  QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to create file"));
+  QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+}
+
+void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
+  QTemporaryDir dir;
+  Program p;
+  p.main->RichEditResults->setPlainText("one line");
+  p.main->FileSaveResultsClick();
+  QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
+
+  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->AnalyzeClick();
+  p.dialogs.saveNames = {dir.filePath("report")};
+  p.main->FileSaveResultsClick();
+  QCOMPARE(p.dialogs.lastSaveSuffix, QString("Txt"));
+  const QByteArray report = ReadAll(dir.filePath("report.Txt"));
+  QVERIFY(report.startsWith("****** Overall results for 2 subjects: *****\r\n"));
+  QVERIFY(report.endsWith("\r\n"));
+
+  // The extension stays on the dialog: a later data save gets it too, and the dialog opens
+  // with the last name.
+  p.dialogs.saveNames = {dir.filePath("mydata")};
+  p.main->FileSaveDataClick();
+  QCOMPARE(p.dialogs.lastSaveInitial, dir.filePath("report.Txt"));
+  QVERIFY(QFile::exists(dir.filePath("mydata.Txt")));
+
+  // Saving results over the data file just saved replaces it with the report.
+  p.dialogs.saveNames = {p.main->SaveDialogFileName()};
+  p.dialogs.confirmAnswers = {true};
+  p.main->FileSaveResultsClick();
+  QCOMPARE(p.dialogs.shown.last(), QString("confirm: Do you want to overwrite existing file mydata.Txt?"));
+  QCOMPARE(ReadAll(dir.filePath("mydata.Txt")), report);
+}
+
+void UiTest::dataFileNameInReportHeader() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("session.txt");
+  Write(file, TwoSubjects);
+  Program p;
+  p.dialogs.openNames = {file};
+  p.main->FileOpenDataClick();
+  p.main->AnalyzeClick();
+  QVERIFY(p.Results().startsWith("Data file: "));
+  QVERIFY(p.Results().contains("\n\n****** Overall results for 2 subjects"));
+
+  p.dialogs.saveNames = {dir.filePath("saved.txt")};
+  p.main->FileSaveDataClick();
+  QCOMPARE(QString::fromStdString(p.state->DataFileName), dir.filePath("saved.txt"));
+
+  p.main->ButtonClearDataClick();
+  QCOMPARE(p.Data(), QString());
+  QCOMPARE(p.Results(), QString());
+  QVERIFY(p.state->DataFileName.empty());
+  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->AnalyzeClick();
+  QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
+}
+
+void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
+  Program p;
+  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->RichEditResults->setPlainText("old");
+  p.main->EditNPctiles->setText("ten");
+  p.main->AnalyzeClick();
+  QCOMPARE(p.dialogs.shown, QStringList{"error: \"ten\" is an invalid integer"});
+  QCOMPARE(p.Results(), QString());
+
+  p.main->EditNPctiles->setText("10");
+  p.main->EditSOA2->setText("2.5.1");
+  p.main->AnalyzeClick();
+  QCOMPARE(p.dialogs.shown.last(), QString("error: \"2.5.1\" is an invalid float"));
+  QCOMPARE(p.Results(), QString());
+
+  p.main->EditSOA2->setText("20");
+  p.main->AnalyzeClick();
+  QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
+  QCOMPARE(p.state->SOAY, 20.0);
+}
+
+void UiTest::percentileWarningYesOpensExplanationOnce() {
+  Program p;
+  p.main->RichEditData->setPlainText("300 310 320 330\n300 315 320\n250 260 270 280 290\n");
+  p.main->EditNPctiles->setText("5");
+  p.dialogs.warningAnswers = {true, true, false};
+  p.main->AnalyzeClick();
+  QCOMPARE(p.dialogs.shown.size(), 3);
+  QCOMPARE(p.dialogs.shown[0],
+           QString("warning: Unable to estimate  0.100 percentile for observed distribution in "
+                   "condition X with subject 1.  Would you like more explanation?"));
+  QVERIFY(p.percentilesError->isVisible());
+  QCOMPARE(p.Results(), QString());
+
+  // A later Yes only brings the same window to the front.
+  p.percentilesError->Button1Click();
+  QVERIFY(!p.percentilesError->isVisible());
+  p.dialogs.warningAnswers = {true};
+  p.main->AnalyzeClick();
+  QVERIFY(p.percentilesError->isVisible());
+  QCOMPARE(QApplication::topLevelWidgets().count(QApplication::topLevelWidgets().first()), 1);
+}
+
+void UiTest::helpWindowsShownOnceAndRaised() {
+  Program p;
+  struct Row {
+    void (TFormResults::*handler)();
+    InfoWindow* window;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {&TFormResults::GeneralDescriptionClick, p.help.get(), "Help"},
+      {&TFormResults::Datafileformat1Click, p.dataFormat.get(), "Data File Format"},
+      {&TFormResults::Runningfromcommandline1Click, p.commandlineWindow.get(),
+       "Running from command line"},
+      {&TFormResults::ExplanationofResults1Click, p.explanation.get(), "Explanation of results:"},
+  };
+  const int windowsBefore = QApplication::topLevelWidgets().size();
+  for (const Row& row : rows) {
+    QVERIFY(!row.window->isVisible());
+    (p.main.get()->*row.handler)();
+    QVERIFY(row.window->isVisible());
+    QCOMPARE(row.window->windowTitle(), QString(row.caption));
+    // Typed text survives hiding and showing again.
+    row.window->TextBox()->appendPlainText("typed note");
+    row.window->OkButton()->click();
+    QVERIFY(!row.window->isVisible());
+    (p.main.get()->*row.handler)();
+    (p.main.get()->*row.handler)();
+    QVERIFY(row.window->isVisible());
+    QVERIFY(row.window->TextBox()->toPlainText().endsWith("typed note"));
+  }
+  QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+  QCOMPARE(p.help->Label2()->text(), QString("Quellon, Version 1.5"));
+  QVERIFY(p.help->Memo1()->toPlainText().startsWith("This program tests the race model"));
+  QVERIFY(p.explanation->Memo1()->toPlainText().contains("1\t 5.3950\n2\t 5.1431\n"));
+}
+
+void UiTest::printQuitAndClear() {
+  Program p;
+  p.main->FilePrintResultsClick();
+  QCOMPARE(p.dialogs.shown, QStringList{"message: Sorry, printing not supported yet.  Save to "
+                                        "file or use copy/paste instead."});
+  p.dialogs.confirmAnswers = {false};
+  p.main->FileExitClick();
+  QVERIFY(p.endedWith.empty());
+  p.dialogs.confirmAnswers = {true};
+  try {
+    p.main->FileExitClick();
+    QFAIL("Yes ends the program");
+  } catch (const Ended& e) {
+    QCOMPARE(e.exitCode, 0);
+  }
+  QCOMPARE(p.dialogs.shown.last(), QString("confirm: Really quit the program now?"));
+}
+
+void UiTest::fatalErrorEndsTheProcess() {
+  Program p;
+  p.main->RichEditData->setPlainText("300 310\n300 30000\n250 260\n");
+  try {
+    p.main->AnalyzeClick();
+    QFAIL("a value of 30000 ends the program");
+  } catch (const Ended& e) {
+    QCOMPARE(e.exitCode, 1);
+  }
+  QVERIFY(p.dialogs.shown.last().startsWith("message: Fatal Error: Halting"));
+}
+
+void UiTest::rejectedCommandLineShowsHelpAtFirstPaintOnce() {
+  Program p;
+  int messages = 0;
+  ScanCommandLine({"?"}, *p.state, p.commandLine, [&](std::string_view) { ++messages; });
+  QCOMPARE(messages, 1);
+  p.main->FormPaint();
+  QVERIFY(p.commandlineWindow->isVisible());
+  p.commandlineWindow->ButtonOKClick();
+  p.main->FormPaint();
+  QVERIFY(!p.commandlineWindow->isVisible());
+}
+
+void UiTest::batchThroughTheWindowWritesTheHeadlessFile() {
+  QTemporaryDir dir;
+  Write(dir.filePath("data.txt"), TwoSubjects);
+  const std::vector<std::string> params = {dir.filePath("data.txt").toStdString(),
+                                           dir.filePath("window.txt").toStdString(), "-pcts",
+                                           "5", "-soas", "0", "x", "-skipwarnings"};
+  Program p;
+  p.endThrows = false;
+  ScanCommandLine(params, *p.state, p.commandLine,
+                  [&](std::string_view t) { p.main->ShowMessage(t); });
+  p.main->show();
+  p.main->FormPaint();
+  QVERIFY(!p.main->isVisible());
+  QTRY_COMPARE(p.endedWith, std::vector<int>{0});
+  p.main->FormPaint();  // a later paint starts nothing
+  QTest::qWait(20);
+  QCOMPARE(p.endedWith, std::vector<int>{0});
+  QCOMPARE(p.dialogs.shown, QStringList{"message: Illegal command line parameters!"});
+
+  auto headless = std::make_unique<RunState>();
+  std::vector<std::string> headlessParams = params;
+  headlessParams[1] = dir.filePath("headless.txt").toStdString();
+  std::FILE* sink = std::tmpfile();
+  QCOMPARE(RunHeadless(headlessParams, *headless, sink, sink), 0);
+  std::fclose(sink);
+  const QByteArray expected = ReadAll(dir.filePath("headless.txt"));
+  QVERIFY(expected.startsWith("****** Overall results for 2 subjects"));
+  QCOMPARE(ReadAll(dir.filePath("window.txt")), expected);
+}
+
+void UiTest::batchErrorEndsWithCodeTwo() {
+  QTemporaryDir dir;
+  Program p;
+  ScanCommandLine({dir.filePath("missing.txt").toStdString(), dir.filePath("r.txt").toStdString()},
+                  *p.state, p.commandLine, [](std::string_view) {});
+  QCOMPARE(p.main->RunBatch(), 2);
+  QCOMPARE(p.dialogs.shown.size(), 1);
+  QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to open file"));
+  QVERIFY(!QFile::exists(dir.filePath("r.txt")));
+}
+
+void UiTest::windowLayout() {
+  Program p;
+  p.main->ShowCentred();
+  QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+  QCOMPARE(p.main->windowTitle(), QString("Quellon: Program to Test the Race Model Inequality"));
+  QCOMPARE(p.main->centralWidget()->size(), QSize(804, 481));
+  QCOMPARE(p.main->centralWidget()->palette().color(QPalette::Window), QColor(0, 128, 128));
+  QCOMPARE(p.main->RichEditResults->geometry(), QRect(312, 32, 413, 360));
+  QCOMPARE(p.main->ButtonAnalyze->geometry(), QRect(322, 440, 82, 33));
+  QCOMPARE(p.main->EditNPctiles->text(), QString("10"));
+  QVERIFY(QFontInfo(p.main->RichEditData->font()).fixedPitch());
+  // Tab order as listed, from Quit to the second SOA edit.
+  QWidget* expected[] = {p.main->ButtonQuit,     p.main->RichEditResults, p.main->ButtonSaveResults,
+                         p.main->ButtonPrint,    p.main->RichEditData,    p.main->ButtonLoadData,
+                         p.main->ButtonAnalyze,  p.main->EditNPctiles,    p.main->ButtonSaveData,
+                         p.main->ButtonClearData, p.main->EditSOA1,       p.main->EditSOA2};
+  p.main->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(p.main.get()));
+  expected[0]->setFocus();
+  for (size_t i = 0; i + 1 < std::size(expected); ++i) {
+    QCOMPARE(QApplication::focusWidget(), expected[i]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(QApplication::focusWidget(), expected[std::size(expected) - 1]);
+  QCOMPARE(p.help->size(), QSize(629, 420));
+  QCOMPARE(p.percentilesError->pos(), QPoint(192, 132));
+}
+
+void UiTest::upDownSteps() {
+  Program p;
+  p.main->UpDown1->Step(+1);
+  QCOMPARE(p.main->EditNPctiles->text(), QString("11"));
+  p.main->EditNPctiles->setText("100");
+  p.main->UpDown1->Step(+1);
+  QCOMPARE(p.main->EditNPctiles->text(), QString("100"));
+  p.main->EditNPctiles->setText("0");
+  QTest::keyClick(p.main->EditNPctiles, Qt::Key_Down);
+  QCOMPARE(p.main->EditNPctiles->text(), QString("0"));
+  QTest::keyClick(p.main->EditNPctiles, Qt::Key_Up);
+  QCOMPARE(p.main->EditNPctiles->text(), QString("1"));
+}
+
+}  // namespace quellon
+
+QTEST_MAIN(quellon::UiTest)
+#include "ui_test.moc"

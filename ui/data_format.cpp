@@ -1,0 +1,32 @@
+#include "ui/data_format.h"
+
+#include "app/help_texts.h"
+#include "ui/look.h"
+
+namespace quellon {
+
+TFormDataFileFormat::TFormDataFileFormat(QWidget* mainWindow)
+    : InfoWindow(
+          InfoWindowLayout{
+              .caption = QStringLiteral("Data File Format"),
+              .clientSize = {715, 502},
+              .background = Cream,
+              .font = MakeFont(Family::Arial, 15),
+              .title = QStringLiteral("Data File Format"),
+              .titlePlace = {22, 6, 419, 57},
+              .titleFont = MakeFont(Family::Arial, 38, true),
+              .text = DataFormatText,
+              .textPlace = {15, 57, 658, 416},
+              .textFont = MakeFont(Family::Arial, 15),
+              .textBorder = false,
+              .verticalScrollBar = false,
+              .okPlace = {260, 475, 69, 24},
+              
+          },
+          mainWindow) {
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+}
+
+void TFormDataFileFormat::ButtonOKClick() { hide(); }
+
+}  // namespace quellon

@@ -1,0 +1,66 @@
+#include "ui/desktop.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "ui/commandline.h"
+#include "ui/data_format.h"
+#include "ui/dialogs.h"
+#include "ui/percentiles_error_form.h"
+#include "ui/results.h"
+#include "ui/results_explanation.h"
+#include "ui/welcome.h"
+
+namespace quellon {
+
+bool HasScreen() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return true;
+#else
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
+    if (std::strncmp(platform, "offscreen", 9) == 0 || std::strncmp(platform, "minimal", 7) == 0) {
+      return false;
+    }
+  }
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
+}
+
+int RunDesktop(const char* programName, const std::vector<std::string>& params, RunState& state) {
+  // The command line is the program's own: the toolkit is given none of it.
+  int qtArgc = 1;
+  char* qtArgv[] = {const_cast<char*>(programName), nullptr};
+  QApplication app(qtArgc, qtArgv);
+
+  QtDialogs dialogs;
+  CommandLineState commandLine;
+  ScanCommandLine(params, state, commandLine, [&](std::string_view text) {
+    dialogs.Message(nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
+
+  auto endProcess = [](int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  };
+  TFormResults formResults(state, commandLine, dialogs, endProcess);
+  TFormHelp formHelp(&formResults);
+  TFormDataFileFormat formDataFileFormat(&formResults);
+  TFormCommandline formCommandline(&formResults);
+  TFormResultsExplanation formResultsExplanation(&formResults);
+  TPercentilesErrorTForm percentilesErrorTForm(&formResults);
+  formResults.SetInfoWindows({&formHelp, &formDataFileFormat, &formCommandline,
+                              &formResultsExplanation, &percentilesErrorTForm});
+
+  formResults.ShowCentred();
+  app.exec();
+  return 0;
+}
+
+}  // namespace quellon

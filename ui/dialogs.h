@@ -1,0 +1,42 @@
+// Message boxes and file dialogs, behind one small interface so that tests can script the
+// answers.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quellon {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A plain message with an OK button.
+  virtual void Message(QWidget* parent, const QString& text) = 0;
+  // A warning question with Yes and No; true only for Yes.
+  virtual bool WarningQuestion(QWidget* parent, const QString& text) = 0;
+  // A confirmation question with Yes and No, Yes the default; true only for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // The default error report: an error that a command did not handle.
+  virtual void ErrorReport(QWidget* parent, const QString& text) = 0;
+  // The chosen full file name, or nothing when the dialog was cancelled. The save dialog
+  // asks no overwrite question of its own.
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
+                                              const QString& defaultSuffix) = 0;
+};
+
+// The real boxes and dialogs of the toolkit, all modal.
+class QtDialogs : public Dialogs {
+ public:
+  void Message(QWidget* parent, const QString& text) override;
+  bool WarningQuestion(QWidget* parent, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+  void ErrorReport(QWidget* parent, const QString& text) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
+                                      const QString& defaultSuffix) override;
+};
+
+}  // namespace quellon

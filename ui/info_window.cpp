@@ -1,0 +1,52 @@
+#include "ui/info_window.h"
+
+#include "ui/look.h"
+
+namespace quellon {
+
+InfoWindow::InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow), centre_(layout.centreOnMainWindow) {
+  setWindowTitle(layout.caption);
+  setFont(layout.font);
+  SetBackground(this, layout.background);
+  resize(layout.clientSize);
+
+  if (!layout.title.isEmpty()) {
+    title_ = new QLabel(layout.title, this);
+    title_->setFont(layout.titleFont);
+    title_->setGeometry(layout.titlePlace);
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  text_ = new QPlainTextEdit(this);
+  text_->setGeometry(layout.textPlace);
+  if (layout.textFont) text_->setFont(*layout.textFont);
+  text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text_->setVerticalScrollBarPolicy(layout.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAlwaysOff);
+  if (!layout.textBorder) text_->setFrameStyle(QFrame::NoFrame);
+  text_->setPlainText(QString::fromUtf8(layout.text.data(), static_cast<qsizetype>(layout.text.size())));
+
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setGeometry(layout.okPlace);
+
+  if (!centre_) {
+    move(layout.screenPosition);
+    placed_ = true;
+  }
+}
+
+void InfoWindow::ShowInFront() {
+  if (!placed_) {
+    // Centred on the main window the first time it is shown; afterwards where the user left it.
+    const QRect main = mainWindow_ ? mainWindow_->frameGeometry() : QRect();
+    if (main.isValid()) move(main.center() - QPoint(width() / 2, height() / 2));
+    placed_ = true;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+}  // namespace quellon

@@ -1,0 +1,54 @@
+// What the five information windows share: a title label, a text box with fixed text and an
+// OK button that hides the window. Shown without blocking, never destroyed: closing only
+// hides, and the text, edits included, is still there at the next showing.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QWidget>
+#include <optional>
+#include <string_view>
+
+namespace quellon {
+
+struct InfoWindowLayout {
+  QString caption;
+  QSize clientSize;
+  QColor background;
+  QFont font;              // the window's default font
+  QString title;           // empty: no title label
+  QRect titlePlace;
+  QFont titleFont;
+  std::string_view text;
+  QRect textPlace;
+  std::optional<QFont> textFont;  // none: the window's font
+  bool textBorder = false;
+  bool verticalScrollBar = true;
+  QRect okPlace;
+  bool centreOnMainWindow = true;
+  QPoint screenPosition = {};  // used when not centred
+};
+
+class InfoWindow : public QWidget {
+ public:
+  InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow);
+
+  // Makes the window visible and brings it to the front; it does not wait.
+  void ShowInFront();
+
+  QLabel* TitleLabel() const { return title_; }
+  QPlainTextEdit* TextBox() const { return text_; }
+  QPushButton* OkButton() const { return ok_; }
+
+ private:
+  QWidget* mainWindow_;
+  QLabel* title_ = nullptr;
+  QPlainTextEdit* text_;
+  QPushButton* ok_;
+  bool centre_;
+  bool placed_ = false;
+};
+
+}  // namespace quellon

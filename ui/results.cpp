@@ -1,0 +1,359 @@
+#include "ui/results.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/analysis_run.h"
+#include "report/results_report.h"
+#include "ui/commandline.h"
+#include "ui/data_format.h"
+#include "ui/look.h"
+#include "ui/percentiles_error_form.h"
+#include "ui/results_explanation.h"
+#include "ui/text_box.h"
+#include "ui/welcome.h"
+
+namespace quellon {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect place, const QFont& font) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(place);
+  button->setFont(font);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QRect place, const QFont& font) {
+  auto* label = new QLabel(caption, parent);
+  label->setGeometry(place);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QPlainTextEdit* MakeTextBox(QWidget* parent, QRect place) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setGeometry(place);
+  box->setFont(MakeFont(Family::Courier, 15));
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setTabChangesFocus(true);
+  return box;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QString& text, QRect place, const QFont& font) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setGeometry(place);
+  edit->setFont(font);
+  return edit;
+}
+
+}  // namespace
+
+TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
+                           std::function<void(int)> endProcess)
+    : state_(state),
+      commandLine_(commandLine),
+      dialogs_(dialogs),
+      endProcess_(std::move(endProcess)) {
+  setWindowTitle(QStringLiteral("Quellon: Program to Test the Race Model Inequality"));
+  setFont(MakeFont(Family::Arial, 10));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  SetBackground(this, Teal);
+
+  auto* client = new QWidget(this);
+  SetBackground(client, Teal);
+  setCentralWidget(client);
+
+  const QFont arial15 = MakeFont(Family::Arial, 15);
+  const QFont arial19 = MakeFont(Family::Arial, 19);
+  const QFont sans19 = MakeFont(Family::MsSansSerif, 19);
+
+  ButtonQuit = MakeButton(client, "Quit", {601, 436, 47, 19}, arial15);
+  RichEditResults = MakeTextBox(client, {312, 32, 413, 360});
+  ButtonSaveResults = MakeButton(client, "Save to file", {424, 400, 110, 20}, arial15);
+  ButtonPrint = MakeButton(client, "Print", {541, 400, 73, 20}, arial15);
+  RichEditData = MakeTextBox(client, {8, 32, 296, 366});
+  ButtonLoadData = MakeButton(client, "Load from file", {0, 417, 111, 19}, arial15);
+  ButtonAnalyze = MakeButton(client, "Analyze", {322, 440, 82, 33}, sans19);
+  EditNPctiles = MakeEdit(client, "10", {426, 435, 34, 32}, sans19);
+  UpDown1 = new UpDown(EditNPctiles, 0, 100, 10, client);
+  UpDown1->setGeometry(409, 435, 17, 32);
+  ButtonSaveData = MakeButton(client, "Save to file", {119, 416, 103, 21}, arial15);
+  ButtonClearData = MakeButton(client, "Clear data", {1, 443, 110, 20}, arial15);
+  EditSOA1 = MakeEdit(client, "0", {276, 423, 40, 25}, arial15);
+  EditSOA2 = MakeEdit(client, "0", {276, 448, 40, 25}, arial15);
+
+  LabelData = MakeLabel(client, "Data", {104, 7, 105, 26}, arial19);
+  LabelResults = MakeLabel(client, "Results", {464, 7, 137, 26}, arial19);
+  LabelNPercentiles = MakeLabel(client, "percentiles", {465, 438, 98, 24}, arial19);
+  LabelSOA1 = MakeLabel(client, "SOA X", {224, 423, 43, 17}, arial15);
+  LabelSOA2 = MakeLabel(client, "SOA Y", {224, 449, 43, 17}, arial15);
+  for (QLabel* label : {LabelSOA1, LabelSOA2}) label->adjustSize();  // sized to their text
+
+  QWidget* tabOrder[] = {ButtonQuit,  RichEditResults, ButtonSaveResults, ButtonPrint,
+                         RichEditData, ButtonLoadData, ButtonAnalyze,     EditNPctiles,
+                         ButtonSaveData, ButtonClearData, EditSOA1,       EditSOA2};
+  for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+  MainMenu1 = menuBar();
+  MainMenu1->setFont(QApplication::font());  // menus use the system's menu font
+  QMenu* file1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  FileOpenData = file1->addAction(QStringLiteral("Open data"));
+  FileSaveData = file1->addAction(QStringLiteral("Save data"));
+  file1->addSeparator();
+  FileSaveResults = file1->addAction(QStringLiteral("Save results"));
+  FilePrintResults = file1->addAction(QStringLiteral("Print results"));
+  file1->addSeparator();
+  FileExit = file1->addAction(QStringLiteral("Exit"));
+  QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("Analysis"));
+  Analyze = analysis1->addAction(QStringLiteral("Analyze"));
+  QMenu* help1 = MainMenu1->addMenu(QStringLiteral("Help"));
+  Datafileformat1 = help1->addAction(QStringLiteral("Data file format"));
+  ExplanationofResults1 = help1->addAction(QStringLiteral("Explanation of results"));
+  Runningfromcommandline1 = help1->addAction(QStringLiteral("Running from command line"));
+  GeneralDescription = help1->addAction(QStringLiteral("About"));
+
+  auto bind = [this](auto* sender, auto signal, void (TFormResults::*handler)()) {
+    connect(sender, signal, this, [this, handler] { (this->*handler)(); });
+  };
+  bind(ButtonQuit, &QPushButton::clicked, &TFormResults::FileExitClick);
+  bind(FileExit, &QAction::triggered, &TFormResults::FileExitClick);
+  bind(ButtonSaveResults, &QPushButton::clicked, &TFormResults::FileSaveResultsClick);
+  bind(FileSaveResults, &QAction::triggered, &TFormResults::FileSaveResultsClick);
+  bind(ButtonPrint, &QPushButton::clicked, &TFormResults::FilePrintResultsClick);
+  bind(FilePrintResults, &QAction::triggered, &TFormResults::FilePrintResultsClick);
+  bind(ButtonLoadData, &QPushButton::clicked, &TFormResults::FileOpenDataClick);
+  bind(FileOpenData, &QAction::triggered, &TFormResults::FileOpenDataClick);
+  bind(ButtonAnalyze, &QPushButton::clicked, &TFormResults::AnalyzeClick);
+  bind(Analyze, &QAction::triggered, &TFormResults::AnalyzeClick);
+  bind(ButtonSaveData, &QPushButton::clicked, &TFormResults::FileSaveDataClick);
+  bind(FileSaveData, &QAction::triggered, &TFormResults::FileSaveDataClick);
+  bind(ButtonClearData, &QPushButton::clicked, &TFormResults::ButtonClearDataClick);
+  bind(Datafileformat1, &QAction::triggered, &TFormResults::Datafileformat1Click);
+  bind(ExplanationofResults1, &QAction::triggered, &TFormResults::ExplanationofResults1Click);
+  bind(Runningfromcommandline1, &QAction::triggered,
+       &TFormResults::Runningfromcommandline1Click);
+  bind(GeneralDescription, &QAction::triggered, &TFormResults::GeneralDescriptionClick);
+
+  connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
+          [this] { dataCacheValid_ = false; });
+
+  // The client area is 804 x 481 below the menu bar.
+  resize(804, 481 + MainMenu1->sizeHint().height());
+}
+
+void TFormResults::ShowCentred() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  show();
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+void TFormResults::Guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TFormResults::FileOpenDataClick() {
+  Guarded([this] {
+    if (DataLineCount() > 1 && !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
+      return;
+    }
+    const std::optional<QString> name = dialogs_.OpenFileName(this, openDialogName_);
+    if (!name) return;
+    openDialogName_ = *name;
+    LoadBox(RichEditData, ToUtf8(*name));
+    state_.DataFileName = ToUtf8(*name);
+    RichEditResults->clear();
+  });
+}
+
+std::optional<QString> TFormResults::AskSaveFileName() {
+  std::optional<QString> name =
+      dialogs_.SaveFileName(this, saveDialogName_, saveDialogDefaultExt_);
+  if (!name) return {};
+  // A name typed without an extension gets the default one.
+  if (!saveDialogDefaultExt_.isEmpty() && QFileInfo(*name).suffix().isEmpty()) {
+    *name += QLatin1Char('.') + saveDialogDefaultExt_;
+  }
+  saveDialogName_ = *name;
+  const QFileInfo info(*name);
+  if (info.exists() && !info.isDir() &&
+      !dialogs_.Confirm(this, QStringLiteral("Do you want to overwrite existing file ") +
+                                  info.fileName() + QStringLiteral("?"))) {
+    return {};
+  }
+  return name;
+}
+
+void TFormResults::FileSaveDataClick() {
+  Guarded([this] {
+    const TextBuffer lines = BoxLines(RichEditData);
+    const QString first = lines.LineCount() > 0 ? FromUtf8(lines.Line(0)) : QString();
+    if (lines.LineCount() <= 1 && first.toUcs4().size() < 2) {
+      dialogs_.Message(this, QStringLiteral("No data to save!"));
+      return;
+    }
+    const std::optional<QString> name = AskSaveFileName();
+    if (!name) return;
+    SaveBox(RichEditData, ToUtf8(*name));
+    state_.DataFileName = ToUtf8(*name);
+  });
+}
+
+void TFormResults::FileSaveResultsClick() {
+  Guarded([this] {
+    if (BoxLines(RichEditResults).LineCount() <= 1) {
+      dialogs_.Message(this, QStringLiteral("No results to save!"));
+      return;
+    }
+    saveDialogDefaultExt_ = QStringLiteral("Txt");
+    const std::optional<QString> name = AskSaveFileName();
+    if (!name) return;
+    SaveBox(RichEditResults, ToUtf8(*name));
+  });
+}
+
+void TFormResults::FilePrintResultsClick() {
+  dialogs_.Message(this, QStringLiteral("Sorry, printing not supported yet.  Save to file or use "
+                                        "copy/paste instead."));
+}
+
+void TFormResults::FileExitClick() {
+  if (dialogs_.Confirm(this, QStringLiteral("Really quit the program now?"))) endProcess_(0);
+}
+
+void TFormResults::AnalyzeClick() {
+  Guarded([this] {
+    if (PrepareAnalysis(state_, *this)) WriteResults(state_, *this);
+  });
+}
+
+void TFormResults::ButtonClearDataClick() {
+  RichEditData->clear();
+  state_.DataFileName.clear();
+  RichEditResults->clear();
+}
+
+void TFormResults::Datafileformat1Click() { windows_.FormDataFileFormat->ShowInFront(); }
+void TFormResults::ExplanationofResults1Click() { windows_.FormResultsExplanation->ShowInFront(); }
+void TFormResults::Runningfromcommandline1Click() { windows_.FormCommandline->ShowInFront(); }
+void TFormResults::GeneralDescriptionClick() { windows_.FormHelp->ShowInFront(); }
+
+// --- Start-up, batch run and closing ----------------------------------------------------
+
+void TFormResults::FormPaint() {
+  if (state_.CommandLineMode) {
+    if (batchStarted_) return;
+    batchStarted_ = true;
+    hide();
+    // The run starts from the event loop, so no message box opens inside a paint event.
+    QTimer::singleShot(0, this, [this] { endProcess_(RunBatch()); });
+    return;
+  }
+  if (commandLine_.ParamError) {
+    if (commandLine_.ShowCmdHelpPending) windows_.FormCommandline->ShowInFront();
+    commandLine_.ShowCmdHelpPending = false;
+  }
+}
+
+int TFormResults::RunBatch() {
+  try {
+    RunFromCommandLine(state_, commandLine_, *this);
+  } catch (const std::exception& e) {
+    // A batch run cannot go on after an error of the default error report.
+    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    return 2;
+  }
+  return 0;
+}
+
+void TFormResults::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  FormPaint();
+}
+
+void TFormResults::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program, even with information windows open.
+  event->accept();
+  QCoreApplication::quit();
+}
+
+// --- The analysis host ------------------------------------------------------------------
+
+const TextBuffer& TFormResults::DataCache() const {
+  if (!dataCacheValid_) {
+    dataCache_ = BoxLines(RichEditData);
+    dataCacheValid_ = true;
+  }
+  return dataCache_;
+}
+
+int TFormResults::DataLineCount() const { return DataCache().LineCount(); }
+std::string TFormResults::DataLine(int index) const { return DataCache().Line(index); }
+std::string TFormResults::NPctilesText() const { return ToUtf8(EditNPctiles->text()); }
+std::string TFormResults::SOA1Text() const { return ToUtf8(EditSOA1->text()); }
+std::string TFormResults::SOA2Text() const { return ToUtf8(EditSOA2->text()); }
+
+void TFormResults::ClearResults() {
+  reportLines_.Clear();
+  RichEditResults->clear();
+}
+
+void TFormResults::AppendResult(std::string_view line) { reportLines_.Append(line); }
+
+void TFormResults::ResultsCaretToStart() {
+  // The report is put into the box in one piece, which keeps large reports fast.
+  SetBoxLines(RichEditResults, reportLines_);
+  CaretToStart(RichEditResults);
+}
+
+void TFormResults::ShowMessage(std::string_view text) { dialogs_.Message(this, FromUtf8(text)); }
+
+bool TFormResults::AskWarning(std::string_view text) {
+  return dialogs_.WarningQuestion(this, FromUtf8(text));
+}
+
+void TFormResults::ShowPercentilesError() { windows_.PercentilesErrorTForm->ShowInFront(); }
+
+void TFormResults::EndProcess(int exitCode) {
+  endProcess_(exitCode);
+  std::fflush(nullptr);
+  std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
+}
+
+void TFormResults::LoadDataFile(const std::string& fileName) { LoadBox(RichEditData, fileName); }
+
+void TFormResults::SetNPctilesText(const std::string& text) { EditNPctiles->setText(FromUtf8(text)); }
+
+void TFormResults::SaveResultsFile(const std::string& fileName) {
+  SaveBox(RichEditResults, fileName);
+}
+
+}  // namespace quellon

@@ -1,0 +1,143 @@
+// The main window: the data lines on the left, the result lines on the right, the settings
+// edits, the buttons and the menu. It is also the analysis host of interactive use and of
+// a batch run with a screen.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "app/batch_run.h"
+#include "app/command_line.h"
+#include "app/text_buffer.h"
+#include "engine/run_state.h"
+#include "ui/dialogs.h"
+#include "ui/up_down.h"
+
+namespace quellon {
+
+class TFormHelp;
+class TFormDataFileFormat;
+class TFormCommandline;
+class TFormResultsExplanation;
+class TPercentilesErrorTForm;
+
+class TFormResults : public QMainWindow, public BatchHost {
+ public:
+  struct InfoWindows {
+    TFormHelp* FormHelp = nullptr;
+    TFormDataFileFormat* FormDataFileFormat = nullptr;
+    TFormCommandline* FormCommandline = nullptr;
+    TFormResultsExplanation* FormResultsExplanation = nullptr;
+    TPercentilesErrorTForm* PercentilesErrorTForm = nullptr;
+  };
+
+  // endProcess ends the process at once with the exit code.
+  TFormResults(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
+               std::function<void(int)> endProcess);
+  void SetInfoWindows(const InfoWindows& windows) { windows_ = windows; }
+  // Shows the window centred on its screen.
+  void ShowCentred();
+
+  // Controls, in tab order, then the labels and the menu.
+  QPushButton* ButtonQuit;
+  QPlainTextEdit* RichEditResults;
+  QPushButton* ButtonSaveResults;
+  QPushButton* ButtonPrint;
+  QPlainTextEdit* RichEditData;
+  QPushButton* ButtonLoadData;
+  QPushButton* ButtonAnalyze;
+  QLineEdit* EditNPctiles;
+  UpDown* UpDown1;
+  QPushButton* ButtonSaveData;
+  QPushButton* ButtonClearData;
+  QLineEdit* EditSOA1;
+  QLineEdit* EditSOA2;
+  QLabel* LabelData;
+  QLabel* LabelResults;
+  QLabel* LabelNPercentiles;
+  QLabel* LabelSOA1;
+  QLabel* LabelSOA2;
+  QMenuBar* MainMenu1;
+  QAction* FileOpenData;
+  QAction* FileSaveData;
+  QAction* FileSaveResults;
+  QAction* FilePrintResults;
+  QAction* FileExit;
+  QAction* Analyze;
+  QAction* Datafileformat1;
+  QAction* ExplanationofResults1;
+  QAction* Runningfromcommandline1;
+  QAction* GeneralDescription;
+
+  // Handlers of the buttons, the menu items and the paint event. Qt passes the sender
+  // through QObject::sender(); none of them needs it.
+  void FileOpenDataClick();
+  void FileSaveDataClick();
+  void FileSaveResultsClick();
+  void FilePrintResultsClick();
+  void FileExitClick();
+  void AnalyzeClick();
+  void ButtonClearDataClick();
+  void Datafileformat1Click();
+  void ExplanationofResults1Click();
+  void Runningfromcommandline1Click();
+  void GeneralDescriptionClick();
+  void FormPaint();
+  // The batch run the first paint starts: returns the exit code the process ends with.
+  int RunBatch();
+
+  // The analysis host.
+  int DataLineCount() const override;
+  std::string DataLine(int index) const override;
+  std::string NPctilesText() const override;
+  std::string SOA1Text() const override;
+  std::string SOA2Text() const override;
+  void ClearResults() override;
+  void AppendResult(std::string_view line) override;
+  void ResultsCaretToStart() override;
+  void ShowMessage(std::string_view text) override;
+  bool AskWarning(std::string_view text) override;
+  void ShowPercentilesError() override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+  void LoadDataFile(const std::string& fileName) override;
+  void SetNPctilesText(const std::string& text) override;
+  void SaveResultsFile(const std::string& fileName) override;
+
+  // The file names the open and save dialogs start with, and the save dialog's default
+  // extension; kept between uses as the dialogs keep them.
+  const QString& OpenDialogFileName() const { return openDialogName_; }
+  const QString& SaveDialogFileName() const { return saveDialogName_; }
+  const QString& SaveDialogDefaultExt() const { return saveDialogDefaultExt_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Runs a command; an error it does not handle goes to the default error report.
+  void Guarded(const std::function<void()>& command);
+  // The save dialog with the overwrite question; the chosen name or nothing.
+  std::optional<QString> AskSaveFileName();
+  const TextBuffer& DataCache() const;
+
+  RunState& state_;
+  CommandLineState& commandLine_;
+  Dialogs& dialogs_;
+  std::function<void(int)> endProcess_;
+  InfoWindows windows_;
+  QString openDialogName_;
+  QString saveDialogName_;
+  QString saveDialogDefaultExt_;
+  mutable TextBuffer dataCache_;
+  mutable bool dataCacheValid_ = false;
+  TextBuffer reportLines_;  // the report being written, shown when complete
+  bool batchStarted_ = false;
+};
+
+}  // namespace quellon

@@ -1,0 +1,31 @@
+#include "ui/welcome.h"
+
+#include "app/help_texts.h"
+#include "ui/look.h"
+
+namespace quellon {
+
+TFormHelp::TFormHelp(QWidget* mainWindow)
+    : InfoWindow(
+          InfoWindowLayout{
+              .caption = QStringLiteral("Help"),
+              .clientSize = {629, 420},
+              .background = Cream,
+              .font = MakeFont(Family::Arial, 11),
+              .title = QStringLiteral("Quellon, Version 1.5"),
+              .titlePlace = {21, 7, 302, 38},
+              .titleFont = MakeFont(Family::Arial, 33, true),
+              .text = AboutText,
+              .textPlace = {16, 56, 617, 320},
+              .textFont = MakeFont(Family::Arial, 13),
+              .textBorder = false,
+              .verticalScrollBar = true,
+              .okPlace = {233, 387, 60, 20},
+          },
+          mainWindow) {
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+}
+
+void TFormHelp::ButtonOKClick() { close(); }
+
+}  // namespace quellon

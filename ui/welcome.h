@@ -1,0 +1,18 @@
+// The About window.
+#pragma once
+
+#include "ui/info_window.h"
+
+namespace quellon {
+
+class TFormHelp : public InfoWindow {
+ public:
+  explicit TFormHelp(QWidget* mainWindow);
+  QLabel* Label2() const { return TitleLabel(); }
+  QPlainTextEdit* Memo1() const { return TextBox(); }
+  QPushButton* ButtonOK() const { return OkButton(); }
+  // Closes the window as its frame's close button does, which hides it.
+  void ButtonOKClick();
+};
+
+}  // namespace quellon
