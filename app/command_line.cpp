@@ -4,8 +4,7 @@
 
 namespace quellon {
 
-void ScanCommandLine(const std::vector<std::string>& params, RunState& state,
-                     CommandLineState& cl,
+void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage) {
   state.ShowWarnings = true;
   cl.ShowCmdHelpPending = false;
@@ -32,10 +31,14 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state,
     const std::string& p = params[i - 1];
     if (p == "-skipwarnings") state.ShowWarnings = false;
     if (p == "-soas") {
-      if (auto v = TryTextToReal(param(i + 1), state.Separators)) state.SOAX = *v;
-      else showIllegalParams();
-      if (auto v = TryTextToReal(param(i + 2), state.Separators)) state.SOAY = *v;
-      else showIllegalParams();
+      if (auto v = TryTextToReal(param(i + 1), state.Separators))
+        state.SOAX = *v;
+      else
+        showIllegalParams();
+      if (auto v = TryTextToReal(param(i + 2), state.Separators))
+        state.SOAY = *v;
+      else
+        showIllegalParams();
     }
     if (p == "-pcts" || p == "-percentiles" || p == "-npcts") {
       cl.PctsGiven = true;

@@ -24,8 +24,7 @@ inline constexpr std::string_view IllegalParamsMessage = "Illegal command line p
 // Start-up's reading of the parameters (the program's name excluded): sets the command-line
 // state and the run settings ShowWarnings, CommandLineMode, SOAX and SOAY. Each rejection
 // is shown through showMessage as it is found.
-void ScanCommandLine(const std::vector<std::string>& params, RunState& state,
-                     CommandLineState& cl,
+void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage);
 
 }  // namespace quellon

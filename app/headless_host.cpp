@@ -15,7 +15,9 @@ bool HeadlessHost::AskWarning(std::string_view text) {
   return false;  // no operator: the run goes on without the explanation
 }
 
-void HeadlessHost::EndProcess(int exitCode) { throw ProcessExit{exitCode}; }
+void HeadlessHost::EndProcess(int exitCode) {
+  throw ProcessExit{exitCode};
+}
 
 void HeadlessHost::LoadDataFile(const std::string& fileName) {
   data_.SetFromFileBytes(ReadFileBytes(fileName));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the headless batch run: a large study (500 subjects x 3 x 200 trials, 50
 # percentiles) and a typical one (32 subjects, 10 percentiles) against a two-line data file
-# (process start-up alone). Uses hyperfine when present.
+# (process start-up alone), then the main window on the large study. Uses hyperfine when
+# present.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}"
@@ -43,3 +44,6 @@ else
   echo "median wall time (us): 32 subjects, 10 percentiles: $(median "$work/typical.txt")"
   echo "median wall time (us): two-line data file: $(median "$work/two-lines.txt")"
 fi
+
+echo "main window, large study (offscreen):"
+QT_QPA_PLATFORM=offscreen build/gui_timing "$work/large.txt" 50 2>/dev/null

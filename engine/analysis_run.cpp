@@ -9,7 +9,9 @@
 
 namespace quellon {
 
-void TabsToBlanks(std::string& text) { std::replace(text.begin(), text.end(), '\t', ' '); }
+void TabsToBlanks(std::string& text) {
+  std::replace(text.begin(), text.end(), '\t', ' ');
+}
 
 void TrimLeadingBlanks(std::string_view& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -83,8 +85,8 @@ bool PrepareAnalysis(RunState& state, Host& host) {
   state.NSubjects = lines / 3;
   if (state.NSubjects > MaxSubjects) {
     host.ShowMessage("Sorry, this version can only handle a maximum of " +
-                     std::to_string(MaxSubjects) + " subjects. " +
-                     std::to_string(state.NSubjects) + " is too many!");
+                     std::to_string(MaxSubjects) + " subjects. " + std::to_string(state.NSubjects) +
+                     " is too many!");
     host.EndProcess(1);
   }
   if (state.NSubjects >= 1 && lines > 3 * state.NSubjects) {

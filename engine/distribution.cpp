@@ -41,10 +41,9 @@ double CdfAt(TDistribution& dist, double t) {
   dist.SearchHint = h;
 
   // Carried in extended precision; the sum of the two counts is formed in integers.
-  const long double rise =
-      static_cast<long double>(f[h] + f[h + 1]) / 2.0L *
-      (static_cast<long double>(t) - static_cast<long double>(D[h])) /
-      (static_cast<long double>(D[h + 1]) - static_cast<long double>(D[h]));
+  const long double rise = static_cast<long double>(f[h] + f[h + 1]) / 2.0L *
+                           (static_cast<long double>(t) - static_cast<long double>(D[h])) /
+                           (static_cast<long double>(D[h + 1]) - static_cast<long double>(D[h]));
   const long double sum =
       static_cast<long double>(C[h - 1]) + static_cast<long double>(f[h]) / 2.0L + rise;
   return static_cast<double>(sum * (1.0L / static_cast<long double>(N)));

@@ -38,9 +38,10 @@ void ComputeGroupStatistics(RunState& state) {
     if (n <= 1) {
       state.TValues[i] = 0.0;
     } else if (ss > 0.0) {
-      state.DiffSD[i] = static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
-      state.TValues[i] = static_cast<double>(static_cast<Ext>(d) / static_cast<Ext>(state.DiffSD[i]) *
-                                             std::sqrt(static_cast<Ext>(n)));
+      state.DiffSD[i] =
+          static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
+      state.TValues[i] = static_cast<double>(
+          static_cast<Ext>(d) / static_cast<Ext>(state.DiffSD[i]) * std::sqrt(static_cast<Ext>(n)));
     } else {
       state.TValues[i] = static_cast<double>(1000.0L * static_cast<Ext>(d));
     }

@@ -17,7 +17,10 @@ int FirstReaching(F value, double p) {
   int lo = 1, hi = MaxRT;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (value(mid) >= p) hi = mid; else lo = mid + 1;
+    if (value(mid) >= p)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return lo;
 }
@@ -50,8 +53,8 @@ double RoundShift(double soa) {
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-double DistributionPercentile(RunState& state, Host& host, const TDistribution& dist,
-                              int subject, std::string_view conditionName, double p) {
+double DistributionPercentile(RunState& state, Host& host, const TDistribution& dist, int subject,
+                              std::string_view conditionName, double p) {
   const double* G = dist.Cdf;
   const int t = FirstReaching([G](int u) { return G[u]; }, p);
   if (G[t] < p || G[t] >= 1.0 || (G[t - 1] <= 0.0 && G[t] > p)) {

@@ -90,8 +90,14 @@ bool ReachesTie(std::uint64_t mantissa, int exp2, int r, std::uint64_t k) {
   left.Add(smallPart);
   BigUInt right(2 * k + 1);
   right.MulPow10(EpsScale);
-  if (r >= 0) left.MulPow10(r); else right.MulPow10(-r);
-  if (exp2 >= 0) left.ShiftLeft(exp2); else right.ShiftLeft(-exp2);
+  if (r >= 0)
+    left.MulPow10(r);
+  else
+    right.MulPow10(-r);
+  if (exp2 >= 0)
+    left.ShiftLeft(exp2);
+  else
+    right.ShiftLeft(-exp2);
   return left >= right;
 }
 

@@ -26,7 +26,11 @@ std::vector<std::string_view> Characters(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    size_t len = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 1;
     if (i + len > text.size()) len = 1;
     for (size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
@@ -78,7 +82,9 @@ void WriteResults(RunState& state, Host& host) {
   ComputeGroupStatistics(state);
   host.ClearResults();
   const std::string_view sep = state.Separators.DecimalSeparator;
-  auto fmt = [sep](double v, int width, int decimals) { return FormatFixed(v, width, decimals, sep); };
+  auto fmt = [sep](double v, int width, int decimals) {
+    return FormatFixed(v, width, decimals, sep);
+  };
 
   if (!state.DataFileName.empty()) {
     for (const std::string& line : WrapDataFileHeader(state.DataFileName)) host.AppendResult(line);

@@ -108,9 +108,12 @@ TEST(PrepareAnalysisTest, IllegalNumbers) {
   const std::vector<Case> cases = {
       {"empty fifth line", 5, "", "Illegal number \"\" encountered in line 5 of data."},
       {"blank line", 2, " \t ", "Illegal number \"\" encountered in line 2 of data."},
-      {"letter inside", 4, "244 24x9 257", "Illegal number \"24x9\" encountered in line 4 of data."},
-      {"comma in period locale", 1, "250,5", "Illegal number \"250,5\" encountered in line 1 of data."},
-      {"too large for a double", 3, "1 1e400", "Illegal number \"1e400\" encountered in line 3 of data."},
+      {"letter inside", 4, "244 24x9 257",
+       "Illegal number \"24x9\" encountered in line 4 of data."},
+      {"comma in period locale", 1, "250,5",
+       "Illegal number \"250,5\" encountered in line 1 of data."},
+      {"too large for a double", 3, "1 1e400",
+       "Illegal number \"1e400\" encountered in line 3 of data."},
       {"too many values", 6, tooMany,
        "Too many values in line 6 of data: at most 30000 are allowed."},
   };

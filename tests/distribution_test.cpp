@@ -32,8 +32,15 @@ TEST(Tabulation, TablesOfWorkedSamples) {
   const std::vector<CdfCase> cases = {
       {"two 100s and a 200",
        {200, 100, 100},
-       {{0, 0.0}, {99, 0.0}, {100, 1.0 / 3}, {101, 0.3383333333333333}, {150, 0.5833333333333334},
-        {199, 0.8283333333333334}, {200, 0.8333333333333334}, {201, 1.0}, {30000, 1.0}}},
+       {{0, 0.0},
+        {99, 0.0},
+        {100, 1.0 / 3},
+        {101, 0.3383333333333333},
+        {150, 0.5833333333333334},
+        {199, 0.8283333333333334},
+        {200, 0.8333333333333334},
+        {201, 1.0},
+        {30000, 1.0}}},
       {"single value", {250}, {{249, 0.0}, {250, 0.5}, {251, 1.0}}},
       {"five equal values", {250, 250, 250, 250, 250}, {{249, 0.0}, {250, 0.5}, {251, 1.0}}},
       {"fraction between milliseconds", {250.5}, {{250, 0.0}, {251, 1.0}}},
@@ -75,8 +82,8 @@ TEST(Tabulation, EmptySampleGivesStepAtOne) {
 }
 
 TEST(Tabulation, ValuesOf30000OrMoreAreFatal) {
-  const std::vector<std::vector<double>> samples = {
-      {100, 30000}, {30000}, {30000.5}, {30000.5, 30001}, {29999.5, 30000}, {1e9, 5}};
+  const std::vector<std::vector<double>> samples = {{100, 30000},     {30000},          {30000.5},
+                                                    {30000.5, 30001}, {29999.5, 30000}, {1e9, 5}};
   for (const auto& sample : samples) {
     SCOPED_TRACE(sample.back());
     FakeHost host;
@@ -122,7 +129,7 @@ TEST(Tabulation, TableEqualsCdfAtBitForBit) {
     const int n = 1 + round * 7;
     for (int k = 0; k < n; ++k) {
       double v = rt(rng);
-      if (k % 3 == 0) v = std::round(v);         // ties and values on whole milliseconds
+      if (k % 3 == 0) v = std::round(v);          // ties and values on whole milliseconds
       if (k % 5 == 0) v = std::round(v * 3) / 3;  // steps narrower than a millisecond
       sample.push_back(v);
     }

@@ -23,8 +23,8 @@ class FakeHost : public Host {
   std::vector<std::string> results;
   bool resultsCleared = false;
   bool caretAtStart = false;
-  std::vector<std::string> messages;   // plain messages and questions, in order
-  std::deque<bool> answers;            // answers to warning questions; No when exhausted
+  std::vector<std::string> messages;  // plain messages and questions, in order
+  std::deque<bool> answers;           // answers to warning questions; No when exhausted
   int percentilesErrorShown = 0;
 
   int DataLineCount() const override { return static_cast<int>(data.size()); }
@@ -51,6 +51,8 @@ class FakeHost : public Host {
 };
 
 // The run state is large; tests keep it on the heap.
-inline std::unique_ptr<RunState> NewRunState() { return std::make_unique<RunState>(); }
+inline std::unique_ptr<RunState> NewRunState() {
+  return std::make_unique<RunState>();
+}
 
 }  // namespace quellon::testing

@@ -113,8 +113,8 @@ TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
 }
 
 TEST(RoundShiftTest, HalvesGoToEven) {
-  const std::pair<double, double> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},    {-0.5, 0},
-                                             {-1.5, -2}, {2.4, 2},  {2.6, 3},    {-2.6, -3},
+  const std::pair<double, double> cases[] = {{0.5, 0},     {1.5, 2},        {2.5, 2}, {-0.5, 0},
+                                             {-1.5, -2},   {2.4, 2},        {2.6, 3}, {-2.6, -3},
                                              {1e12, 1e12}, {-1e300, -1e300}};
   for (auto [soa, shift] : cases) EXPECT_EQ(RoundShift(soa), shift) << soa;
 }

@@ -139,19 +139,18 @@ TEST(HeaderWrap, Cases) {
     std::string fileName;
     std::vector<std::string> lines;
   };
-  const std::string letters62 =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string letters62 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const std::vector<Case> cases = {
       {"exactly 45 characters", std::string(34, 'a'), {"Data file: " + std::string(34, 'a')}},
-      {"46 characters", std::string(35, 'a'),
+      {"46 characters",
+       std::string(35, 'a'),
        {"Data file: " + std::string(11, 'a'), "..." + std::string(24, 'a')}},
       {"folders",
        "C:\\Experiments\\RedundantTargets\\Session2\\Pilot_data.txt",
        {"Data file: C:\\Experiments\\RedundantTargets\\", "...Session2\\Pilot_data.txt"}},
       {"62 letters and digits",
        letters62,
-       {"Data file: abcdefghijk", "...lmnopqrstuvwxyzABCD",
-        "...EFGHIJKLMNOPQRSTUVWXYZ0123456789"}},
+       {"Data file: abcdefghijk", "...lmnopqrstuvwxyzABCD", "...EFGHIJKLMNOPQRSTUVWXYZ0123456789"}},
       {"characters outside ASCII are one character each",
        "/home/ana/Versuchsdaten/Übung_für_Jürgen_Größe.txt",
        {"Data file: /home/ana/Versuchsdaten/Übung_für_", "...Jürgen_Größe.txt"}},

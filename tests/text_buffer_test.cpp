@@ -34,7 +34,11 @@ TEST(TextBufferTest, LoadingAndSavingBytes) {
       {"only a break", "\n", {""}, "\r\n"},
       {"CR LF, LF and CR", "1\r\n2\n3\r4", {"1", "2", "3", "4"}, "1\r\n2\r\n3\r\n4"},
       {"CR CR is two breaks", "1\r\r2\r", {"1", "", "2"}, "1\r\n\r\n2\r\n"},
-      {"byte-order mark dropped", "\xEF\xBB\xBF" "244 249\n", {"244 249"}, "244 249\r\n"},
+      {"byte-order mark dropped",
+       "\xEF\xBB\xBF"
+       "244 249\n",
+       {"244 249"},
+       "244 249\r\n"},
       {"tabs and other bytes kept", "1\t2\xFF\n", {"1\t2\xFF"}, "1\t2\xFF\r\n"},
   };
   for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
-#include <optional>
 
 #include "engine/text_to_number.h"
 
@@ -18,13 +18,13 @@ TEST(TextToReal, PeriodLocale) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"250.5", 250.5}, {"2.505e2", 250.5}, {"+250", 250},  {"250.", 250},   {".5", 0.5},
-      {"-20", -20},     {" 15 ", 15},       {"1E3", 1000},  {"1e+3", 1000},  {"25e-1", 2.5},
-      {"0", 0},         {"1e-400", 0.0},    {"1e-310", 1e-310},
-      {"250,5", {}},    {"1,000", {}},      {"2.5e", {}},   {".", {}},       {"", {}},
-      {"   ", {}},      {"24x9", {}},       {"nan", {}},    {"inf", {}},     {"0x1F", {}},
-      {"1e400", {}},    {"-1e400", {}},     {"+-1", {}},    {"1e2.5", {}},   {"\t1", {}},
-      {"1 2", {}},      {"e5", {}},         {"-", {}},      {"1.2.3", {}},
+      {"250.5", 250.5}, {"2.505e2", 250.5}, {"+250", 250},      {"250.", 250},  {".5", 0.5},
+      {"-20", -20},     {" 15 ", 15},       {"1E3", 1000},      {"1e+3", 1000}, {"25e-1", 2.5},
+      {"0", 0},         {"1e-400", 0.0},    {"1e-310", 1e-310}, {"250,5", {}},  {"1,000", {}},
+      {"2.5e", {}},     {".", {}},          {"", {}},           {"   ", {}},    {"24x9", {}},
+      {"nan", {}},      {"inf", {}},        {"0x1F", {}},       {"1e400", {}},  {"-1e400", {}},
+      {"+-1", {}},      {"1e2.5", {}},      {"\t1", {}},        {"1 2", {}},    {"e5", {}},
+      {"-", {}},        {"1.2.3", {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TryTextToReal(c.text, period), c.value) << '"' << c.text << '"';
@@ -62,7 +62,7 @@ TEST(TextToReal, CommaLocale) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"250,5", 250.5}, {",5", 0.5}, {"2,505e2", 250.5}, {"250", 250},
+      {"250,5", 250.5}, {",5", 0.5},   {"2,505e2", 250.5}, {"250", 250},
       {"250.5", {}},    {"1.000", {}}, {",", {}},
   };
   for (const auto& c : cases) {
@@ -73,7 +73,10 @@ TEST(TextToReal, CommaLocale) {
 TEST(TextToReal, ThousandsSeparatorOfSeveralBytes) {
   const Regional french{",", "\xE2\x80\xAF"};  // narrow no-break space
   EXPECT_EQ(TryTextToReal("1,5", french), 1.5);
-  EXPECT_EQ(TryTextToReal("1\xE2\x80\xAF" "000", french), std::nullopt);
+  EXPECT_EQ(TryTextToReal("1\xE2\x80\xAF"
+                          "000",
+                          french),
+            std::nullopt);
 }
 
 TEST(TextToReal, ThrowingFormNamesTheText) {
@@ -91,11 +94,24 @@ TEST(TextToInt, Cases) {
     std::optional<int> value;
   };
   const Case cases[] = {
-      {"10", 10},   {"0", 0},        {"-3", -3},          {"+7", 7},         {" 20 ", 20},
-      {"2147483647", 2147483647},    {"-2147483648", -2147483647 - 1},
-      {"", {}},     {" ", {}},       {"abc", {}},         {"10.0", {}},      {"1e1", {}},
-      {"2147483648", {}},            {"99999999999999999999", {}},           {"0x10", {}},
-      {"$10", {}},  {"-", {}},       {"1 0", {}},
+      {"10", 10},
+      {"0", 0},
+      {"-3", -3},
+      {"+7", 7},
+      {" 20 ", 20},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"", {}},
+      {" ", {}},
+      {"abc", {}},
+      {"10.0", {}},
+      {"1e1", {}},
+      {"2147483648", {}},
+      {"99999999999999999999", {}},
+      {"0x10", {}},
+      {"$10", {}},
+      {"-", {}},
+      {"1 0", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(TryTextToInt(c.text), c.value) << '"' << c.text << '"';
   try {

@@ -95,8 +95,8 @@ struct Program {
     commandlineWindow = std::make_unique<TFormCommandline>(main.get());
     explanation = std::make_unique<TFormResultsExplanation>(main.get());
     percentilesError = std::make_unique<TPercentilesErrorTForm>(main.get());
-    main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(),
-                          explanation.get(), percentilesError.get()});
+    main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(), explanation.get(),
+                          percentilesError.get()});
   }
   QString Results() const { return main->RichEditResults->toPlainText(); }
   QString Data() const { return main->RichEditData->toPlainText(); }
@@ -219,7 +219,8 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
   p.dialogs.saveNames = {file};
   p.dialogs.confirmAnswers = {false};
   p.main->FileSaveDataClick();
-  QCOMPARE(p.dialogs.shown, QStringList{"confirm: Do you want to overwrite existing file data.txt?"});
+  QCOMPARE(p.dialogs.shown,
+           QStringList{"confirm: Do you want to overwrite existing file data.txt?"});
   QCOMPARE(ReadAll(file), QByteArray("old"));
   QVERIFY(p.state->DataFileName.empty());
 
@@ -265,7 +266,8 @@ void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
   p.dialogs.saveNames = {p.main->SaveDialogFileName()};
   p.dialogs.confirmAnswers = {true};
   p.main->FileSaveResultsClick();
-  QCOMPARE(p.dialogs.shown.last(), QString("confirm: Do you want to overwrite existing file mydata.Txt?"));
+  QCOMPARE(p.dialogs.shown.last(),
+           QString("confirm: Do you want to overwrite existing file mydata.Txt?"));
   QCOMPARE(ReadAll(dir.filePath("mydata.Txt")), report);
 }
 
@@ -417,8 +419,13 @@ void UiTest::batchThroughTheWindowWritesTheHeadlessFile() {
   QTemporaryDir dir;
   Write(dir.filePath("data.txt"), TwoSubjects);
   const std::vector<std::string> params = {dir.filePath("data.txt").toStdString(),
-                                           dir.filePath("window.txt").toStdString(), "-pcts",
-                                           "5", "-soas", "0", "x", "-skipwarnings"};
+                                           dir.filePath("window.txt").toStdString(),
+                                           "-pcts",
+                                           "5",
+                                           "-soas",
+                                           "0",
+                                           "x",
+                                           "-skipwarnings"};
   Program p;
   p.endThrows = false;
   ScanCommandLine(params, *p.state, p.commandLine,
@@ -466,10 +473,11 @@ void UiTest::windowLayout() {
   QCOMPARE(p.main->EditNPctiles->text(), QString("10"));
   QVERIFY(QFontInfo(p.main->RichEditData->font()).fixedPitch());
   // Tab order as listed, from Quit to the second SOA edit.
-  QWidget* expected[] = {p.main->ButtonQuit,     p.main->RichEditResults, p.main->ButtonSaveResults,
-                         p.main->ButtonPrint,    p.main->RichEditData,    p.main->ButtonLoadData,
-                         p.main->ButtonAnalyze,  p.main->EditNPctiles,    p.main->ButtonSaveData,
-                         p.main->ButtonClearData, p.main->EditSOA1,       p.main->EditSOA2};
+  QWidget* expected[] = {
+      p.main->ButtonQuit,      p.main->RichEditResults, p.main->ButtonSaveResults,
+      p.main->ButtonPrint,     p.main->RichEditData,    p.main->ButtonLoadData,
+      p.main->ButtonAnalyze,   p.main->EditNPctiles,    p.main->ButtonSaveData,
+      p.main->ButtonClearData, p.main->EditSOA1,        p.main->EditSOA2};
   p.main->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(p.main.get()));
   expected[0]->setFocus();

@@ -21,12 +21,14 @@ TFormCommandline::TFormCommandline(QWidget* mainWindow)
               .textBorder = false,
               .verticalScrollBar = true,
               .okPlace = {288, 416, 75, 26},
-              
+
           },
           mainWindow) {
   connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
 }
 
-void TFormCommandline::ButtonOKClick() { hide(); }
+void TFormCommandline::ButtonOKClick() {
+  hide();
+}
 
 }  // namespace quellon

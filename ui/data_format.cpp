@@ -21,12 +21,14 @@ TFormDataFileFormat::TFormDataFileFormat(QWidget* mainWindow)
               .textBorder = false,
               .verticalScrollBar = false,
               .okPlace = {260, 475, 69, 24},
-              
+
           },
           mainWindow) {
   connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
 }
 
-void TFormDataFileFormat::ButtonOKClick() { hide(); }
+void TFormDataFileFormat::ButtonOKClick() {
+  hide();
+}
 
 }  // namespace quellon

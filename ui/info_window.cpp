@@ -26,7 +26,8 @@ InfoWindow::InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow)
   text_->setVerticalScrollBarPolicy(layout.verticalScrollBar ? Qt::ScrollBarAlwaysOn
                                                              : Qt::ScrollBarAlwaysOff);
   if (!layout.textBorder) text_->setFrameStyle(QFrame::NoFrame);
-  text_->setPlainText(QString::fromUtf8(layout.text.data(), static_cast<qsizetype>(layout.text.size())));
+  text_->setPlainText(
+      QString::fromUtf8(layout.text.data(), static_cast<qsizetype>(layout.text.size())));
 
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setGeometry(layout.okPlace);

@@ -17,8 +17,8 @@ struct InfoWindowLayout {
   QString caption;
   QSize clientSize;
   QColor background;
-  QFont font;              // the window's default font
-  QString title;           // empty: no title label
+  QFont font;     // the window's default font
+  QString title;  // empty: no title label
   QRect titlePlace;
   QFont titleFont;
   std::string_view text;

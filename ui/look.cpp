@@ -14,14 +14,14 @@ QFont MakeFont(Family family, int pixelHeight, bool italic) {
       font.setStyleHint(QFont::SansSerif);
       break;
     case Family::Courier:
-      font.setFamilies({"Courier New", "Courier", "Liberation Mono", "Cousine",
-                        "DejaVu Sans Mono"});
+      font.setFamilies(
+          {"Courier New", "Courier", "Liberation Mono", "Cousine", "DejaVu Sans Mono"});
       font.setStyleHint(QFont::Monospace);
       font.setFixedPitch(true);
       break;
     case Family::MsSansSerif:
-      font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo",
-                        "DejaVu Sans"});
+      font.setFamilies(
+          {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
       font.setStyleHint(QFont::SansSerif);
       break;
   }

@@ -23,12 +23,15 @@ TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
               .textBorder = true,
               .verticalScrollBar = false,
               .okPlace = {228, 332, 60, 20},
-              .centreOnMainWindow = false, .screenPosition = {192, 132},
+              .centreOnMainWindow = false,
+              .screenPosition = {192, 132},
           },
           mainWindow) {
   connect(Button1(), &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-void TPercentilesErrorTForm::Button1Click() { hide(); }
+void TPercentilesErrorTForm::Button1Click() {
+  hide();
+}
 
 }  // namespace quellon

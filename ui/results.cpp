@@ -1,8 +1,8 @@
 #include "ui/results.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QTextDocument>
@@ -29,7 +29,9 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string ToUtf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect place, const QFont& font) {
   auto* button = new QPushButton(caption, parent);
@@ -110,9 +112,9 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   LabelSOA2 = MakeLabel(client, "SOA Y", {224, 449, 43, 17}, arial15);
   for (QLabel* label : {LabelSOA1, LabelSOA2}) label->adjustSize();  // sized to their text
 
-  QWidget* tabOrder[] = {ButtonQuit,  RichEditResults, ButtonSaveResults, ButtonPrint,
-                         RichEditData, ButtonLoadData, ButtonAnalyze,     EditNPctiles,
-                         ButtonSaveData, ButtonClearData, EditSOA1,       EditSOA2};
+  QWidget* tabOrder[] = {ButtonQuit,     RichEditResults, ButtonSaveResults, ButtonPrint,
+                         RichEditData,   ButtonLoadData,  ButtonAnalyze,     EditNPctiles,
+                         ButtonSaveData, ButtonClearData, EditSOA1,          EditSOA2};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
   MainMenu1 = menuBar();
@@ -151,8 +153,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   bind(ButtonClearData, &QPushButton::clicked, &TFormResults::ButtonClearDataClick);
   bind(Datafileformat1, &QAction::triggered, &TFormResults::Datafileformat1Click);
   bind(ExplanationofResults1, &QAction::triggered, &TFormResults::ExplanationofResults1Click);
-  bind(Runningfromcommandline1, &QAction::triggered,
-       &TFormResults::Runningfromcommandline1Click);
+  bind(Runningfromcommandline1, &QAction::triggered, &TFormResults::Runningfromcommandline1Click);
   bind(GeneralDescription, &QAction::triggered, &TFormResults::GeneralDescriptionClick);
 
   connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
@@ -182,7 +183,8 @@ void TFormResults::Guarded(const std::function<void()>& command) {
 
 void TFormResults::FileOpenDataClick() {
   Guarded([this] {
-    if (DataLineCount() > 1 && !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
+    if (DataLineCount() > 1 &&
+        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
       return;
     }
     const std::optional<QString> name = dialogs_.OpenFileName(this, openDialogName_);
@@ -195,8 +197,7 @@ void TFormResults::FileOpenDataClick() {
 }
 
 std::optional<QString> TFormResults::AskSaveFileName() {
-  std::optional<QString> name =
-      dialogs_.SaveFileName(this, saveDialogName_, saveDialogDefaultExt_);
+  std::optional<QString> name = dialogs_.SaveFileName(this, saveDialogName_, saveDialogDefaultExt_);
   if (!name) return {};
   // A name typed without an extension gets the default one.
   if (!saveDialogDefaultExt_.isEmpty() && QFileInfo(*name).suffix().isEmpty()) {
@@ -261,10 +262,18 @@ void TFormResults::ButtonClearDataClick() {
   RichEditResults->clear();
 }
 
-void TFormResults::Datafileformat1Click() { windows_.FormDataFileFormat->ShowInFront(); }
-void TFormResults::ExplanationofResults1Click() { windows_.FormResultsExplanation->ShowInFront(); }
-void TFormResults::Runningfromcommandline1Click() { windows_.FormCommandline->ShowInFront(); }
-void TFormResults::GeneralDescriptionClick() { windows_.FormHelp->ShowInFront(); }
+void TFormResults::Datafileformat1Click() {
+  windows_.FormDataFileFormat->ShowInFront();
+}
+void TFormResults::ExplanationofResults1Click() {
+  windows_.FormResultsExplanation->ShowInFront();
+}
+void TFormResults::Runningfromcommandline1Click() {
+  windows_.FormCommandline->ShowInFront();
+}
+void TFormResults::GeneralDescriptionClick() {
+  windows_.FormHelp->ShowInFront();
+}
 
 // --- Start-up, batch run and closing ----------------------------------------------------
 
@@ -315,18 +324,30 @@ const TextBuffer& TFormResults::DataCache() const {
   return dataCache_;
 }
 
-int TFormResults::DataLineCount() const { return DataCache().LineCount(); }
-std::string TFormResults::DataLine(int index) const { return DataCache().Line(index); }
-std::string TFormResults::NPctilesText() const { return ToUtf8(EditNPctiles->text()); }
-std::string TFormResults::SOA1Text() const { return ToUtf8(EditSOA1->text()); }
-std::string TFormResults::SOA2Text() const { return ToUtf8(EditSOA2->text()); }
+int TFormResults::DataLineCount() const {
+  return DataCache().LineCount();
+}
+std::string TFormResults::DataLine(int index) const {
+  return DataCache().Line(index);
+}
+std::string TFormResults::NPctilesText() const {
+  return ToUtf8(EditNPctiles->text());
+}
+std::string TFormResults::SOA1Text() const {
+  return ToUtf8(EditSOA1->text());
+}
+std::string TFormResults::SOA2Text() const {
+  return ToUtf8(EditSOA2->text());
+}
 
 void TFormResults::ClearResults() {
   reportLines_.Clear();
   RichEditResults->clear();
 }
 
-void TFormResults::AppendResult(std::string_view line) { reportLines_.Append(line); }
+void TFormResults::AppendResult(std::string_view line) {
+  reportLines_.Append(line);
+}
 
 void TFormResults::ResultsCaretToStart() {
   // The report is put into the box in one piece, which keeps large reports fast.
@@ -334,13 +355,17 @@ void TFormResults::ResultsCaretToStart() {
   CaretToStart(RichEditResults);
 }
 
-void TFormResults::ShowMessage(std::string_view text) { dialogs_.Message(this, FromUtf8(text)); }
+void TFormResults::ShowMessage(std::string_view text) {
+  dialogs_.Message(this, FromUtf8(text));
+}
 
 bool TFormResults::AskWarning(std::string_view text) {
   return dialogs_.WarningQuestion(this, FromUtf8(text));
 }
 
-void TFormResults::ShowPercentilesError() { windows_.PercentilesErrorTForm->ShowInFront(); }
+void TFormResults::ShowPercentilesError() {
+  windows_.PercentilesErrorTForm->ShowInFront();
+}
 
 void TFormResults::EndProcess(int exitCode) {
   endProcess_(exitCode);
@@ -348,9 +373,13 @@ void TFormResults::EndProcess(int exitCode) {
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
 }
 
-void TFormResults::LoadDataFile(const std::string& fileName) { LoadBox(RichEditData, fileName); }
+void TFormResults::LoadDataFile(const std::string& fileName) {
+  LoadBox(RichEditData, fileName);
+}
 
-void TFormResults::SetNPctilesText(const std::string& text) { EditNPctiles->setText(FromUtf8(text)); }
+void TFormResults::SetNPctilesText(const std::string& text) {
+  EditNPctiles->setText(FromUtf8(text));
+}
 
 void TFormResults::SaveResultsFile(const std::string& fileName) {
   SaveBox(RichEditResults, fileName);

@@ -21,12 +21,14 @@ TFormResultsExplanation::TFormResultsExplanation(QWidget* mainWindow)
               .textBorder = false,
               .verticalScrollBar = true,
               .okPlace = {273, 447, 70, 23},
-              
+
           },
           mainWindow) {
   connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
 }
 
-void TFormResultsExplanation::ButtonOKClick() { hide(); }
+void TFormResultsExplanation::ButtonOKClick() {
+  hide();
+}
 
 }  // namespace quellon

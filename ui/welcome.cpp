@@ -26,6 +26,8 @@ TFormHelp::TFormHelp(QWidget* mainWindow)
   connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
 }
 
-void TFormHelp::ButtonOKClick() { close(); }
+void TFormHelp::ButtonOKClick() {
+  close();
+}
 
 }  // namespace quellon

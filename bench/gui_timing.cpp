@@ -1,0 +1,54 @@
+// Times the main window on a large study: loading the data file into the data box, the
+// analysis, and putting the report into the results box.
+//
+//   QT_QPA_PLATFORM=offscreen gui_timing DATAFILE [PERCENTILES]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "engine/analysis_run.h"
+#include "report/results_report.h"
+#include "ui/dialogs.h"
+#include "ui/results.h"
+#include "ui/text_box.h"
+
+namespace {
+quellon::RunState g_state;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gui_timing DATAFILE [PERCENTILES]\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  quellon::QtDialogs dialogs;
+  quellon::CommandLineState commandLine;
+  quellon::TFormResults window(g_state, commandLine, dialogs, [](int code) { std::exit(code); });
+  window.show();
+  if (argc > 2) window.EditNPctiles->setText(argv[2]);
+  QApplication::processEvents();
+
+  QElapsedTimer timer;
+  timer.start();
+  quellon::LoadBox(window.RichEditData, argv[1]);
+  QApplication::processEvents();
+  const qint64 load = timer.restart();
+
+  const bool ok = quellon::PrepareAnalysis(g_state, window);
+  const qint64 analyze = timer.restart();
+  if (!ok) {
+    std::fprintf(stderr, "the analysis did not succeed\n");
+    return 1;
+  }
+  quellon::WriteResults(g_state, window);
+  QApplication::processEvents();
+  const qint64 report = timer.restart();
+
+  std::printf("load %lld ms, analyze %lld ms, report written and shown %lld ms (%d result lines)\n",
+              static_cast<long long>(load), static_cast<long long>(analyze),
+              static_cast<long long>(report),
+              quellon::BoxLines(window.RichEditResults).LineCount());
+  return 0;
+}
