@@ -5,11 +5,15 @@
 
 namespace quellon {
 
-void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host) {
+void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
+                        const FigureWriter& writeFigure) {
   host.LoadDataFile(cl.InputFileName);
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
-  if (PrepareAnalysis(state, host)) WriteResults(state, host);
+  const bool analysed = PrepareAnalysis(state, host);
+  if (analysed) WriteResults(state, host);
   host.SaveResultsFile(cl.OutputFileName);
+  if (analysed && cl.PlotGiven && writeFigure)
+    writeFigure(state, cl.InputFileName, cl.PlotFileName);
 }
 
 }  // namespace quellon

@@ -1,6 +1,7 @@
 // The batch run: load the data file, analyse, write the report, save the results file.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/command_line.h"
@@ -20,8 +21,14 @@ class BatchHost : public Host {
   virtual void SaveResultsFile(const std::string& fileName) = 0;
 };
 
+// Writes the group figure of a successful run; FileError when the file cannot be written.
+using FigureWriter = std::function<void(const RunState& state, const std::string& dataFileName,
+                                        const std::string& fileName)>;
+
 // Errors that reach the default error report (file errors, a percentile count that is not
-// an integer) propagate as exceptions and the remaining steps are skipped.
-void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host);
+// an integer) propagate as exceptions and the remaining steps are skipped. After a
+// successful analysis and with "-plot", the figure is written once the results are saved.
+void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
+                        const FigureWriter& writeFigure = {});
 
 }  // namespace quellon

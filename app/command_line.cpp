@@ -9,6 +9,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   state.ShowWarnings = true;
   cl.ShowCmdHelpPending = false;
   cl.PctsGiven = false;
+  cl.PlotGiven = false;
   cl.ParamError = false;
   state.CommandLineMode = params.size() >= 2;
 
@@ -43,6 +44,10 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     if (p == "-pcts" || p == "-percentiles" || p == "-npcts") {
       cl.PctsGiven = true;
       cl.PctsText = param(i + 1);
+    }
+    if (p == "-plot") {
+      cl.PlotGiven = true;
+      cl.PlotFileName = param(i + 1);
     }
   }
 }

@@ -15,6 +15,8 @@ struct CommandLineState {
   std::string OutputFileName;
   bool PctsGiven = false;
   std::string PctsText;
+  bool PlotGiven = false;
+  std::string PlotFileName;  // the figure file of "-plot"
   bool ParamError = false;
   bool ShowCmdHelpPending = false;
 };

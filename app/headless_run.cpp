@@ -10,7 +10,7 @@
 namespace quellon {
 
 int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
-                std::FILE* err) {
+                std::FILE* err, const FigureWriter& writeFigure) {
   HeadlessHost host(err);
   CommandLineState cl;
   ScanCommandLine(params, state, cl, [&](std::string_view text) { host.ShowMessage(text); });
@@ -25,7 +25,7 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
     return 2;
   }
   try {
-    RunFromCommandLine(state, cl, host);
+    RunFromCommandLine(state, cl, host, writeFigure);
   } catch (const ProcessExit& e) {
     return e.exitCode;
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_run.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -13,6 +14,6 @@ namespace quellon {
 // code: 0 after a batch run that reached its end, 1 after a fatal analysis error, 2 after
 // an error of the default error report or a command line that is not a batch run.
 int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
-                std::FILE* err);
+                std::FILE* err, const FigureWriter& writeFigure = {});
 
 }  // namespace quellon

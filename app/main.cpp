@@ -6,6 +6,7 @@
 #include "app/regional.h"
 #include "engine/run_state.h"
 #include "ui/desktop.h"
+#include "ui/figure_painter.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   g_runState.Separators = quellon::SystemRegional();
   // Without a screen no window is opened and the toolkit is not started: a batch run
   // prints its messages on standard error instead.
-  if (!quellon::HasScreen()) return quellon::RunHeadless(params, g_runState, stdout, stderr);
+  if (!quellon::HasScreen()) {
+    return quellon::RunHeadless(params, g_runState, stdout, stderr, quellon::WriteGroupFigure);
+  }
   return quellon::RunDesktop(argc > 0 ? argv[0] : "quellon", params, g_runState);
 }

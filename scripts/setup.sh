@@ -34,6 +34,6 @@ quellon_build() {
 }
 
 # fonts-liberation2: metric-compatible stand-ins for Arial and Courier New in the windows.
-QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev fonts-liberation2)
+QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation2)
 # xvfb and xauth: a real X server for the test of the batch run with a screen.
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth)

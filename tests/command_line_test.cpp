@@ -149,3 +149,20 @@ TEST(CommandLineScan, SOAsUseTheRegionalSeparator) {
 
 }  // namespace
 }  // namespace quellon
+
+namespace quellon {
+namespace {
+
+TEST(CommandLineScan, PlotOption) {
+  auto plot = ScanParams({"d", "r", "-plot", "fig.svg", "-pcts", "5"});
+  EXPECT_TRUE(plot->cl.PlotGiven);
+  EXPECT_EQ(plot->cl.PlotFileName, "fig.svg");
+  auto last = ScanParams({"d", "r", "-plot"});
+  EXPECT_TRUE(last->cl.PlotGiven);
+  EXPECT_EQ(last->cl.PlotFileName, "");
+  EXPECT_FALSE(ScanParams({"d", "r", "-PLOT", "x"})->cl.PlotGiven);
+  EXPECT_FALSE(ScanParams({"-plot", "x"})->cl.PlotGiven) << "file positions are never options";
+}
+
+}  // namespace
+}  // namespace quellon

@@ -10,6 +10,7 @@
 #include "ui/data_format.h"
 #include "ui/dialogs.h"
 #include "ui/percentiles_error_form.h"
+#include "ui/plot.h"
 #include "ui/results.h"
 #include "ui/results_explanation.h"
 #include "ui/welcome.h"
@@ -55,8 +56,9 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
   TFormCommandline formCommandline(&formResults);
   TFormResultsExplanation formResultsExplanation(&formResults);
   TPercentilesErrorTForm percentilesErrorTForm(&formResults);
+  TFormPlot formPlot(&formResults, dialogs);
   formResults.SetInfoWindows({&formHelp, &formDataFileFormat, &formCommandline,
-                              &formResultsExplanation, &percentilesErrorTForm});
+                              &formResultsExplanation, &percentilesErrorTForm, &formPlot});
 
   formResults.ShowCentred();
   app.exec();

@@ -12,11 +12,14 @@
 #include <exception>
 
 #include "engine/analysis_run.h"
+#include "report/figure_model.h"
 #include "report/results_report.h"
 #include "ui/commandline.h"
 #include "ui/data_format.h"
+#include "ui/figure_painter.h"
 #include "ui/look.h"
 #include "ui/percentiles_error_form.h"
+#include "ui/plot.h"
 #include "ui/results_explanation.h"
 #include "ui/text_box.h"
 #include "ui/welcome.h"
@@ -129,6 +132,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   FileExit = file1->addAction(QStringLiteral("Exit"));
   QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("Analysis"));
   Analyze = analysis1->addAction(QStringLiteral("Analyze"));
+  Plot = analysis1->addAction(QStringLiteral("Plot"));
   QMenu* help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   Datafileformat1 = help1->addAction(QStringLiteral("Data file format"));
   ExplanationofResults1 = help1->addAction(QStringLiteral("Explanation of results"));
@@ -155,6 +159,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   bind(ExplanationofResults1, &QAction::triggered, &TFormResults::ExplanationofResults1Click);
   bind(Runningfromcommandline1, &QAction::triggered, &TFormResults::Runningfromcommandline1Click);
   bind(GeneralDescription, &QAction::triggered, &TFormResults::GeneralDescriptionClick);
+  bind(Plot, &QAction::triggered, &TFormResults::PlotClick);
 
   connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
@@ -252,7 +257,10 @@ void TFormResults::FileExitClick() {
 
 void TFormResults::AnalyzeClick() {
   Guarded([this] {
-    if (PrepareAnalysis(state_, *this)) WriteResults(state_, *this);
+    if (!PrepareAnalysis(state_, *this)) return;
+    WriteResults(state_, *this);
+    if (windows_.FormPlot)
+      windows_.FormPlot->SetAnalysis(TakeSnapshot(state_, state_.DataFileName));
   });
 }
 
@@ -274,6 +282,9 @@ void TFormResults::Runningfromcommandline1Click() {
 void TFormResults::GeneralDescriptionClick() {
   windows_.FormHelp->ShowInFront();
 }
+void TFormResults::PlotClick() {
+  windows_.FormPlot->ShowInFront();
+}
 
 // --- Start-up, batch run and closing ----------------------------------------------------
 
@@ -294,7 +305,7 @@ void TFormResults::FormPaint() {
 
 int TFormResults::RunBatch() {
   try {
-    RunFromCommandLine(state_, commandLine_, *this);
+    RunFromCommandLine(state_, commandLine_, *this, WriteGroupFigure);
   } catch (const std::exception& e) {
     // A batch run cannot go on after an error of the default error report.
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));

@@ -26,6 +26,7 @@ class TFormDataFileFormat;
 class TFormCommandline;
 class TFormResultsExplanation;
 class TPercentilesErrorTForm;
+class TFormPlot;
 
 class TFormResults : public QMainWindow, public BatchHost {
  public:
@@ -35,6 +36,7 @@ class TFormResults : public QMainWindow, public BatchHost {
     TFormCommandline* FormCommandline = nullptr;
     TFormResultsExplanation* FormResultsExplanation = nullptr;
     TPercentilesErrorTForm* PercentilesErrorTForm = nullptr;
+    TFormPlot* FormPlot = nullptr;
   };
 
   // endProcess ends the process at once with the exit code.
@@ -70,6 +72,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   QAction* FilePrintResults;
   QAction* FileExit;
   QAction* Analyze;
+  QAction* Plot;
   QAction* Datafileformat1;
   QAction* ExplanationofResults1;
   QAction* Runningfromcommandline1;
@@ -88,6 +91,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   void ExplanationofResults1Click();
   void Runningfromcommandline1Click();
   void GeneralDescriptionClick();
+  void PlotClick();
   void FormPaint();
   // The batch run the first paint starts: returns the exit code the process ends with.
   int RunBatch();

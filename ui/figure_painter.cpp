@@ -1,0 +1,265 @@
+#include "ui/figure_painter.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "app/text_file.h"
+#include "ui/look.h"
+
+namespace quellon {
+
+namespace {
+
+// Line style and marker per curve, so the curves stay apart in black and white too.
+enum class Marker { Circle, Square, Triangle, Diamond };
+struct CurveStyle {
+  QColor colour;
+  Qt::PenStyle line;
+  qreal width;
+  Marker marker;
+  const char* legend;
+};
+
+const CurveStyle Styles[4] = {
+    {QColor(31, 119, 180), Qt::SolidLine, 2.0, Marker::Circle, "X (single target 1)"},
+    {QColor(44, 160, 44), Qt::DashLine, 2.0, Marker::Square, "Y (single target 2)"},
+    {QColor(214, 39, 40), Qt::SolidLine, 3.0, Marker::Triangle, "XY (redundant targets)"},
+    {QColor(0, 0, 0), Qt::DashDotLine, 2.0, Marker::Diamond, "Bound (race model)"},
+};
+
+void DrawMarker(QPainter& p, Marker marker, QPointF c, qreal r) {
+  switch (marker) {
+    case Marker::Circle:
+      p.drawEllipse(c, r, r);
+      break;
+    case Marker::Square:
+      p.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+      break;
+    case Marker::Triangle: {
+      const QPointF t[3] = {
+          {c.x(), c.y() - 1.2 * r}, {c.x() - r, c.y() + r}, {c.x() + r, c.y() + r}};
+      p.drawPolygon(t, 3);
+      break;
+    }
+    case Marker::Diamond: {
+      const QPointF d[4] = {{c.x(), c.y() - 1.3 * r},
+                            {c.x() + r, c.y()},
+                            {c.x(), c.y() + 1.3 * r},
+                            {c.x() - r, c.y()}};
+      p.drawPolygon(d, 4);
+      break;
+    }
+  }
+}
+
+QString TickText(double v, double step, const std::string& separator) {
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  QString text = QString::number(v, 'f', decimals);
+  return text.replace(QLatin1Char('.'), QString::fromStdString(separator));
+}
+
+}  // namespace
+
+QColor CurveColour(int curve) {
+  return Styles[curve].colour;
+}
+
+void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(area, Qt::white);
+  const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
+  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
+  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
+  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
+
+  if (m.empty) {
+    p.setFont(titleFont);
+    p.setPen(Qt::black);
+    p.drawText(area, Qt::AlignCenter, QStringLiteral("No analysis yet: press Analyze first."));
+    p.restore();
+    return;
+  }
+
+  const QRectF plot(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
+                    area.height() - 140 * scale);
+  auto toX = [&](double x) {
+    return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
+  };
+  auto toY = [&](double y) {
+    return plot.bottom() - (y - m.y.min) / (m.y.max - m.y.min) * plot.height();
+  };
+  auto at = [&](const FigurePoint& fp) { return QPointF(toX(fp.x), toY(fp.y)); };
+
+  // Title.
+  p.setPen(Qt::black);
+  p.setFont(titleFont);
+  p.drawText(QRectF(area.left(), area.top() + 8 * scale, area.width(), 40 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m.title));
+
+  // Grid, axes and ticks.
+  p.setFont(tickFont);
+  const QFontMetricsF tickMetrics(tickFont);
+  for (double t : m.x.ticks) {
+    const qreal x = toX(t);
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 6 * scale));
+    p.drawText(QRectF(x - 50, plot.bottom() + 8 * scale, 100, tickMetrics.height()),
+               Qt::AlignHCenter | Qt::AlignTop, TickText(t, m.x.step, m.decimalSeparator));
+  }
+  for (double t : m.y.ticks) {
+    const qreal y = toY(t);
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(plot.left() - 6 * scale, y), QPointF(plot.left(), y));
+    p.drawText(QRectF(plot.left() - 70 * scale, y - tickMetrics.height() / 2, 60 * scale,
+                      tickMetrics.height()),
+               Qt::AlignRight | Qt::AlignVCenter, TickText(t, m.y.step, m.decimalSeparator));
+  }
+  p.setPen(QPen(Qt::black, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.setFont(labelFont);
+  p.drawText(QRectF(plot.left(), plot.bottom() + 34 * scale, plot.width(), 30 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("RT (ms)"));
+  p.save();
+  p.translate(area.left() + 22 * scale, plot.center().y());
+  p.rotate(-90);
+  p.drawText(QRectF(-plot.height() / 2, -12 * scale, plot.height(), 30 * scale), Qt::AlignCenter,
+             QStringLiteral("Cumulative probability"));
+  p.restore();
+
+  // Where Z is faster than the bound: tinted and hatched, so it shows in black and white.
+  for (const ShadedBand& band : m.shaded) {
+    QPolygonF polygon;
+    for (const FigurePoint& fp : band.polygon) polygon << at(fp);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 39, 40, 50));
+    p.drawPolygon(polygon);
+    p.setBrush(QBrush(QColor(150, 20, 20, 140), Qt::BDiagPattern));
+    p.drawPolygon(polygon);
+  }
+
+  // Curves with their markers.
+  const qreal r = 4.5 * scale + 1;
+  for (size_t c = 0; c < m.curves.size() && c < 4; ++c) {
+    const CurveStyle& style = Styles[c];
+    QPolygonF line;
+    for (const FigurePoint& fp : m.curves[c].points) line << at(fp);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(style.colour, style.width * std::max(scale, 0.6), style.line, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPolyline(line);
+    p.setPen(QPen(style.colour, 1.5));
+    p.setBrush(Qt::white);
+    for (const QPointF& pt : line) DrawMarker(p, style.marker, pt, r);
+  }
+
+  // Significant points: a star above the XY point.
+  p.setPen(Qt::black);
+  p.setFont(MakeFont(Family::Arial, std::max(12, int(26 * scale))));
+  for (const FigurePoint& fp : m.marks) {
+    const QPointF pt = at(fp);
+    p.drawText(QRectF(pt.x() - 20 * scale, pt.y() - 38 * scale, 40 * scale, 30 * scale),
+               Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
+  }
+
+  // Legend, top left, where CDFs leave room.
+  p.setFont(labelFont);
+  const QFontMetricsF lm(labelFont);
+  const qreal rowH = lm.height() + 6 * scale;
+  const int rows = 4 + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
+  qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
+  for (const CurveStyle& s : Styles) textW = std::max(textW, lm.horizontalAdvance(s.legend));
+  const QRectF box(plot.left() + 12 * scale, plot.top() + 12 * scale, textW + 70 * scale,
+                   rows * rowH + 10 * scale);
+  p.setPen(QPen(QColor(120, 120, 120), 1));
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawRect(box);
+  qreal y = box.top() + 5 * scale + rowH / 2;
+  const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
+  for (const CurveStyle& s : Styles) {
+    p.setPen(QPen(s.colour, s.width, s.line));
+    p.drawLine(QPointF(x0, y), QPointF(x1, y));
+    p.setPen(QPen(s.colour, 1.5));
+    p.setBrush(Qt::white);
+    DrawMarker(p, s.marker, QPointF((x0 + x1) / 2, y), r);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, s.legend);
+    y += rowH;
+  }
+  if (!m.shaded.empty()) {
+    const QRectF swatch(x0, y - rowH / 3, x1 - x0, 2 * rowH / 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 39, 40, 50));
+    p.drawRect(swatch);
+    p.setBrush(QBrush(QColor(150, 20, 20, 140), Qt::BDiagPattern));
+    p.drawRect(swatch);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter,
+               QStringLiteral("Z faster than bound"));
+    y += rowH;
+  }
+  if (!m.marks.empty()) {
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x0, y - rowH / 2, x1 - x0, rowH), Qt::AlignCenter, QStringLiteral("*"));
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter,
+               QStringLiteral("significant (p < .05)"));
+  }
+  p.restore();
+}
+
+void WriteGroupFigure(const RunState& state, const std::string& dataFileName,
+                      const std::string& fileName) {
+  if (QGuiApplication::instance() == nullptr) {
+    // Fonts need the toolkit's font database; an offscreen platform needs no screen.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quellon";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+  SaveFigure(BuildFigure(TakeSnapshot(state, dataFileName), 0), QString::fromStdString(fileName));
+}
+
+void SaveFigure(const FigureModel& model, const QString& fileName) {
+  const std::string name = fileName.toStdString();
+  QSaveFile file(fileName);
+  file.setDirectWriteFallback(true);
+  if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    throw FileError("Unable to create file \"" + name + "\"");
+  }
+  const QRectF area(0, 0, FigureWidth, FigureHeight);
+  bool ok = true;
+  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(QSize(FigureWidth, FigureHeight));
+    svg.setViewBox(area);
+    svg.setTitle(QString::fromStdString(model.title));
+    svg.setDescription(QStringLiteral("Quellon: CDFs and the race-model bound"));
+    QPainter painter(&svg);
+    PaintFigure(painter, model, area);
+    ok = painter.end();
+  } else {
+    QImage image(FigureWidth, FigureHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintFigure(painter, model, area);
+    painter.end();
+    ok = image.save(&file, "PNG");
+  }
+  if (!ok || !file.commit()) throw FileError("Unable to create file \"" + name + "\"");
+}
+
+}  // namespace quellon
