@@ -1,6 +1,8 @@
 #include "app/batch_run.h"
 
+#include "app/text_file.h"
 #include "engine/analysis_run.h"
+#include "report/csv_export.h"
 #include "report/results_report.h"
 
 namespace quellon {
@@ -10,8 +12,10 @@ void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   host.LoadDataFile(cl.InputFileName);
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
   const bool analysed = PrepareAnalysis(state, host);
-  if (analysed) WriteResults(state, host);
+  if (analysed) WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
   host.SaveResultsFile(cl.OutputFileName);
+  // After a failed analysis the table holds its header only, never older numbers.
+  if (cl.CsvGiven) SaveFileBytes(cl.CsvFileName, analysed ? ResultsCsv(state) : CsvHeader());
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName);
 }

@@ -10,6 +10,9 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.ShowCmdHelpPending = false;
   cl.PctsGiven = false;
   cl.PlotGiven = false;
+  cl.PermutationGiven = false;
+  cl.Permutation = PermutationSettings{};
+  cl.CsvGiven = false;
   cl.ParamError = false;
   state.CommandLineMode = params.size() >= 2;
 
@@ -48,6 +51,35 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     if (p == "-plot") {
       cl.PlotGiven = true;
       cl.PlotFileName = param(i + 1);
+    }
+    if (p == "-permutations") {
+      const auto k = TryTextToInt(param(i + 1));
+      if (k && *k >= 1) {
+        cl.PermutationGiven = true;
+        cl.Permutation.Permutations = *k;
+      } else {
+        showIllegalParams();
+      }
+    }
+    if (p == "-permrange") {
+      if (auto v = TryTextToReal(param(i + 1), state.Separators))
+        cl.Permutation.Low = *v;
+      else
+        showIllegalParams();
+      if (auto v = TryTextToReal(param(i + 2), state.Separators))
+        cl.Permutation.High = *v;
+      else
+        showIllegalParams();
+    }
+    if (p == "-seed") {
+      if (auto v = TryTextToUInt64(param(i + 1)))
+        cl.Permutation.Seed = *v;
+      else
+        showIllegalParams();
+    }
+    if (p == "-csv") {
+      cl.CsvGiven = true;
+      cl.CsvFileName = param(i + 1);
     }
   }
 }

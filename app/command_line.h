@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/permutation_test.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -16,7 +17,11 @@ struct CommandLineState {
   bool PctsGiven = false;
   std::string PctsText;
   bool PlotGiven = false;
-  std::string PlotFileName;  // the figure file of "-plot"
+  std::string PlotFileName;       // the figure file of "-plot"
+  bool PermutationGiven = false;  // "-permutations" with a valid count: run the test
+  PermutationSettings Permutation;
+  bool CsvGiven = false;
+  std::string CsvFileName;
   bool ParamError = false;
   bool ShowCmdHelpPending = false;
 };

@@ -14,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 build/make_study 500 200 1 > "$work/large.txt"
 build/make_study 32 60 2 > "$work/typical.txt"
 head -2 "$work/typical.txt" > "$work/two-lines.txt"
+build/make_study 100 100 3 > "$work/hundred.txt"
 
 export -n DISPLAY WAYLAND_DISPLAY
 run() { build/quellon "$1" "$work/out.txt" "${@:2}" 2>/dev/null; }
@@ -29,7 +30,10 @@ if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 3 --runs 30 \
     -n "500 subjects, 50 percentiles" "build/quellon $work/large.txt $work/out.txt -pcts 50" \
     -n "32 subjects, 10 percentiles" "build/quellon $work/typical.txt $work/out.txt" \
-    -n "two-line data file" "build/quellon $work/two-lines.txt $work/out.txt"
+    -n "two-line data file" "build/quellon $work/two-lines.txt $work/out.txt" \
+    -n "100 subjects, 20 percentiles" "build/quellon $work/hundred.txt $work/out.txt -pcts 20" \
+    -n "the same with 10000 permutations" \
+    "build/quellon $work/hundred.txt $work/out.txt -pcts 20 -permutations 10000"
 else
   median() {
     local times=()
@@ -43,6 +47,9 @@ else
   echo "median wall time (us): 500 subjects, 50 percentiles: $(median "$work/large.txt" -pcts 50)"
   echo "median wall time (us): 32 subjects, 10 percentiles: $(median "$work/typical.txt")"
   echo "median wall time (us): two-line data file: $(median "$work/two-lines.txt")"
+  echo "median wall time (us): 100 subjects, 20 percentiles: $(median "$work/hundred.txt" -pcts 20)"
+  echo "median wall time (us): the same with 10000 permutations:" \
+    "$(median "$work/hundred.txt" -pcts 20 -permutations 10000)"
 fi
 
 echo "main window, large study (offscreen):"

@@ -34,6 +34,11 @@ class Host {
   virtual void ShowPercentilesError() = 0;
   // Ends the process at once with the exit code; never returns.
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
+  // A long computation has done `done` of `total` steps; a window may show it.
+  virtual void Progress(long long done, long long total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 }  // namespace quellon

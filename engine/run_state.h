@@ -6,6 +6,7 @@
 
 #include "engine/distribution.h"
 #include "engine/limits.h"
+#include "engine/permutation_test.h"
 
 namespace quellon {
 
@@ -52,6 +53,9 @@ struct RunState {
   double MeanResults[MaxPctiles + 1][4];
   double DiffSD[MaxPctiles + 1];
   double TValues[MaxPctiles + 1];
+
+  // The permutation test of the last report, when one was asked for.
+  PermutationResult Permutation;
 };
 
 }  // namespace quellon

@@ -154,6 +154,20 @@ std::optional<int> TryTextToInt(std::string_view text) {
   return static_cast<int>(value);
 }
 
+std::optional<std::uint64_t> TryTextToUInt64(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : s) {
+    if (!IsDigit(c)) return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 double TextToReal(std::string_view text, const Regional& regional) {
   if (auto v = TryTextToReal(text, regional)) return *v;
   throw ConversionError("\"" + std::string(text) + "\" is an invalid float");

@@ -2,6 +2,7 @@
 // locale, with the regional separators passed in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,10 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
 // An optional sign and decimal digits that fit a signed 32-bit integer; blanks around it
 // are ignored. Nothing else is an integer.
 std::optional<int> TryTextToInt(std::string_view text);
+
+// Decimal digits (an optional plus sign) that fit an unsigned 64-bit integer; blanks around
+// them are ignored.
+std::optional<std::uint64_t> TryTextToUInt64(std::string_view text);
 
 // The throwing forms, with the messages of the default error report.
 double TextToReal(std::string_view text, const Regional& regional);

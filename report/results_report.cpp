@@ -3,6 +3,7 @@
 #include "engine/group_statistics.h"
 #include "engine/host.h"
 #include "engine/percentiles.h"
+#include "engine/permutation_test.h"
 #include "report/format_fixed.h"
 
 namespace quellon {
@@ -78,8 +79,9 @@ double ViolationMeasure(const RunState& state, int subject) {
   return viol;
 }
 
-void WriteResults(RunState& state, Host& host) {
+void WriteResults(RunState& state, Host& host, const PermutationSettings* permutation) {
   ComputeGroupStatistics(state);
+  state.Permutation = PermutationResult{};
   host.ClearResults();
   const std::string_view sep = state.Separators.DecimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
@@ -138,6 +140,38 @@ void WriteResults(RunState& state, Host& host) {
   host.AppendResult("===\t======");
   for (int s = 1; s <= state.NSubjects; ++s) {
     host.AppendResult(std::to_string(s) + '\t' + fmt(ViolationMeasure(state, s), 7, 4));
+  }
+
+  if (permutation) {
+    RunPermutationTest(state, host, *permutation);
+    const PermutationResult& perm = state.Permutation;
+    if (perm.Ran) {
+      host.AppendResult("");
+      host.AppendResult("");
+      host.AppendResult("Permutation test of the largest t over percentiles " +
+                        fmt(perm.Settings.Low, 5, 3) + " to " + fmt(perm.Settings.High, 5, 3) +
+                        ":");
+      host.AppendResult(std::to_string(perm.SignVectors) + " sign permutations (" +
+                        (perm.Exact ? std::string("exact")
+                                    : "random, seed " + std::to_string(perm.Settings.Seed)) +
+                        ")");
+      host.AppendResult("  Pct       t  p(max)");
+      host.AppendResult("=====  ======  ======");
+      for (int i = 1; i <= state.NPctiles; ++i) {
+        if (!perm.Tested[i]) continue;
+        row = fmt(PercentilePoint(i, state.NPctiles), 5, 3) + ' ' + fmt(perm.T[i], 7, 3) + ' ' +
+              fmt(perm.P[i], 6, 4);
+        if (perm.P[i] < 0.05) row += " !!";
+        host.AppendResult(row);
+      }
+      host.AppendResult("");
+      std::string overall = fmt(perm.OverallP, 6, 4);
+      overall.erase(0, overall.find_first_not_of(' '));
+      host.AppendResult((perm.OverallP < 0.05
+                             ? "Conclusion: Significant violation, family-wise p = "
+                             : "Conclusion: No significant violation, family-wise p = ") +
+                        overall);
+    }
   }
   host.ResultsCaretToStart();
 }

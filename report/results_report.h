@@ -11,9 +11,12 @@ namespace quellon {
 
 class Host;
 
+struct PermutationSettings;
+
 // Computes the group statistics and replaces the result lines with the report. Only called
-// after a successful PrepareAnalysis.
-void WriteResults(RunState& state, Host& host);
+// after a successful PrepareAnalysis. With settings, the permutation test runs too and its
+// section follows the summary.
+void WriteResults(RunState& state, Host& host, const PermutationSettings* permutation = nullptr);
 
 // "Data file: " + name broken into lines of at most 45 characters, continuation lines
 // starting with "...". Characters, not bytes, are counted: a character outside ASCII is

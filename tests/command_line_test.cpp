@@ -166,3 +166,59 @@ TEST(CommandLineScan, PlotOption) {
 
 }  // namespace
 }  // namespace quellon
+
+namespace quellon {
+namespace {
+
+TEST(CommandLineScan, PermutationAndCsvOptions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    int messages;
+    bool given;
+    int permutations;
+    double low, high;
+    std::uint64_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"defaults", {"d", "r"}, 0, false, 10000, 0, 1, 1},
+      {"all given",
+       {"d", "r", "-permutations", "500", "-permrange", "0.2", "0.8", "-seed", "12345678901234"},
+       0,
+       true,
+       500,
+       0.2,
+       0.8,
+       12345678901234ULL},
+      {"zero permutations", {"d", "r", "-permutations", "0"}, 1, false, 10000, 0, 1, 1},
+      {"permutations not an integer", {"d", "r", "-permutations", "1e3"}, 1, false, 10000, 0, 1, 1},
+      {"a bad count keeps the earlier one",
+       {"d", "r", "-permutations", "20", "-permutations", "x"},
+       1,
+       true,
+       20,
+       0,
+       1,
+       1},
+      {"one bad range value", {"d", "r", "-permrange", "a", "0.5"}, 1, false, 10000, 0, 0.5, 1},
+      {"range missing", {"d", "r", "-permrange"}, 2, false, 10000, 0, 1, 1},
+      {"negative seed", {"d", "r", "-seed", "-1"}, 1, false, 10000, 0, 1, 1},
+      {"seed of 0", {"d", "r", "-seed", "0"}, 0, false, 10000, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scan = ScanParams(c.params);
+    EXPECT_EQ(scan->messages, c.messages);
+    EXPECT_EQ(scan->cl.PermutationGiven, c.given);
+    EXPECT_EQ(scan->cl.Permutation.Permutations, c.permutations);
+    EXPECT_EQ(scan->cl.Permutation.Low, c.low);
+    EXPECT_EQ(scan->cl.Permutation.High, c.high);
+    EXPECT_EQ(scan->cl.Permutation.Seed, c.seed);
+  }
+  auto csv = ScanParams({"d", "r", "-csv", "table.csv"});
+  EXPECT_TRUE(csv->cl.CsvGiven);
+  EXPECT_EQ(csv->cl.CsvFileName, "table.csv");
+}
+
+}  // namespace
+}  // namespace quellon

@@ -6,6 +6,7 @@
 #   data.txt        the data file, and any other input files
 #   before.txt      optional: copied to results.txt before the run
 #   expected.txt    the results file expected afterwards; absent: no results file may exist
+#   expected-files/ optional: further files the run must write (a CSV table), by name
 #   expected.stderr the standard error expected (may be empty)
 #   exit_code       the expected exit code
 set -u
@@ -15,7 +16,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$case_dir"/. "$scratch"/
 cd "$scratch"
-rm -f expected.txt expected.stderr exit_code
+rm -rf expected.txt expected.stderr exit_code expected-files
 [ -f before.txt ] && cp before.txt results.txt
 
 mapfile -t params < "$case_dir/args"
@@ -41,5 +42,13 @@ if [ -f "$case_dir/expected.txt" ]; then
   fi
 elif [ -e results.txt ]; then
   echo "a results file was written where none was expected"; fail=1
+fi
+if [ -d "$case_dir/expected-files" ]; then
+  for expected in "$case_dir"/expected-files/*; do
+    name=$(basename "$expected")
+    if ! cmp -s "$name" "$expected"; then
+      echo "$name differs:"; diff "$expected" "$name" | head -20; fail=1
+    fi
+  done
 fi
 exit $fail

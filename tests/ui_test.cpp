@@ -51,6 +51,15 @@ class FakeDialogs : public Dialogs {
     lastSaveSuffix = suffix;
     return PopName(saveNames);
   }
+  std::deque<std::optional<PermutationSettings>> permutationAnswers;
+  std::optional<PermutationSettings> AskPermutationSettings(
+      QWidget*, const PermutationSettings& initial) override {
+    shown << QString("permutation dialog: %1").arg(initial.Permutations);
+    if (permutationAnswers.empty()) return std::nullopt;
+    auto answer = permutationAnswers.front();
+    permutationAnswers.pop_front();
+    return answer;
+  }
 
  private:
   static bool Pop(std::deque<bool>& answers) {
@@ -140,6 +149,7 @@ class UiTest : public QObject {
   void rejectedCommandLineShowsHelpAtFirstPaintOnce();
   void batchThroughTheWindowWritesTheHeadlessFile();
   void batchErrorEndsWithCodeTwo();
+  void permutationTestAndCsvExport();
   void windowLayout();
   void upDownSteps();
 };
@@ -459,6 +469,44 @@ void UiTest::batchErrorEndsWithCodeTwo() {
   QCOMPARE(p.dialogs.shown.size(), 1);
   QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to open file"));
   QVERIFY(!QFile::exists(dir.filePath("r.txt")));
+}
+
+void UiTest::permutationTestAndCsvExport() {
+  QTemporaryDir dir;
+  Program p;
+  p.main->FileExportCsvClick();
+  QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
+
+  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->EditNPctiles->setText("4");
+  p.dialogs.permutationAnswers = {std::nullopt};  // cancelled: no analysis
+  p.main->PermutationTestClick();
+  QCOMPARE(p.Results(), QString());
+  QCOMPARE(p.dialogs.shown.last(), QString("permutation dialog: 10000"));
+
+  p.dialogs.permutationAnswers = {PermutationSettings{5000, 0.3, 1.0, 7}};
+  p.main->PermutationTestClick();
+  QVERIFY(
+      p.Results().contains("Permutation test of the largest t over percentiles 0.300 to 1.000:\n"
+                           "4 sign permutations (exact)\n"));
+  // The dialog opens with the settings last used; plain Analyze has no test section.
+  p.main->PermutationTestClick();
+  QCOMPARE(p.dialogs.shown.last(), QString("permutation dialog: 5000"));
+  p.main->AnalyzeClick();
+  QVERIFY(!p.Results().contains("Permutation test"));
+
+  p.dialogs.saveNames = {dir.filePath("table")};
+  p.main->FileExportCsvClick();
+  const QByteArray csv = ReadAll(dir.filePath("table.csv"));
+  QVERIFY(csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol\r\nmean,0.125,"));
+  QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
+
+  // A failed analysis keeps the last successful table for export.
+  p.main->EditNPctiles->setText("x");
+  p.main->AnalyzeClick();
+  p.dialogs.saveNames = {dir.filePath("again.csv")};
+  p.main->FileExportCsvClick();
+  QCOMPARE(ReadAll(dir.filePath("again.csv")), csv);
 }
 
 void UiTest::windowLayout() {

@@ -1,7 +1,14 @@
 #include "ui/dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include "app/regional.h"
+#include "engine/text_to_number.h"
 
 namespace quellon {
 
@@ -50,6 +57,52 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& i
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the program asks itself
   dialog.setDefaultSuffix(defaultSuffix);
   return RunFileDialog(dialog, initialName);
+}
+
+std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
+    QWidget* parent, const PermutationSettings& initial) {
+  const Regional regional = SystemRegional();
+  auto real = [&](double v) {
+    return QString::number(v, 'g', 17)
+        .replace('.', QString::fromStdString(regional.DecimalSeparator));
+  };
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Permutation test"));
+  auto* form = new QFormLayout(&dialog);
+  auto* permutations = new QLineEdit(QString::number(initial.Permutations), &dialog);
+  auto* low = new QLineEdit(real(initial.Low), &dialog);
+  auto* high = new QLineEdit(real(initial.High), &dialog);
+  auto* seed = new QLineEdit(QString::number(initial.Seed), &dialog);
+  form->addRow(QStringLiteral("Sign permutations (at most):"), permutations);
+  form->addRow(QStringLiteral("Lowest percentile tested:"), low);
+  form->addRow(QStringLiteral("Highest percentile tested:"), high);
+  form->addRow(QStringLiteral("Random seed:"), seed);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+
+  PermutationSettings chosen = initial;
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    const auto k = TryTextToInt(permutations->text().toStdString());
+    const auto lo = TryTextToReal(low->text().toStdString(), regional);
+    const auto hi = TryTextToReal(high->text().toStdString(), regional);
+    const auto s = TryTextToUInt64(seed->text().toStdString());
+    QString problem;
+    if (!k || *k < 1)
+      problem = QStringLiteral("The number of permutations must be a whole number of at least 1.");
+    else if (!lo || !hi)
+      problem = QStringLiteral("The percentile range must be two numbers.");
+    else if (!s)
+      problem = QStringLiteral("The seed must be a whole number of 0 or more.");
+    if (!problem.isEmpty()) {
+      QMessageBox::warning(&dialog, BoxTitle, problem, QMessageBox::Ok);
+      return;
+    }
+    chosen = PermutationSettings{*k, *lo, *hi, *s};
+    dialog.accept();
+  });
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return chosen;
 }
 
 }  // namespace quellon

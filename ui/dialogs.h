@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "engine/permutation_test.h"
+
 class QWidget;
 
 namespace quellon {
@@ -25,6 +27,9 @@ class Dialogs {
   virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
                                               const QString& defaultSuffix) = 0;
+  // The permutation test's settings, starting from `initial`; nothing when cancelled.
+  virtual std::optional<PermutationSettings> AskPermutationSettings(
+      QWidget* parent, const PermutationSettings& initial) = 0;
 };
 
 // The real boxes and dialogs of the toolkit, all modal.
@@ -37,6 +42,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
                                       const QString& defaultSuffix) override;
+  std::optional<PermutationSettings> AskPermutationSettings(
+      QWidget* parent, const PermutationSettings& initial) override;
 };
 
 }  // namespace quellon

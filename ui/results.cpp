@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/text_file.h"
 #include "engine/analysis_run.h"
+#include "report/csv_export.h"
 #include "report/figure_model.h"
 #include "report/results_report.h"
 #include "ui/commandline.h"
@@ -127,12 +130,14 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   FileSaveData = file1->addAction(QStringLiteral("Save data"));
   file1->addSeparator();
   FileSaveResults = file1->addAction(QStringLiteral("Save results"));
+  FileExportCsv = file1->addAction(QStringLiteral("Export CSV..."));
   FilePrintResults = file1->addAction(QStringLiteral("Print results"));
   file1->addSeparator();
   FileExit = file1->addAction(QStringLiteral("Exit"));
   QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("Analysis"));
   Analyze = analysis1->addAction(QStringLiteral("Analyze"));
   Plot = analysis1->addAction(QStringLiteral("Plot"));
+  PermutationTest = analysis1->addAction(QStringLiteral("Permutation test..."));
   QMenu* help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   Datafileformat1 = help1->addAction(QStringLiteral("Data file format"));
   ExplanationofResults1 = help1->addAction(QStringLiteral("Explanation of results"));
@@ -160,6 +165,8 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   bind(Runningfromcommandline1, &QAction::triggered, &TFormResults::Runningfromcommandline1Click);
   bind(GeneralDescription, &QAction::triggered, &TFormResults::GeneralDescriptionClick);
   bind(Plot, &QAction::triggered, &TFormResults::PlotClick);
+  bind(PermutationTest, &QAction::triggered, &TFormResults::PermutationTestClick);
+  bind(FileExportCsv, &QAction::triggered, &TFormResults::FileExportCsvClick);
 
   connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
@@ -256,11 +263,45 @@ void TFormResults::FileExitClick() {
 }
 
 void TFormResults::AnalyzeClick() {
-  Guarded([this] {
+  RunAnalysis(nullptr);
+}
+
+void TFormResults::PermutationTestClick() {
+  const std::optional<PermutationSettings> settings =
+      dialogs_.AskPermutationSettings(this, permutationSettings_);
+  if (!settings) return;
+  permutationSettings_ = *settings;
+  RunAnalysis(&permutationSettings_);
+}
+
+void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
+  Guarded([this, permutation] {
     if (!PrepareAnalysis(state_, *this)) return;
-    WriteResults(state_, *this);
-    if (windows_.FormPlot)
+    WriteResults(state_, *this, permutation);
+    lastCsv_ = ResultsCsv(state_);
+    if (windows_.FormPlot) {
       windows_.FormPlot->SetAnalysis(TakeSnapshot(state_, state_.DataFileName));
+    }
+  });
+}
+
+void TFormResults::FileExportCsvClick() {
+  Guarded([this] {
+    if (!lastCsv_) {
+      dialogs_.Message(this, QStringLiteral("No results to save!"));
+      return;
+    }
+    std::optional<QString> name = dialogs_.SaveFileName(this, csvName_, QStringLiteral("csv"));
+    if (!name) return;
+    if (QFileInfo(*name).suffix().isEmpty()) *name += QStringLiteral(".csv");
+    csvName_ = *name;
+    const QFileInfo info(*name);
+    if (info.exists() && !info.isDir() &&
+        !dialogs_.Confirm(this, QStringLiteral("Do you want to overwrite existing file ") +
+                                    info.fileName() + QStringLiteral("?"))) {
+      return;
+    }
+    SaveFileBytes(ToUtf8(*name), *lastCsv_);
   });
 }
 
@@ -382,6 +423,25 @@ void TFormResults::EndProcess(int exitCode) {
   endProcess_(exitCode);
   std::fflush(nullptr);
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
+}
+
+void TFormResults::Progress(long long done, long long total) {
+  // A long test shows its progress after half a second and keeps the windows painted; the
+  // dialog is modal, so no command can start meanwhile.
+  if (done >= total) {
+    delete progress_;
+    progress_ = nullptr;
+    return;
+  }
+  if (!progress_) {
+    progress_ =
+        new QProgressDialog(QStringLiteral("Permutation test..."), QString(), 0, 1000, this);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(500);
+    progress_->setCancelButton(nullptr);
+  }
+  progress_->setValue(static_cast<int>(done * 1000 / total));
+  QCoreApplication::processEvents();
 }
 
 void TFormResults::LoadDataFile(const std::string& fileName) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <functional>
 
@@ -73,6 +74,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   QAction* FileExit;
   QAction* Analyze;
   QAction* Plot;
+  QAction* PermutationTest;
+  QAction* FileExportCsv;
   QAction* Datafileformat1;
   QAction* ExplanationofResults1;
   QAction* Runningfromcommandline1;
@@ -92,6 +95,10 @@ class TFormResults : public QMainWindow, public BatchHost {
   void Runningfromcommandline1Click();
   void GeneralDescriptionClick();
   void PlotClick();
+  // Asks for the permutation test's settings and runs the analysis with the test.
+  void PermutationTestClick();
+  // Saves the last successful analysis as CSV.
+  void FileExportCsvClick();
   void FormPaint();
   // The batch run the first paint starts: returns the exit code the process ends with.
   int RunBatch();
@@ -109,6 +116,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   bool AskWarning(std::string_view text) override;
   void ShowPercentilesError() override;
   [[noreturn]] void EndProcess(int exitCode) override;
+  void Progress(long long done, long long total) override;
   void LoadDataFile(const std::string& fileName) override;
   void SetNPctilesText(const std::string& text) override;
   void SaveResultsFile(const std::string& fileName) override;
@@ -129,6 +137,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   // The save dialog with the overwrite question; the chosen name or nothing.
   std::optional<QString> AskSaveFileName();
   const TextBuffer& DataCache() const;
+  // One analysis, with the permutation test when settings are given.
+  void RunAnalysis(const PermutationSettings* permutation);
 
   RunState& state_;
   CommandLineState& commandLine_;
@@ -142,6 +152,10 @@ class TFormResults : public QMainWindow, public BatchHost {
   mutable bool dataCacheValid_ = false;
   TextBuffer reportLines_;  // the report being written, shown when complete
   bool batchStarted_ = false;
+  PermutationSettings permutationSettings_;
+  std::optional<std::string> lastCsv_;  // the last successful analysis as CSV
+  QString csvName_;
+  QProgressDialog* progress_ = nullptr;
 };
 
 }  // namespace quellon
