@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_module.h"
 #include "app/headless_run.h"
 #include "app/regional.h"
+#include "app/screen.h"
 #include "engine/run_state.h"
-#include "ui/desktop.h"
-#include "ui/figure_painter.h"
 
 namespace {
 
@@ -16,12 +16,20 @@ quellon::RunState g_runState;
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* program = argc > 0 ? argv[0] : "quellon";
   const std::vector<std::string> params(argv + 1, argv + argc);
   g_runState.Separators = quellon::SystemRegional();
-  // Without a screen no window is opened and the toolkit is not started: a batch run
-  // prints its messages on standard error instead.
+  // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
+  // its messages on standard error instead; only a figure loads the drawing code.
   if (!quellon::HasScreen()) {
-    return quellon::RunHeadless(params, g_runState, stdout, stderr, quellon::WriteGroupFigure);
+    return quellon::RunHeadless(params, g_runState, stdout, stderr,
+                                quellon::LazyFigureWriter(program));
   }
-  return quellon::RunDesktop(argc > 0 ? argv[0] : "quellon", params, g_runState);
+  std::string error;
+  QuellonRunDesktop runDesktop = quellon::LoadRunDesktop(program, error);
+  if (runDesktop == nullptr) {
+    std::fprintf(stderr, "Cannot open the windows: %s\n", error.c_str());
+    return 2;
+  }
+  return runDesktop(program, &params, &g_runState);
 }

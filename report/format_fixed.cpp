@@ -73,8 +73,9 @@ class BigUInt {
   }
 
  private:
-  // 2^1074 * 10^330 * 2^150 stays far below 80 * 32 bits.
-  std::array<std::uint32_t, 80> limbs_{};
+  // The largest comparison (a huge double rounded at its 15th digit) needs about 1140 bits.
+  // Only limbs below size_ are ever read, so the array needs no clearing.
+  std::array<std::uint32_t, 48> limbs_;
   int size_ = 0;
 };
 
@@ -137,7 +138,14 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
     const int r = intDigits + decimals > MaxSignificant ? MaxSignificant - intDigits : decimals;
 
     std::uint64_t rounded = 0;
-    if (a != 0.0) {
+    // Fast path in doubles: below 2^40 the scaled magnitude is off by less than 2^-11 with
+    // the enlargement left out, so a fraction farther than 0.001 from a half decides alone.
+    static constexpr double Pow10d[] = {1, 10, 100, 1000, 10000, 1e5, 1e6, 1e7, 1e8};
+    const double qd = r >= 0 && r <= 8 ? a * Pow10d[r] : -1.0;
+    const double wholeD = std::floor(qd);
+    if (qd >= 0.0 && qd < 1099511627776.0 && std::fabs(qd - wholeD - 0.5) > 0.001) {
+      rounded = static_cast<std::uint64_t>(wholeD) + (qd - wholeD > 0.5 ? 1 : 0);
+    } else if (a != 0.0) {
       // Approximate the scaled, enlarged magnitude (below 10^15, error far below 1e-3);
       // settle it exactly only when it lies near a half.
       constexpr long double enlarge = 1.0L + static_cast<long double>(EpsNumerator) / 1e26L;

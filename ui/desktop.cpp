@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/command_line.h"
 #include "ui/commandline.h"
@@ -16,23 +15,6 @@
 #include "ui/welcome.h"
 
 namespace quellon {
-
-bool HasScreen() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-  return true;
-#else
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
-    if (std::strncmp(platform, "offscreen", 9) == 0 || std::strncmp(platform, "minimal", 7) == 0) {
-      return false;
-    }
-  }
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-#endif
-}
 
 int RunDesktop(const char* programName, const std::vector<std::string>& params, RunState& state) {
   // The command line is the program's own: the toolkit is given none of it.

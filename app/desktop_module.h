@@ -1,0 +1,27 @@
+// The desktop module (windows and figures), loaded at run time from beside the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "engine/run_state.h"
+
+extern "C" {
+using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std::string>* params,
+                                  quellon::RunState* state);
+using QuellonWriteGroupFigure = void (*)(const quellon::RunState* state,
+                                         const std::string* dataFileName,
+                                         const std::string* fileName);
+}
+
+namespace quellon {
+
+// Loads the module once; nothing when it cannot be found or loaded (the reason in `error`).
+QuellonRunDesktop LoadRunDesktop(const char* programPath, std::string& error);
+QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::string& error);
+
+// A figure writer for the batch run that loads the module when the first figure is due.
+FigureWriter LazyFigureWriter(const char* programPath);
+
+}  // namespace quellon
