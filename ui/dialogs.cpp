@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,23 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog, const QString& initial
 }
 
 }  // namespace
+
+std::optional<QString> AskSaveName(Dialogs& dialogs, QWidget* parent, QString& rememberedName,
+                                   const QString& defaultSuffix) {
+  std::optional<QString> name = dialogs.SaveFileName(parent, rememberedName, defaultSuffix);
+  if (!name) return {};
+  if (!defaultSuffix.isEmpty() && QFileInfo(*name).suffix().isEmpty()) {
+    *name += QLatin1Char('.') + defaultSuffix;
+  }
+  rememberedName = *name;
+  const QFileInfo info(*name);
+  if (info.exists() && !info.isDir() &&
+      !dialogs.Confirm(parent, QStringLiteral("Do you want to overwrite existing file ") +
+                                   info.fileName() + QStringLiteral("?"))) {
+    return {};
+  }
+  return name;
+}
 
 void QtDialogs::Message(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, BoxTitle, text, QMessageBox::Ok);

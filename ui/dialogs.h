@@ -32,6 +32,12 @@ class Dialogs {
       QWidget* parent, const PermutationSettings& initial) = 0;
 };
 
+// The save dialog as every save command runs it: it starts with `rememberedName` and keeps
+// the chosen one there, gives a name without extension the default one, and asks before an
+// existing file (not a folder) is overwritten. The name to write, or nothing.
+std::optional<QString> AskSaveName(Dialogs& dialogs, QWidget* parent, QString& rememberedName,
+                                   const QString& defaultSuffix);
+
 // The real boxes and dialogs of the toolkit, all modal.
 class QtDialogs : public Dialogs {
  public:

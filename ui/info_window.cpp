@@ -38,16 +38,21 @@ InfoWindow::InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow)
   }
 }
 
-void InfoWindow::ShowInFront() {
-  if (!placed_) {
-    // Centred on the main window the first time it is shown; afterwards where the user left it.
-    const QRect main = mainWindow_ ? mainWindow_->frameGeometry() : QRect();
-    if (main.isValid()) move(main.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
+void ShowInFrontOf(QWidget* window, QWidget* mainWindow, bool& placed) {
+  if (!placed) {
+    const QRect main = mainWindow ? mainWindow->frameGeometry() : QRect();
+    if (main.isValid()) {
+      window->move(main.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    placed = true;
   }
-  show();
-  raise();
-  activateWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void InfoWindow::ShowInFront() {
+  ShowInFrontOf(this, mainWindow_, placed_);
 }
 
 }  // namespace quellon

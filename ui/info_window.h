@@ -13,6 +13,11 @@
 
 namespace quellon {
 
+// Makes a modeless window visible and brings it to the front, without waiting. The first
+// time (`placed` still false) it is centred on the main window; later it stays where the
+// user left it.
+void ShowInFrontOf(QWidget* window, QWidget* mainWindow, bool& placed);
+
 struct InfoWindowLayout {
   QString caption;
   QSize clientSize;

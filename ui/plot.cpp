@@ -1,10 +1,10 @@
 #include "ui/plot.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <exception>
 
 #include "ui/figure_painter.h"
+#include "ui/info_window.h"
 #include "ui/look.h"
 
 namespace quellon {
@@ -63,16 +63,9 @@ void TFormPlot::ButtonSaveFigureClick() {
     dialogs_.Message(this, QStringLiteral("No results to save!"));
     return;
   }
-  std::optional<QString> name = dialogs_.SaveFileName(this, saveName_, QStringLiteral("png"));
+  // PNG unless the name ends in .svg; a name without extension gets .png.
+  const std::optional<QString> name = AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"));
   if (!name) return;
-  if (QFileInfo(*name).suffix().isEmpty()) *name += QStringLiteral(".png");  // PNG by default
-  saveName_ = *name;
-  const QFileInfo info(*name);
-  if (info.exists() && !info.isDir() &&
-      !dialogs_.Confirm(this, QStringLiteral("Do you want to overwrite existing file ") +
-                                  info.fileName() + QStringLiteral("?"))) {
-    return;
-  }
   try {
     SaveFigure(Figure->Model(), *name);
   } catch (const std::exception& e) {
@@ -85,14 +78,7 @@ void TFormPlot::resizeEvent(QResizeEvent*) {
 }
 
 void TFormPlot::ShowInFront() {
-  if (!placed_ && mainWindow_) {
-    const QRect main = mainWindow_->frameGeometry();
-    if (main.isValid()) move(main.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  ShowInFrontOf(this, mainWindow_, placed_);
 }
 
 }  // namespace quellon

@@ -208,23 +208,6 @@ void TFormResults::FileOpenDataClick() {
   });
 }
 
-std::optional<QString> TFormResults::AskSaveFileName() {
-  std::optional<QString> name = dialogs_.SaveFileName(this, saveDialogName_, saveDialogDefaultExt_);
-  if (!name) return {};
-  // A name typed without an extension gets the default one.
-  if (!saveDialogDefaultExt_.isEmpty() && QFileInfo(*name).suffix().isEmpty()) {
-    *name += QLatin1Char('.') + saveDialogDefaultExt_;
-  }
-  saveDialogName_ = *name;
-  const QFileInfo info(*name);
-  if (info.exists() && !info.isDir() &&
-      !dialogs_.Confirm(this, QStringLiteral("Do you want to overwrite existing file ") +
-                                  info.fileName() + QStringLiteral("?"))) {
-    return {};
-  }
-  return name;
-}
-
 void TFormResults::FileSaveDataClick() {
   Guarded([this] {
     const TextBuffer lines = BoxLines(RichEditData);
@@ -233,7 +216,8 @@ void TFormResults::FileSaveDataClick() {
       dialogs_.Message(this, QStringLiteral("No data to save!"));
       return;
     }
-    const std::optional<QString> name = AskSaveFileName();
+    const std::optional<QString> name =
+        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_);
     if (!name) return;
     SaveBox(RichEditData, ToUtf8(*name));
     state_.DataFileName = ToUtf8(*name);
@@ -247,7 +231,8 @@ void TFormResults::FileSaveResultsClick() {
       return;
     }
     saveDialogDefaultExt_ = QStringLiteral("Txt");
-    const std::optional<QString> name = AskSaveFileName();
+    const std::optional<QString> name =
+        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_);
     if (!name) return;
     SaveBox(RichEditResults, ToUtf8(*name));
   });
@@ -291,16 +276,9 @@ void TFormResults::FileExportCsvClick() {
       dialogs_.Message(this, QStringLiteral("No results to save!"));
       return;
     }
-    std::optional<QString> name = dialogs_.SaveFileName(this, csvName_, QStringLiteral("csv"));
+    const std::optional<QString> name =
+        AskSaveName(dialogs_, this, csvName_, QStringLiteral("csv"));
     if (!name) return;
-    if (QFileInfo(*name).suffix().isEmpty()) *name += QStringLiteral(".csv");
-    csvName_ = *name;
-    const QFileInfo info(*name);
-    if (info.exists() && !info.isDir() &&
-        !dialogs_.Confirm(this, QStringLiteral("Do you want to overwrite existing file ") +
-                                    info.fileName() + QStringLiteral("?"))) {
-      return;
-    }
     SaveFileBytes(ToUtf8(*name), *lastCsv_);
   });
 }

@@ -134,8 +134,6 @@ class TFormResults : public QMainWindow, public BatchHost {
  private:
   // Runs a command; an error it does not handle goes to the default error report.
   void Guarded(const std::function<void()>& command);
-  // The save dialog with the overwrite question; the chosen name or nothing.
-  std::optional<QString> AskSaveFileName();
   const TextBuffer& DataCache() const;
   // One analysis, with the permutation test when settings are given.
   void RunAnalysis(const PermutationSettings* permutation);
