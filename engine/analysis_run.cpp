@@ -72,7 +72,7 @@ void ComputeAllSubjects(RunState& state, Host& host) {
       r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
       r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
       r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
-      r.Bound = BoundPercentile(state, host, s, state.DistX.Cdf, state.DistY.Cdf, p);
+      r.Bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
       if (state.ErrorCode > 0) return;
     }
   }

@@ -24,29 +24,68 @@ void ShellSort(double* values, int n) {
   }
 }
 
-double CdfAt(TDistribution& dist, double t) {
+namespace {
+
+// The estimate on segment h (Distinct[h] <= t <= Distinct[h + 1]), carried in extended
+// precision; the sum of the two counts is formed in integers.
+double SegmentValue(const TDistribution& dist, int h, double t) {
   const double* D = dist.Distinct;
   const int* f = dist.Freq;
   const int* C = dist.CumFreq;
-  const int ND = dist.NDistinct;
-  if (ND == 0) return 1.0;
-  if (t < D[1]) return 0.0;
-  if (t > D[ND]) return 1.0;
-  const int N = C[ND];
-  if (ND == 1) return static_cast<double>(static_cast<long double>(f[1]) / 2.0L / N);
-
-  int h = dist.SearchHint;
-  while (D[h] > t) --h;
-  while (D[h + 1] < t) ++h;
-  dist.SearchHint = h;
-
-  // Carried in extended precision; the sum of the two counts is formed in integers.
   const long double rise = static_cast<long double>(f[h] + f[h + 1]) / 2.0L *
                            (static_cast<long double>(t) - static_cast<long double>(D[h])) /
                            (static_cast<long double>(D[h + 1]) - static_cast<long double>(D[h]));
   const long double sum =
       static_cast<long double>(C[h - 1]) + static_cast<long double>(f[h]) / 2.0L + rise;
-  return static_cast<double>(sum * (1.0L / static_cast<long double>(N)));
+  return static_cast<double>(sum * (1.0L / static_cast<long double>(C[dist.NDistinct])));
+}
+
+}  // namespace
+
+double CdfAt(TDistribution& dist, double t) {
+  const double* D = dist.Distinct;
+  const int ND = dist.NDistinct;
+  if (ND == 0) return 1.0;
+  if (t < D[1]) return 0.0;
+  if (t > D[ND]) return 1.0;
+  if (ND == 1) {
+    return static_cast<double>(static_cast<long double>(dist.Freq[1]) / 2.0L / dist.CumFreq[1]);
+  }
+  int h = dist.SearchHint;
+  while (D[h] > t) --h;
+  while (D[h + 1] < t) ++h;
+  dist.SearchHint = h;
+  return SegmentValue(dist, h, t);
+}
+
+double CdfValue(TDistribution& dist, int t) {
+  if (t <= 0) return 0.0;
+  const double* D = dist.Distinct;
+  const int ND = dist.NDistinct;
+  const double td = t;
+  // Outside the sample the table is flat: no need to look it up.
+  if (ND == 0 || td > D[ND]) return 1.0;
+  if (td < D[1]) return 0.0;
+  if (dist.CdfStamp[t] == dist.Generation) return dist.Cdf[t];
+  double value;
+  if (ND == 1) {
+    value = CdfAt(dist, td);  // the single step at the one value
+  } else {
+    // Filling from t = 1 upwards, the hint reaches the first segment whose right end is at
+    // or above t; a binary search over the right ends finds the same one.
+    int lo = 1, hi = ND - 1;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (D[mid + 1] >= td)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    value = SegmentValue(dist, lo, td);
+  }
+  dist.Cdf[t] = value;
+  dist.CdfStamp[t] = dist.Generation;
+  return value;
 }
 
 void TabulateDistribution(TDistribution& dist, Host& host) {
@@ -68,48 +107,17 @@ void TabulateDistribution(TDistribution& dist, Host& host) {
 
   dist.CumFreq[0] = 0;
   for (int k = 1; k <= nd; ++k) dist.CumFreq[k] = dist.CumFreq[k - 1] + dist.Freq[k];
-
-  dist.Cdf[0] = 0.0;
   dist.SearchHint = 1;
-  // Cdf[1..t] get the values CdfAt gives for t = 1, 2, ... until the first 1.0 (or MaxRT).
-  // For two or more distinct values they are computed segment by segment: the same
-  // operations in the same order, with what stays fixed along a segment taken once.
-  int t = 1;
-  if (nd >= 2) {
-    const double* D = dist.Distinct;
-    for (; t < MaxRT && t < D[1]; ++t) dist.Cdf[t] = 0.0;
-    const long double perValue = 1.0L / static_cast<long double>(dist.CumFreq[nd]);
-    for (int h = 1; h < nd && t <= MaxRT; ++h) {
-      const double right = D[h + 1];
-      if (t > right || t < D[h]) continue;  // no whole millisecond left in this segment
-      const long double base = static_cast<long double>(dist.CumFreq[h - 1]) +
-                               static_cast<long double>(dist.Freq[h]) / 2.0L;
-      const long double halfSum = static_cast<long double>(dist.Freq[h] + dist.Freq[h + 1]) / 2.0L;
-      const long double left = D[h];
-      const long double width = static_cast<long double>(right) - left;
-      for (; t <= right && t <= MaxRT; ++t) {
-        dist.Cdf[t] = static_cast<double>(
-            (base + halfSum * (static_cast<long double>(t) - left) / width) * perValue);
-      }
-      dist.SearchHint = h;
-    }
-    if (t > MaxRT) {
-      t = MaxRT;  // the segments ran to the end of the table
-    } else {
-      // Either the first millisecond above the largest value, or the end of the table
-      // still below the smallest one.
-      dist.Cdf[t] = t > D[nd] ? 1.0 : 0.0;
-    }
-  } else {
-    for (;; ++t) {
-      dist.Cdf[t] = CdfAt(dist, static_cast<double>(t));
-      if (dist.Cdf[t] >= 1.0 || t == MaxRT) break;
-    }
-  }
-  const double last = dist.Cdf[t];
 
-  if (last < 1.0) {
-    dist.OnesFrom = MaxRT + 1;  // every entry was just overwritten with a value below 1.0
+  // Every entry of the old table is stale now.
+  if (++dist.Generation == 0) {
+    for (std::uint32_t& stamp : dist.CdfStamp) stamp = 0;
+    dist.Generation = 1;
+  }
+
+  // The table reaches 1.0 at the first millisecond above the largest value; that must be
+  // within the table.
+  if (nd > 0 && !(dist.Distinct[nd] < MaxRT)) {
     host.ShowMessage(
         "Fatal Error: Halting because tabulation routine failed to reach cumulative "
         "probability of 1.0.  This happens because data values exceed the assumed maximum "
@@ -119,11 +127,6 @@ void TabulateDistribution(TDistribution& dist, Host& host) {
         "them into the range between 1 and this maximum.");
     host.EndProcess(1);
   }
-
-  // Entries from OnesFrom on still hold 1.0 from an earlier tabulation of this record,
-  // so only the gap between this table's top and there needs writing.
-  for (int u = t + 1; u < dist.OnesFrom && u <= MaxRT; ++u) dist.Cdf[u] = 1.0;
-  dist.OnesFrom = t;
 }
 
 }  // namespace quellon

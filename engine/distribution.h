@@ -1,5 +1,7 @@
-// One condition's RT sample for one subject and its CDF tabulated on whole milliseconds.
+// One condition's RT sample for one subject and its CDF on whole milliseconds.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/limits.h"
 
@@ -10,24 +12,31 @@ class Host;
 struct TDistribution {
   double Values[MaxRT + 1];    // the sample, entries 1..NValues
   double Distinct[MaxRT + 1];  // distinct values, strictly ascending, 1..NDistinct
-  double Cdf[MaxRT + 1];       // Cdf[t] for t = 0..MaxRT
-  int Freq[MaxRT + 1];         // count of each distinct value
-  int CumFreq[MaxRT + 1];      // running counts, CumFreq[0] = 0
+  // The CDF table, Cdf[t] for t = 0..MaxRT, read through CdfValue. An entry is computed when
+  // it is first read after a tabulation (CdfStamp[t] == Generation marks it): a percentile
+  // search reads a few dozen of the 30001 entries, so most are never needed.
+  double Cdf[MaxRT + 1];
+  std::uint32_t CdfStamp[MaxRT + 1];
+  std::uint32_t Generation = 0;
+  int Freq[MaxRT + 1];     // count of each distinct value
+  int CumFreq[MaxRT + 1];  // running counts, CumFreq[0] = 0
   int NDistinct = 0;
   int NValues = 0;
   int SearchHint = 1;
-  // Cdf[OnesFrom..MaxRT] are known to hold 1.0 from an earlier tabulation, so a new one
-  // rewrites only the entries that could differ. Not part of the table's meaning.
-  int OnesFrom = MaxRT + 1;
 };
 
 // Sorts values[1..n] ascending in place (Shell sort, increments 2^k - 1).
 void ShellSort(double* values, int n);
 
-// Sorts the sample and fills Distinct, Freq, CumFreq, NDistinct, Cdf and SearchHint.
-// A sample that does not reach probability 1.0 by MaxRT shows the fatal message and ends
-// the process through the host.
+// Sorts the sample and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
+// sample replaces the old one. A sample whose table would not reach probability 1.0 by MaxRT
+// (a value of MaxRT or more) shows the fatal message and ends the process through the host.
 void TabulateDistribution(TDistribution& dist, Host& host);
+
+// The table entry at whole millisecond t (0..MaxRT): 0 at t = 0, and for t >= 1 the value
+// CdfAt gives when the table is filled from t = 1 upwards (the estimate, 1.0 above the
+// largest value).
+double CdfValue(TDistribution& dist, int t);
 
 // The CDF estimate at t; moves SearchHint. Called with rising t after SearchHint = 1.
 double CdfAt(TDistribution& dist, double t);

@@ -1,5 +1,6 @@
 #include "engine/percentiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,11 +11,10 @@ namespace quellon {
 
 namespace {
 
-// The first whole millisecond t in 1..MaxRT with value(t) >= p, or MaxRT when there is
-// none. value never decreases, so a binary search finds the same t as a scan from 1.
+// The first whole millisecond t in lo..hi with value(t) >= p, or hi when there is none.
+// value never decreases, so a binary search finds the same t as a scan from lo.
 template <typename F>
-int FirstReaching(F value, double p) {
-  int lo = 1, hi = MaxRT;
+int FirstReaching(F value, double p, int lo = 1, int hi = MaxRT) {
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
     if (value(mid) >= p)
@@ -53,30 +53,41 @@ double RoundShift(double soa) {
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-double DistributionPercentile(RunState& state, Host& host, const TDistribution& dist, int subject,
+double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,
                               std::string_view conditionName, double p) {
-  const double* G = dist.Cdf;
-  const int t = FirstReaching([G](int u) { return G[u]; }, p);
-  if (G[t] < p || G[t] >= 1.0 || (G[t - 1] <= 0.0 && G[t] > p)) {
+  auto G = [&dist](int u) { return CdfValue(dist, u); };
+  // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
+  // first t reaching p lies between the first millisecond at or above the smallest value and
+  // the first one above the largest: searching there finds the same t.
+  int lo = 1, hi = MaxRT;
+  const int nd = dist.NDistinct;
+  if (nd > 0 && p > 0.0 && p <= 1.0) {
+    lo = static_cast<int>(std::clamp(std::ceil(dist.Distinct[1]), 1.0, double{MaxRT}));
+    hi = static_cast<int>(
+        std::clamp(std::floor(dist.Distinct[nd]) + 1.0, double(lo), double{MaxRT}));
+  }
+  const int t = FirstReaching(G, p, lo, hi);
+  const double here = G(t), below = G(t - 1);
+  if (here < p || here >= 1.0 || (below <= 0.0 && here > p)) {
     return Fail(state, host, ErrDistributionPercentile,
                 UnableText(state, p) + " percentile for observed distribution in condition " +
                     std::string(conditionName) + " with subject " + std::to_string(subject));
   }
-  return (t - 1) + (p - G[t - 1]) / (G[t] - G[t - 1]);
+  return (t - 1) + (p - below) / (here - below);
 }
 
-double BoundPercentile(RunState& state, Host& host, int subject, const double* cdfX,
-                       const double* cdfY, double p) {
+double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& distX,
+                       TDistribution& distY, double p) {
   const double sX = RoundShift(state.SOAX);
   const double sY = RoundShift(state.SOAY);
   // Indices are formed in doubles, so no SOA can overflow them; outside the table the
   // end values are read.
-  auto at = [](const double* G, double index) {
-    if (index < 0.0) return G[0];
-    if (index > MaxRT) return G[MaxRT];
-    return G[static_cast<int>(index)];
+  auto at = [](TDistribution& G, double index) {
+    if (index < 0.0) return CdfValue(G, 0);
+    if (index > MaxRT) return CdfValue(G, MaxRT);
+    return CdfValue(G, static_cast<int>(index));
   };
-  auto B = [&](int t) { return at(cdfX, t - sX) + at(cdfY, t - sY); };
+  auto B = [&](int t) { return at(distX, t - sX) + at(distY, t - sY); };
 
   const int t = FirstReaching(B, p);
   const double below = B(t - 1);

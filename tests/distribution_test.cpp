@@ -53,7 +53,7 @@ TEST(Tabulation, TablesOfWorkedSamples) {
     SCOPED_TRACE(c.name);
     FakeHost host;
     auto d = Tabulated(c.sample, host);
-    for (auto [t, v] : c.expected) EXPECT_NEAR(d->Cdf[t], v, 1e-15) << "t=" << t;
+    for (auto [t, v] : c.expected) EXPECT_NEAR(CdfValue(*d, t), v, 1e-15) << "t=" << t;
     EXPECT_TRUE(host.messages.empty());
   }
 }
@@ -69,16 +69,16 @@ TEST(Tabulation, CountsAndInvariants) {
   EXPECT_EQ(d->CumFreq[2], 3);
   EXPECT_EQ(d->Values[1], 100);
   EXPECT_EQ(d->Values[3], 200);
-  for (int t = 1; t <= MaxRT; ++t) ASSERT_LE(d->Cdf[t - 1], d->Cdf[t]);
+  for (int t = 1; t <= MaxRT; ++t) ASSERT_LE(CdfValue(*d, t - 1), CdfValue(*d, t));
 }
 
 TEST(Tabulation, EmptySampleGivesStepAtOne) {
   FakeHost host;
   auto d = Tabulated({}, host);
   EXPECT_EQ(d->NDistinct, 0);
-  EXPECT_EQ(d->Cdf[0], 0.0);
-  EXPECT_EQ(d->Cdf[1], 1.0);
-  EXPECT_EQ(d->Cdf[MaxRT], 1.0);
+  EXPECT_EQ(CdfValue(*d, 0), 0.0);
+  EXPECT_EQ(CdfValue(*d, 1), 1.0);
+  EXPECT_EQ(CdfValue(*d, MaxRT), 1.0);
 }
 
 TEST(Tabulation, ValuesOf30000OrMoreAreFatal) {
@@ -113,12 +113,13 @@ TEST(Tabulation, ReusedRecordMatchesFreshOne) {
     reused->NValues = static_cast<int>(s.size());
     TabulateDistribution(*reused, host);
     auto fresh = Tabulated(s, host);
-    for (int t = 0; t <= MaxRT; ++t) ASSERT_EQ(reused->Cdf[t], fresh->Cdf[t]) << "t=" << t;
+    for (int t = 0; t <= MaxRT; ++t) ASSERT_EQ(CdfValue(*reused, t), CdfValue(*fresh, t)) << "t=" << t;
     ASSERT_EQ(reused->NDistinct, fresh->NDistinct);
   }
 }
 
-// The tabulation computes segment by segment; every entry must equal CdfAt's value.
+// Entries are computed when read, in any order; each must equal the value CdfAt gives when
+// the table is filled from t = 1 upwards.
 TEST(Tabulation, TableEqualsCdfAtBitForBit) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> rt(150.0, 900.0);
@@ -136,8 +137,13 @@ TEST(Tabulation, TableEqualsCdfAtBitForBit) {
     auto d = Tabulated(sample, host);
     *reference = *d;
     reference->SearchHint = 1;
-    for (int t = 1; t <= MaxRT; ++t) {
-      ASSERT_EQ(d->Cdf[t], CdfAt(*reference, t)) << "round " << round << ", t=" << t;
+    std::vector<double> filled(MaxRT + 1);
+    for (int t = 1; t <= MaxRT; ++t) filled[t] = CdfAt(*reference, t);
+    std::vector<int> order(MaxRT);
+    for (int t = 1; t <= MaxRT; ++t) order[t - 1] = t;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int t : order) {
+      ASSERT_EQ(CdfValue(*d, t), filled[t]) << "round " << round << ", t=" << t;
     }
   }
 }

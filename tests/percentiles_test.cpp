@@ -91,7 +91,7 @@ TEST(BoundPercentileTest, ShiftsAndFailures) {
     Fill(state->DistY, {100, 200}, host);
     state->SOAX = c.soaX;
     state->SOAY = c.soaY;
-    const double got = BoundPercentile(*state, host, 3, state->DistX.Cdf, state->DistY.Cdf, c.p);
+    const double got = BoundPercentile(*state, host, 3, state->DistX, state->DistY, c.p);
     if (std::isnan(c.expected)) {
       EXPECT_EQ(got, 0.0);
       EXPECT_EQ(state->ErrorCode, 3);
@@ -108,7 +108,7 @@ TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
   Fill(state->DistX, {100, 200}, host);
   Fill(state->DistY, {100, 200}, host);
   state->SOAX = 10;
-  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX.Cdf, state->DistY.Cdf, 0.5),
+  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX, state->DistY, 0.5),
               109.80392156862746, 1e-12);
 }
 
@@ -128,7 +128,7 @@ TEST(PercentileWarnings, TextsAnswersAndSuppression) {
   host.answers = {false, true};
   DistributionPercentile(*state, host, state->DistX, 7, "XY", 0.05);
   EXPECT_EQ(host.percentilesErrorShown, 0) << "No opens nothing";
-  BoundPercentile(*state, host, 7, state->DistX.Cdf, state->DistY.Cdf, 0.05);
+  BoundPercentile(*state, host, 7, state->DistX, state->DistY, 0.05);
   EXPECT_EQ(host.percentilesErrorShown, 1) << "Yes opens the explanation";
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[0],
