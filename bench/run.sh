@@ -27,13 +27,25 @@ grep -q "Overall results for 500 subjects" "$work/out.txt" || {
 }
 
 if command -v hyperfine >/dev/null; then
-  hyperfine -N --warmup 3 --runs 30 \
+  hyperfine -N --warmup 5 --runs 40 --export-json "$work/times.json" \
     -n "500 subjects, 50 percentiles" "build/quellon $work/large.txt $work/out.txt -pcts 50" \
     -n "32 subjects, 10 percentiles" "build/quellon $work/typical.txt $work/out.txt" \
     -n "two-line data file" "build/quellon $work/two-lines.txt $work/out.txt" \
     -n "100 subjects, 20 percentiles" "build/quellon $work/hundred.txt $work/out.txt -pcts 20" \
     -n "the same with 10000 permutations" \
     "build/quellon $work/hundred.txt $work/out.txt -pcts 20 -permutations 10000"
+  # Medians resist the outliers of a busy machine better than means.
+  if command -v python3 >/dev/null; then
+    python3 - "$work/times.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+median = {r["command"]: r["median"] * 1000 for r in results}
+for name, ms in median.items():
+    print(f"median {ms:7.2f} ms  {name}")
+print(f"ratio 32 subjects / two-line file: "
+      f"{median['32 subjects, 10 percentiles'] / median['two-line data file']:.2f}")
+PY
+  fi
 else
   median() {
     local times=()
