@@ -165,7 +165,8 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
       }
     }
 
-    // Digits of `rounded` scaled by 10^-r, written with `decimals` places.
+    // Digits of `rounded` scaled by 10^-r, written with `decimals` places, built in a buffer
+    // (most numbers fit it) so the text is made in one piece with its padding.
     char rev[24];  // least significant first
     int n = 0;
     for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10) {
@@ -173,17 +174,26 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
     }
     const int kept = r > 0 ? r : 0;  // places among the digits
     while (n <= kept) rev[n++] = '0';
-    if (value < 0 && rounded != 0) text.push_back('-');
+    const int zerosBefore = r < 0 && rounded != 0 ? -r : 0;  // integer places cut by 15 digits
+    const bool minus = value < 0 && rounded != 0;
+    const size_t bodyBytes = (minus ? 1 : 0) + (n - kept) + zerosBefore +
+                             (decimals > 0 ? decimalSeparator.size() + decimals : 0);
+    separatorBytes = decimals > 0 ? static_cast<int>(decimalSeparator.size()) : 0;
+    const int chars = static_cast<int>(bodyBytes) - (separatorBytes > 1 ? separatorBytes - 1 : 0);
+    const int pad = chars < width ? width - chars : 0;
+    text.reserve(bodyBytes + pad);
+    text.append(static_cast<size_t>(pad), ' ');
+    if (minus) text.push_back('-');
     for (int k = n - 1; k >= kept; --k) text.push_back(rev[k]);
-    if (r < 0 && rounded != 0) text.append(static_cast<size_t>(-r), '0');
+    text.append(static_cast<size_t>(zerosBefore), '0');
     if (decimals > 0) {
       text += decimalSeparator;
-      separatorBytes = static_cast<int>(decimalSeparator.size());
       for (int k = kept - 1; k >= 0; --k) text.push_back(rev[k]);
       text.append(static_cast<size_t>(decimals - kept), '0');
     }
+    return text;
   }
-  const int chars = static_cast<int>(text.size()) - (separatorBytes > 1 ? separatorBytes - 1 : 0);
+  const int chars = static_cast<int>(text.size());
   if (chars < width) text.insert(0, width - chars, ' ');
   return text;
 }
