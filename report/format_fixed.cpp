@@ -84,11 +84,14 @@ bool ReachesTie(std::uint64_t mantissa, int exp2, int r, std::uint64_t k) {
   // 2 * mantissa * (10^26 + EpsNumerator) * 2^exp2 * 10^r  vs  (2k + 1) * 10^26
   BigUInt left(2 * mantissa);
   left.MulPow10(EpsScale);
-  const unsigned __int128 small = static_cast<unsigned __int128>(2 * mantissa) * EpsNumerator;
-  BigUInt smallPart(static_cast<std::uint64_t>(small >> 64));
-  smallPart.ShiftLeft(64);
-  smallPart.Add(BigUInt(static_cast<std::uint64_t>(small)));
-  left.Add(smallPart);
+  // + 2 * mantissa * EpsNumerator, the numerator split in 32-bit halves (no 128-bit type).
+  BigUInt high(2 * mantissa);
+  high.MulSmall(static_cast<std::uint32_t>(EpsNumerator >> 32));
+  high.ShiftLeft(32);
+  BigUInt low(2 * mantissa);
+  low.MulSmall(static_cast<std::uint32_t>(EpsNumerator & 0xFFFFFFFFu));
+  left.Add(high);
+  left.Add(low);
   BigUInt right(2 * k + 1);
   right.MulPow10(EpsScale);
   if (r >= 0)

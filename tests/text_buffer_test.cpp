@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#if defined(Q_OS_UNIX)
 #include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -66,13 +69,17 @@ TEST(TextFileTest, SaveReplacesTheFileWholeAndReadsBack) {
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.filePath("results.txt").toStdString();
   SaveFileBytes(path, "old report\r\n");
+#if defined(Q_OS_UNIX)
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
+#endif
   SaveFileBytes(path, "new\r\n");
+#if defined(Q_OS_UNIX)
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   // Written beside the target and renamed into place: a new file, never a truncated old one.
   EXPECT_NE(before.st_ino, after.st_ino);
+#endif
   EXPECT_EQ(ReadFileBytes(path), "new\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
 }
