@@ -113,7 +113,8 @@ TEST(Tabulation, ReusedRecordMatchesFreshOne) {
     reused->NValues = static_cast<int>(s.size());
     TabulateDistribution(*reused, host);
     auto fresh = Tabulated(s, host);
-    for (int t = 0; t <= MaxRT; ++t) ASSERT_EQ(CdfValue(*reused, t), CdfValue(*fresh, t)) << "t=" << t;
+    for (int t = 0; t <= MaxRT; ++t)
+      ASSERT_EQ(CdfValue(*reused, t), CdfValue(*fresh, t)) << "t=" << t;
     ASSERT_EQ(reused->NDistinct, fresh->NDistinct);
   }
 }

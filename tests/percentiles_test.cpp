@@ -108,8 +108,8 @@ TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
   Fill(state->DistX, {100, 200}, host);
   Fill(state->DistY, {100, 200}, host);
   state->SOAX = 10;
-  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX, state->DistY, 0.5),
-              109.80392156862746, 1e-12);
+  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX, state->DistY, 0.5), 109.80392156862746,
+              1e-12);
 }
 
 TEST(RoundShiftTest, HalvesGoToEven) {
