@@ -15,7 +15,9 @@ void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   if (analysed) WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
   host.SaveResultsFile(cl.OutputFileName);
   // After a failed analysis the table holds its header only, never older numbers.
-  if (cl.CsvGiven) SaveFileBytes(cl.CsvFileName, analysed ? ResultsCsv(state) : CsvHeader());
+  if (cl.CsvGiven) {
+    SaveFileBytes(cl.CsvFileName, analysed ? ResultsCsv(TakeSnapshot(state, "")) : CsvHeader());
+  }
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName);
 }

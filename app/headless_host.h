@@ -36,8 +36,6 @@ class HeadlessHost : public BatchHost {
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
 
-  const TextBuffer& Results() const { return results_; }
-
  private:
   std::FILE* messages_;
   TextBuffer data_;

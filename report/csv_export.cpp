@@ -4,8 +4,6 @@
 #include <initializer_list>
 
 #include "engine/group_statistics.h"
-#include "engine/percentiles.h"
-#include "report/results_report.h"
 
 namespace quellon {
 
@@ -46,26 +44,27 @@ std::string CsvNumber(double value) {
   return std::string(buf, res.ptr);
 }
 
-std::string ResultsCsv(const RunState& state) {
+std::string ResultsCsv(const AnalysisSnapshot& analysis) {
   std::string out = CsvHeader();
-  const int n = state.NSubjects;
-  const PermutationResult& perm = state.Permutation;
-  for (int i = 1; i <= state.NPctiles; ++i) {
-    const double* m = state.MeanResults[i];
-    const double t = state.TValues[i];
-    AppendRow(out, {"mean", CsvNumber(PercentilePoint(i, state.NPctiles)), CsvNumber(m[ColX]),
-                    CsvNumber(m[ColY]), CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
+  const int n = analysis.NSubjects();
+  const PermutationResult& perm = analysis.permutation;
+  for (size_t k = 0; k < analysis.pcts.size(); ++k) {
+    const auto& m = analysis.means[k];
+    const double t = analysis.tValues[k];
+    const int i = static_cast<int>(k) + 1;
+    AppendRow(out, {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
+                    CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
                     n > 1 ? CsvNumber(FProbability(1, n - 1, t * t)) : std::string(),
-                    IsSignificant(state, i) ? "1" : "0",
+                    analysis.significant[k] ? "1" : "0",
                     perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), ""});
   }
   for (int s = 1; s <= n; ++s) {
-    const std::string viol = CsvNumber(ViolationMeasure(state, s));
-    for (int i = 1; i <= state.NPctiles; ++i) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
-      AppendRow(out,
-                {std::to_string(s), CsvNumber(PercentilePoint(i, state.NPctiles)), CsvNumber(r.X),
-                 CsvNumber(r.Y), CsvNumber(r.Z), CsvNumber(r.Bound), "", "", "", "", viol});
+    const std::string viol = CsvNumber(analysis.violations[s - 1]);
+    for (size_t k = 0; k < analysis.pcts.size(); ++k) {
+      const auto& r = analysis.subjects[s - 1][k];
+      AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
+                      CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
+                      "", viol});
     }
   }
   return out;

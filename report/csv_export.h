@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_state.h"
+#include "report/analysis_snapshot.h"
 
 namespace quellon {
 
 // The header line alone: what a failed analysis leaves, so scripts see zero rows.
 std::string CsvHeader();
 
-// Header, one row per percentile point for the means, then each subject's rows. Needs the
-// run state of a report just written (group statistics and permutation test included).
-std::string ResultsCsv(const RunState& state);
+// Header, one row per percentile point for the means, then each subject's rows.
+std::string ResultsCsv(const AnalysisSnapshot& analysis);
 
 // A field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(std::string_view text);

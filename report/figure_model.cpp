@@ -4,9 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/group_statistics.h"
-#include "engine/percentiles.h"
-
 namespace quellon {
 
 namespace {
@@ -32,29 +29,6 @@ double XAt(double x0, double p0, double x1, double p1, double p) {
 }
 
 }  // namespace
-
-AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName) {
-  AnalysisSnapshot snap;
-  snap.dataFileName = dataFileName;
-  snap.decimalSeparator = state.Separators.DecimalSeparator;
-  snap.soaX = state.SOAX;
-  snap.soaY = state.SOAY;
-  const int n = std::max(state.NPctiles, 0);
-  for (int i = 1; i <= n; ++i) {
-    snap.pcts.push_back(PercentilePoint(i, state.NPctiles));
-    const double* m = state.MeanResults[i];
-    snap.means.push_back({m[0], m[1], m[2], m[3]});
-    snap.significant.push_back(IsSignificant(state, i));
-  }
-  snap.subjects.resize(state.NSubjects);
-  for (int s = 1; s <= state.NSubjects; ++s) {
-    for (int i = 1; i <= n; ++i) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
-      snap.subjects[s - 1].push_back({r.X, r.Y, r.Z, r.Bound});
-    }
-  }
-  return snap;
-}
 
 AxisRange NiceAxis(double lo, double hi, int ticks) {
   if (!(hi > lo)) {

@@ -3,28 +3,12 @@
 // the significant points and the axis ranges.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "engine/run_state.h"
+#include "report/analysis_snapshot.h"
 
 namespace quellon {
-
-// The results of one successful analysis, kept for drawing after the run state has moved on.
-struct AnalysisSnapshot {
-  std::string dataFileName;  // empty when there is none
-  std::string decimalSeparator = ".";
-  double soaX = 0.0, soaY = 0.0;
-  std::vector<double> pcts;                                  // the percentile points, ascending
-  std::vector<std::array<double, 4>> means;                  // per point: X, Y, Z, Bound
-  std::vector<bool> significant;                             // per point, by the report's rule
-  std::vector<std::vector<std::array<double, 4>>> subjects;  // [subject - 1][point]
-  int NSubjects() const { return static_cast<int>(subjects.size()); }
-};
-
-// Takes the results of the run that WriteResults has just reported.
-AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName);
 
 struct FigurePoint {
   double x;  // RT in ms

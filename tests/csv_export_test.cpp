@@ -53,7 +53,7 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   testing::FakeHost host;
   WriteResults(*state, host);
-  const std::string csv = ResultsCsv(*state);
+  const std::string csv = ResultsCsv(TakeSnapshot(*state, ""));
   const std::string expectedStart =
       "subject,pct,x,y,z,bound,t,p,significant,p_max,viol\r\n"
       "mean,0.25,310,315,285,297.8333333333333,";

@@ -262,23 +262,21 @@ void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   Guarded([this, permutation] {
     if (!PrepareAnalysis(state_, *this)) return;
     WriteResults(state_, *this, permutation);
-    lastCsv_ = ResultsCsv(state_);
-    if (windows_.FormPlot) {
-      windows_.FormPlot->SetAnalysis(TakeSnapshot(state_, state_.DataFileName));
-    }
+    lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName);
+    if (windows_.FormPlot) windows_.FormPlot->SetAnalysis(*lastAnalysis_);
   });
 }
 
 void TFormResults::FileExportCsvClick() {
   Guarded([this] {
-    if (!lastCsv_) {
+    if (!lastAnalysis_) {
       dialogs_.Message(this, QStringLiteral("No results to save!"));
       return;
     }
     const std::optional<QString> name =
         AskSaveName(dialogs_, this, csvName_, QStringLiteral("csv"));
     if (!name) return;
-    SaveFileBytes(ToUtf8(*name), *lastCsv_);
+    SaveFileBytes(ToUtf8(*name), ResultsCsv(*lastAnalysis_));
   });
 }
 

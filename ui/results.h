@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/text_buffer.h"
 #include "engine/run_state.h"
+#include "report/analysis_snapshot.h"
 #include "ui/dialogs.h"
 #include "ui/up_down.h"
 
@@ -121,11 +122,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   void SetNPctilesText(const std::string& text) override;
   void SaveResultsFile(const std::string& fileName) override;
 
-  // The file names the open and save dialogs start with, and the save dialog's default
-  // extension; kept between uses as the dialogs keep them.
-  const QString& OpenDialogFileName() const { return openDialogName_; }
+  // The file name the save dialog starts with; kept between uses as the dialog keeps it.
   const QString& SaveDialogFileName() const { return saveDialogName_; }
-  const QString& SaveDialogDefaultExt() const { return saveDialogDefaultExt_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -151,7 +149,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   TextBuffer reportLines_;  // the report being written, shown when complete
   bool batchStarted_ = false;
   PermutationSettings permutationSettings_;
-  std::optional<std::string> lastCsv_;  // the last successful analysis as CSV
+  std::optional<AnalysisSnapshot> lastAnalysis_;  // what Export CSV and the plot show
   QString csvName_;
   QProgressDialog* progress_ = nullptr;
 };

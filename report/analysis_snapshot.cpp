@@ -1,0 +1,37 @@
+#include "report/analysis_snapshot.h"
+
+#include <algorithm>
+
+#include "engine/group_statistics.h"
+#include "engine/percentiles.h"
+#include "report/results_report.h"
+
+namespace quellon {
+
+AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName) {
+  AnalysisSnapshot snap;
+  snap.dataFileName = dataFileName;
+  snap.decimalSeparator = state.Separators.DecimalSeparator;
+  snap.soaX = state.SOAX;
+  snap.soaY = state.SOAY;
+  const int n = std::max(state.NPctiles, 0);
+  for (int i = 1; i <= n; ++i) {
+    snap.pcts.push_back(PercentilePoint(i, state.NPctiles));
+    const double* m = state.MeanResults[i];
+    snap.means.push_back({m[0], m[1], m[2], m[3]});
+    snap.tValues.push_back(state.TValues[i]);
+    snap.significant.push_back(IsSignificant(state, i));
+  }
+  snap.subjects.resize(state.NSubjects);
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    for (int i = 1; i <= n; ++i) {
+      const TSubjectResult& r = state.SubjectResults[s][i];
+      snap.subjects[s - 1].push_back({r.X, r.Y, r.Z, r.Bound});
+    }
+    snap.violations.push_back(ViolationMeasure(state, s));
+  }
+  snap.permutation = state.Permutation;
+  return snap;
+}
+
+}  // namespace quellon

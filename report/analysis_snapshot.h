@@ -1,0 +1,30 @@
+// The results of one successful analysis, kept after the run state has moved on: what the
+// figure draws and the CSV table lists.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace quellon {
+
+struct AnalysisSnapshot {
+  std::string dataFileName;  // empty when there is none
+  std::string decimalSeparator = ".";
+  double soaX = 0.0, soaY = 0.0;
+  std::vector<double> pcts;                                  // the percentile points, ascending
+  std::vector<std::array<double, 4>> means;                  // per point: X, Y, Z, Bound
+  std::vector<double> tValues;                               // per point
+  std::vector<bool> significant;                             // per point, by the report's rule
+  std::vector<std::vector<std::array<double, 4>>> subjects;  // [subject - 1][point]
+  std::vector<double> violations;                            // per subject
+  PermutationResult permutation;                             // Ran is false without a test
+  int NSubjects() const { return static_cast<int>(subjects.size()); }
+};
+
+// Takes the results of the run that WriteResults has just reported.
+AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName);
+
+}  // namespace quellon
