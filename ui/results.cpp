@@ -14,7 +14,6 @@
 #include "app/text_file.h"
 #include "engine/analysis_run.h"
 #include "report/csv_export.h"
-#include "report/figure_model.h"
 #include "report/results_report.h"
 #include "ui/commandline.h"
 #include "ui/data_format.h"
