@@ -1,5 +1,6 @@
 #include "app/batch_run.h"
 
+#include "app/output_files.h"
 #include "app/text_file.h"
 #include "engine/analysis_run.h"
 #include "report/csv_export.h"
@@ -9,6 +10,8 @@ namespace quellon {
 
 void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure) {
+  // Nothing is read or written when an output would overwrite the data or another output.
+  CheckOutputFiles(cl);
   host.LoadDataFile(cl.InputFileName);
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
   const bool analysed = PrepareAnalysis(state, host);

@@ -25,8 +25,9 @@ class BatchHost : public Host {
 using FigureWriter = std::function<void(const RunState& state, const std::string& dataFileName,
                                         const std::string& fileName)>;
 
-// Errors that reach the default error report (file errors, a percentile count that is not
-// an integer) propagate as exceptions and the remaining steps are skipped. After a
+// Errors that reach the default error report (output files that clash with the data file or
+// each other, a figure of unknown type, file errors, a percentile count that is not an
+// integer) propagate as exceptions and the remaining steps are skipped. After a
 // successful analysis and with "-plot", the figure is written once the results are saved.
 void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure = {});

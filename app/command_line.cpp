@@ -1,8 +1,54 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/message_text.h"
 #include "engine/text_to_number.h"
 
 namespace quellon {
+
+namespace {
+
+// Every option with the number of values that follow it.
+struct OptionSpec {
+  std::string_view name;
+  size_t values;
+};
+constexpr std::array<OptionSpec, 10> Options = {{
+    {"-skipwarnings", 0},
+    {"-soas", 2},
+    {"-pcts", 1},
+    {"-percentiles", 1},
+    {"-npcts", 1},
+    {"-plot", 1},
+    {"-permutations", 1},
+    {"-permrange", 2},
+    {"-seed", 1},
+    {"-csv", 1},
+}};
+
+const OptionSpec* FindOption(std::string_view text) {
+  for (const OptionSpec& option : Options)
+    if (option.name == text) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsHelpRequest(std::string_view param) {
+  return param == "--help" || param == "-h" || param == "-help";
+}
+
+std::optional<std::string_view> InformationRequest(const std::vector<std::string>& params) {
+  // Position 2 is always the results file; every other position may ask.
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i == 1) continue;
+    if (IsHelpRequest(params[i])) return std::string_view("--help");
+    if (params[i] == "--version") return std::string_view("--version");
+  }
+  return std::nullopt;
+}
 
 void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage) {
@@ -14,6 +60,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.Permutation = PermutationSettings{};
   cl.CsvGiven = false;
   cl.ParamError = false;
+  cl.Notices.clear();
   state.CommandLineMode = params.size() >= 2;
 
   auto showIllegalParams = [&] {
@@ -25,14 +72,31 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   auto param = [&](size_t i) -> std::string {
     return i >= 1 && i <= params.size() ? params[i - 1] : std::string();
   };
+  // A file name option's value must be there and must not be an option itself.
+  auto fileNameAfter = [&](size_t i, std::string_view option) -> std::optional<std::string> {
+    const std::string value = param(i + 1);
+    if (value.empty() || FindOption(value) != nullptr || IsHelpRequest(value)) {
+      cl.Notices.push_back("Option " + std::string(option) + " needs a file name.");
+      return std::nullopt;
+    }
+    return value;
+  };
 
   if (params.size() == 1) showIllegalParams();
   if (!state.CommandLineMode) return;
 
   cl.InputFileName = param(1);
   cl.OutputFileName = param(2);
+  // Positions that hold an option's value; every position is still tested as an option.
+  std::vector<bool> isValue(params.size() + 3, false);
   for (size_t i = 3; i <= params.size(); ++i) {
     const std::string& p = params[i - 1];
+    const OptionSpec* option = FindOption(p);
+    if (option == nullptr) {
+      if (!isValue[i]) cl.Notices.push_back("Unknown option " + Quoted(p) + " ignored.");
+      continue;
+    }
+    size_t values = option->values;
     if (p == "-skipwarnings") state.ShowWarnings = false;
     if (p == "-soas") {
       if (auto v = TryTextToReal(param(i + 1), state.Separators))
@@ -49,8 +113,12 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       cl.PctsText = param(i + 1);
     }
     if (p == "-plot") {
-      cl.PlotGiven = true;
-      cl.PlotFileName = param(i + 1);
+      if (auto name = fileNameAfter(i, p)) {
+        cl.PlotGiven = true;
+        cl.PlotFileName = *name;
+      } else {
+        values = 0;
+      }
     }
     if (p == "-permutations") {
       const auto k = TryTextToInt(param(i + 1));
@@ -78,9 +146,14 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         showIllegalParams();
     }
     if (p == "-csv") {
-      cl.CsvGiven = true;
-      cl.CsvFileName = param(i + 1);
+      if (auto name = fileNameAfter(i, p)) {
+        cl.CsvGiven = true;
+        cl.CsvFileName = *name;
+      } else {
+        values = 0;
+      }
     }
+    for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
   }
 }
 

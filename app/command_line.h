@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,19 @@ struct CommandLineState {
   std::string CsvFileName;
   bool ParamError = false;
   bool ShowCmdHelpPending = false;
+  // Lines for standard error: unknown options, file name options without a name. They never
+  // open a message box, so a batch run does not wait for them.
+  std::vector<std::string> Notices;
 };
 
 inline constexpr std::string_view IllegalParamsMessage = "Illegal command line parameters!";
+
+// "--help", "-h" or "-help".
+bool IsHelpRequest(std::string_view param);
+
+// "--help" when a parameter asks for the usage, "--version" when one asks for the version
+// (position 2, always the results file, excepted); nothing otherwise.
+std::optional<std::string_view> InformationRequest(const std::vector<std::string>& params);
 
 // Start-up's reading of the parameters (the program's name excluded): sets the command-line
 // state and the run settings ShowWarnings, CommandLineMode, SOAX and SOAY. Each rejection

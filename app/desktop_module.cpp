@@ -40,6 +40,10 @@ QuellonRunDesktop LoadRunDesktop(const char* programPath, std::string& error) {
   return reinterpret_cast<QuellonRunDesktop>(Resolve(programPath, "quellon_run_desktop", error));
 }
 
+int (*LoadProbeScreen(const char* programPath, std::string& error))(int) {
+  return reinterpret_cast<int (*)(int)>(Resolve(programPath, "quellon_probe_screen", error));
+}
+
 QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::string& error) {
   return reinterpret_cast<QuellonWriteGroupFigure>(
       Resolve(programPath, "quellon_write_group_figure", error));

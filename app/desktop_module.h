@@ -19,6 +19,7 @@ namespace quellon {
 
 // Loads the module once; nothing when it cannot be found or loaded (the reason in `error`).
 QuellonRunDesktop LoadRunDesktop(const char* programPath, std::string& error);
+int (*LoadProbeScreen(const char* programPath, std::string& error))(int);
 QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::string& error);
 
 // A figure writer for the batch run that loads the module when the first figure is due.

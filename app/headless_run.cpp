@@ -14,6 +14,7 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
   HeadlessHost host(err);
   CommandLineState cl;
   ScanCommandLine(params, state, cl, [&](std::string_view text) { host.ShowMessage(text); });
+  for (const std::string& notice : cl.Notices) host.ShowMessage(notice);
   if (!state.CommandLineMode) {
     // No window to open: the message (already shown for one parameter), the command-line
     // help and a short usage.
@@ -33,6 +34,15 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
     return 2;
   }
   return 0;
+}
+
+int PrintInformation(std::string_view request, std::FILE* out) {
+  if (request == "--version") {
+    std::fprintf(out, "quellon %s\n", QUELLON_VERSION);
+  } else {
+    std::fwrite(UsageText.data(), 1, UsageText.size(), out);
+  }
+  return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
 }
 
 }  // namespace quellon

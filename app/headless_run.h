@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/batch_run.h"
@@ -15,5 +16,8 @@ namespace quellon {
 // an error of the default error report or a command line that is not a batch run.
 int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure = {});
+
+// Prints the usage ("--help") or the version ("--version") on `out`; the exit code.
+int PrintInformation(std::string_view request, std::FILE* out);
 
 }  // namespace quellon

@@ -149,12 +149,20 @@ You need to either:
 
 // clang-format on
 
-// A short usage for a terminal.
+// The usage for a terminal: every option, one line each, with its values and default.
 inline constexpr std::string_view UsageText =
     "Usage: quellon DATAFILE RESULTSFILE [options]\n"
-    "  -percentiles NN | -pcts NN | -npcts NN   number of percentile points (default 10)\n"
-    "  -soas MM NN                              SOAs of stimulus X and Y in ms (default 0 0)\n"
-    "  -skipwarnings                            do not show percentile warnings\n"
+    "       quellon --help | -h | -help     this usage\n"
+    "       quellon --version               the program's version\n"
+    "Options (from the third parameter on, matched exactly):\n"
+    "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n"
+    "  -soas MM NN           SOAs of stimulus X and Y in ms (default 0 0)\n"
+    "  -skipwarnings         do not report percentiles that cannot be estimated (default: report)\n"
+    "  -plot FILE            also write the group figure, PNG or SVG by extension (default: none)\n"
+    "  -csv FILE             also write the results as CSV (default: none)\n"
+    "  -permutations K       also run the permutation test with at most K sign vectors (default: none)\n"
+    "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n"
+    "  -seed S               seed of the permutation test's sign vectors (default 1)\n"
     "Exit codes: 0 run completed (the results file is empty after a failed analysis),\n"
     "            1 fatal data error, 2 file or parameter error.\n";
 

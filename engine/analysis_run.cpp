@@ -4,6 +4,7 @@
 
 #include "engine/distribution.h"
 #include "engine/host.h"
+#include "engine/message_text.h"
 #include "engine/percentiles.h"
 #include "engine/text_to_number.h"
 
@@ -48,7 +49,7 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
     const auto value = TryTextToReal(token, state.Separators);
     if (!value) {
       state.ErrorCode = ErrIllegalNumber;
-      host.ShowMessage("Illegal number \"" + std::string(token) + "\" encountered in line " +
+      host.ShowMessage("Illegal number " + Quoted(token) + " encountered in line " +
                        lineNumber + " of data.");
       nValues = 0;
       return;

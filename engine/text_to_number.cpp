@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/message_text.h"
+
 namespace quellon {
 
 namespace {
@@ -170,12 +172,12 @@ std::optional<std::uint64_t> TryTextToUInt64(std::string_view text) {
 
 double TextToReal(std::string_view text, const Regional& regional) {
   if (auto v = TryTextToReal(text, regional)) return *v;
-  throw ConversionError("\"" + std::string(text) + "\" is an invalid float");
+  throw ConversionError(Quoted(text) + " is an invalid float");
 }
 
 int TextToInt(std::string_view text) {
   if (auto v = TryTextToInt(text)) return *v;
-  throw ConversionError("\"" + std::string(text) + "\" is an invalid integer");
+  throw ConversionError(Quoted(text) + " is an invalid integer");
 }
 
 }  // namespace quellon

@@ -157,11 +157,66 @@ TEST(CommandLineScan, PlotOption) {
   auto plot = ScanParams({"d", "r", "-plot", "fig.svg", "-pcts", "5"});
   EXPECT_TRUE(plot->cl.PlotGiven);
   EXPECT_EQ(plot->cl.PlotFileName, "fig.svg");
-  auto last = ScanParams({"d", "r", "-plot"});
-  EXPECT_TRUE(last->cl.PlotGiven);
-  EXPECT_EQ(last->cl.PlotFileName, "");
+  EXPECT_FALSE(ScanParams({"d", "r", "-plot"})->cl.PlotGiven) << "a missing name is no figure";
   EXPECT_FALSE(ScanParams({"d", "r", "-PLOT", "x"})->cl.PlotGiven);
   EXPECT_FALSE(ScanParams({"-plot", "x"})->cl.PlotGiven) << "file positions are never options";
+}
+
+// Lines for standard error: what the scan did not understand, and file options without a
+// file name; the rest of the command line still takes effect.
+TEST(CommandLineScan, Notices) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {"known options and values", {"d", "r", "-soas", "-20", "0", "-pcts", "5", "-seed", "3"}, {}},
+      {"misspelt options and their stray values",
+       {"d", "r", "-pct", "20", "--pcts", "20", "-pcts=20"},
+       {"Unknown option \"-pct\" ignored.", "Unknown option \"20\" ignored.",
+        "Unknown option \"--pcts\" ignored.", "Unknown option \"20\" ignored.",
+        "Unknown option \"-pcts=20\" ignored."}},
+      {"value after a one-value option", {"d", "r", "-soas", "15"}, {}},
+      {"one value too many", {"d", "r", "-soas", "1", "2", "3"}, {"Unknown option \"3\" ignored."}},
+      {"file names are never options", {"-x", "-y"}, {}},
+      {"csv without a name", {"d", "r", "-csv"}, {"Option -csv needs a file name."}},
+      {"csv followed by an option",
+       {"d", "r", "-csv", "-pcts", "20"},
+       {"Option -csv needs a file name."}},
+      {"plot followed by an option",
+       {"d", "r", "-plot", "-csv", "t.csv"},
+       {"Option -plot needs a file name."}},
+      {"escape sequences and long texts are shown safely",
+       {"d", "r", "\x1b[2J\n", std::string(100, 'a')},
+       {"Unknown option \"\\x1B[2J\\x0A\" ignored.",
+        "Unknown option \"" + std::string(40, 'a') + "...\" ignored."}},
+  };
+  for (const Case& c : cases) {
+    auto scan = ScanParams(c.params);
+    EXPECT_EQ(scan->cl.Notices, c.notices) << c.name;
+  }
+  auto csv = ScanParams({"d", "r", "-csv", "-pcts", "20"});
+  EXPECT_FALSE(csv->cl.CsvGiven);
+  EXPECT_EQ(csv->cl.PctsText, "20") << "the option after a nameless -csv still counts";
+}
+
+TEST(CommandLineScan, HelpAndVersionRequests) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::optional<std::string_view> request;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, "--help"},
+      {"-h", {"-h"}, "--help"},
+      {"-help after the files", {"d", "r", "-help"}, "--help"},
+      {"--version", {"--version"}, "--version"},
+      {"the results file may be named -h", {"d", "-h"}, std::nullopt},
+      {"question mark", {"?"}, std::nullopt},
+      {"no parameters", {}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InformationRequest(c.params), c.request) << c.name;
 }
 
 }  // namespace

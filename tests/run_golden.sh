@@ -8,6 +8,7 @@
 #   expected.txt    the results file expected afterwards; absent: no results file may exist
 #   expected-files/ optional: further files the run must write (a CSV table), by name
 #   expected.stderr the standard error expected (may be empty)
+#   expected.stdout optional: the standard output expected
 #   exit_code       the expected exit code
 set -u
 program=$1
@@ -16,7 +17,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$case_dir"/. "$scratch"/
 cd "$scratch"
-rm -rf expected.txt expected.stderr exit_code expected-files
+rm -rf expected.txt expected.stderr expected.stdout exit_code expected-files
 [ -f before.txt ] && cp before.txt results.txt
 
 mapfile -t params < "$case_dir/args"
@@ -35,6 +36,9 @@ if [ "$code" != "$expected_code" ]; then
 fi
 if ! cmp -s stderr.txt "$case_dir/expected.stderr"; then
   echo "standard error differs:"; diff "$case_dir/expected.stderr" stderr.txt | head -20; fail=1
+fi
+if [ -f "$case_dir/expected.stdout" ] && ! cmp -s stdout.txt "$case_dir/expected.stdout"; then
+  echo "standard output differs:"; diff "$case_dir/expected.stdout" stdout.txt | head -20; fail=1
 fi
 if [ -f "$case_dir/expected.txt" ]; then
   if ! cmp -s results.txt "$case_dir/expected.txt"; then

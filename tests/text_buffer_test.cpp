@@ -12,6 +12,7 @@
 
 #include "app/text_buffer.h"
 #include "app/text_file.h"
+#include "engine/message_text.h"
 
 namespace quellon {
 namespace {
@@ -80,7 +81,7 @@ TEST(TextFileTest, SaveReplacesTheFileWholeAndReadsBack) {
   // Written beside the target and renamed into place: a new file, never a truncated old one.
   EXPECT_NE(before.st_ino, after.st_ino);
 #endif
-  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(ReadDataFileBytes(path), "new\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
 }
 
@@ -89,19 +90,70 @@ TEST(TextFileTest, ErrorsNameTheFile) {
   const std::string missing = dir.filePath("missing.txt").toStdString();
   const std::string inMissingFolder = dir.filePath("no/such/folder/r.txt").toStdString();
   try {
-    ReadFileBytes(missing);
+    ReadDataFileBytes(missing);
     FAIL();
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + missing + "\"");
+    EXPECT_EQ(std::string(e.what()), "Unable to open file " + Quoted(missing));
   }
-  EXPECT_THROW(ReadFileBytes(dir.path().toStdString()), FileError) << "a folder is no file";
+  EXPECT_THROW(ReadDataFileBytes(dir.path().toStdString()), FileError) << "a folder is no file";
   try {
     SaveFileBytes(inMissingFolder, "x");
     FAIL();
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + inMissingFolder + "\"");
+    EXPECT_EQ(std::string(e.what()), "Unable to create file " + Quoted(inMissingFolder));
   }
   EXPECT_THROW(SaveFileBytes(dir.path().toStdString(), "x"), FileError);
+}
+
+TEST(TextFileTest, DataFilesAreReadUpToTheLimit) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("data.txt").toStdString();
+  const std::string tooLarge =
+      "Data file " + Quoted(path) + " is too large: at most 1 GiB is read.";
+  SaveFileBytes(path, std::string(1000, '7'));
+  EXPECT_EQ(ReadDataFileBytes(path, 1000).size(), 1000u) << "exactly the limit is read";
+  try {
+    ReadDataFileBytes(path, 999);
+    FAIL() << "one byte beyond the limit";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), tooLarge);
+  }
+#if defined(Q_OS_UNIX)
+  // A stream has no size to look at: reading stops one byte past the limit.
+  EXPECT_EQ(ReadDataFileBytes("/dev/null", 10), "");
+  try {
+    ReadDataFileBytes("/dev/zero", 100000);
+    FAIL() << "an endless stream";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Data file \"/dev/zero\" is too large: at most 1 GiB is read.");
+  }
+#endif
+}
+
+TEST(MessageTextTest, QuotedTextIsOnePrintableLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "24x9", "24x9"},
+      {"UTF-8 letters stay", "Müller 反応", "Müller 反応"},
+      {"controls and line breaks", "a\tb\r\nc\x7f", "a\\x09b\\x0D\\x0Ac\\x7F"},
+      {"terminal escape", "\x1b]0;x\x07", "\\x1B]0;x\\x07"},
+      {"C1 control and line separator", "\xc2\x9b\xe2\x80\xa8", "\\xC2\\x9B\\xE2\\x80\\xA8"},
+      {"bytes that are not UTF-8", "a\xff\xc3", "a\\xFF\\xC3"},
+      {"overlong encoding", "\xc0\xaf", "\\xC0\\xAF"},
+      {"40 characters are kept whole", std::string(40, 'x'), std::string(40, 'x')},
+      {"41 are cut", std::string(41, 'x'), std::string(40, 'x') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.name;
+  std::string umlauts;
+  for (int i = 0; i < 45; ++i) umlauts += "ü";
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "ü";
+  EXPECT_EQ(Quoted(umlauts), "\"" + forty + "...\"") << "never cut inside a character";
 }
 
 }  // namespace

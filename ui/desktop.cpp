@@ -27,6 +27,9 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
   ScanCommandLine(params, state, commandLine, [&](std::string_view text) {
     dialogs.Message(nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   });
+  for (const std::string& notice : commandLine.Notices)
+    std::fprintf(stderr, "%s\n", notice.c_str());
+  std::fflush(stderr);
 
   auto endProcess = [](int exitCode) {
     std::fflush(nullptr);

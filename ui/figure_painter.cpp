@@ -1,15 +1,17 @@
 #include "ui/figure_painter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
+#include "app/output_files.h"
 #include "app/text_file.h"
+#include "engine/message_text.h"
 #include "ui/look.h"
 
 namespace quellon {
@@ -229,37 +231,45 @@ void WriteGroupFigure(const RunState& state, const std::string& dataFileName,
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
   }
-  SaveFigure(BuildFigure(TakeSnapshot(state, dataFileName), 0), QString::fromStdString(fileName));
+  SaveFigure(BuildFigure(TakeSnapshot(state, dataFileName), 0), fileName);
 }
 
-void SaveFigure(const FigureModel& model, const QString& fileName) {
-  const std::string name = fileName.toStdString();
-  QSaveFile file(fileName);
-  file.setDirectWriteFallback(true);
-  if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-    throw FileError("Unable to create file \"" + name + "\"");
-  }
+QByteArray FigureBytes(const FigureModel& model, FigureType type) {
   const QRectF area(0, 0, FigureWidth, FigureHeight);
-  bool ok = true;
-  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (type == FigureType::Svg) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(QSize(FigureWidth, FigureHeight));
     svg.setViewBox(area);
     svg.setTitle(QString::fromStdString(model.title));
     svg.setDescription(QStringLiteral("Quellon: CDFs and the race-model bound"));
     QPainter painter(&svg);
     PaintFigure(painter, model, area);
-    ok = painter.end();
+    painter.end();
   } else {
     QImage image(FigureWidth, FigureHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     PaintFigure(painter, model, area);
     painter.end();
-    ok = image.save(&file, "PNG");
+    image.save(&buffer, "PNG");
   }
-  if (!ok || !file.commit()) throw FileError("Unable to create file \"" + name + "\"");
+  return buffer.data();
+}
+
+void SaveFigure(const FigureModel& model, const std::string& fileName) {
+  const std::optional<FigureType> type = FigureTypeOf(fileName);
+  if (!type) throw FileError(UnknownFigureTypeMessage(fileName));
+  // Drawn in memory first: the file is written by the one save routine, whole or not at all.
+  const QByteArray bytes = FigureBytes(model, *type);
+  if (bytes.isEmpty()) throw FileError("Unable to create file " + Quoted(fileName));
+  SaveFileBytes(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void SaveFigure(const FigureModel& model, const QString& fileName) {
+  SaveFigure(model, fileName.toUtf8().toStdString());
 }
 
 }  // namespace quellon

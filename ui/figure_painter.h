@@ -1,10 +1,12 @@
 // The one painting routine of the figure, for the plot window, PNG and SVG files alike.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QRectF>
 #include <QString>
 
+#include "app/output_files.h"
 #include "report/figure_model.h"
 
 class QPainter;
@@ -20,8 +22,13 @@ void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area
 inline constexpr int FigureWidth = 1000;
 inline constexpr int FigureHeight = 700;
 
-// Writes the figure as SVG when the name ends in .svg (any case), as PNG otherwise; the file
-// is replaced atomically. FileError when it cannot be written.
+// The figure as the bytes of a PNG or SVG file.
+QByteArray FigureBytes(const FigureModel& model, FigureType type);
+
+// Writes the figure in the type its name's extension asks for (.png or none: PNG, .svg:
+// SVG, in any case) through the program's save routine. FileError when the type is
+// unknown or the file cannot be written.
+void SaveFigure(const FigureModel& model, const std::string& fileName);
 void SaveFigure(const FigureModel& model, const QString& fileName);
 
 // Writes the group figure of the analysis just reported. Without a running toolkit (the

@@ -31,7 +31,7 @@ void SetBoxLines(QPlainTextEdit* box, const TextBuffer& lines) {
 
 void LoadBox(QPlainTextEdit* box, const std::string& fileName) {
   TextBuffer lines;
-  lines.SetFromFileBytes(ReadFileBytes(fileName));
+  lines.SetFromFileBytes(ReadDataFileBytes(fileName));
   SetBoxLines(box, lines);
 }
 

@@ -1,0 +1,106 @@
+#include "app/output_files.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/text_file.h"
+#include "engine/message_text.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+namespace quellon {
+
+namespace {
+
+std::string BaseName(const std::string& fileName) {
+  const std::size_t slash = fileName.find_last_of("/\\");
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+#if !defined(_WIN32)
+// Where the file does not exist: its folder resolved, then its own name.
+std::string ResolvedPath(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : fileName.substr(0, slash));
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return fileName;
+  std::string path = resolved;
+  std::free(resolved);
+  return (path == "/" ? path : path + "/") + name;
+}
+#endif
+
+}  // namespace
+
+std::string FileExtension(const std::string& fileName) {
+  const std::string base = BaseName(fileName);
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string::npos ? std::string() : base.substr(dot);
+}
+
+std::optional<FigureType> FigureTypeOf(const std::string& fileName) {
+  const std::string extension = Lower(FileExtension(fileName));
+  if (extension.empty() || extension == ".png") return FigureType::Png;
+  if (extension == ".svg") return FigureType::Svg;
+  return std::nullopt;
+}
+
+std::string UnknownFigureTypeMessage(const std::string& fileName) {
+  return "Unknown figure type " + Quoted(FileExtension(fileName)) + ": use .png or .svg.";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+#if defined(_WIN32)
+  return a == b;
+#else
+  struct stat sa {
+  }, sb{};
+  const bool aExists = ::stat(a.c_str(), &sa) == 0;
+  const bool bExists = ::stat(b.c_str(), &sb) == 0;
+  if (aExists != bExists) return false;
+  if (aExists) {
+    if (S_ISCHR(sa.st_mode) || S_ISCHR(sb.st_mode)) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return ResolvedPath(a) == ResolvedPath(b);
+#endif
+}
+
+void CheckOutputFiles(const CommandLineState& cl) {
+  struct Output {
+    bool given;
+    const std::string& name;
+    const char* what;
+    const char* asOther;  // how a later output names this one
+  };
+  const std::vector<Output> outputs = {
+      {true, cl.OutputFileName, "results file", "the results file"},
+      {cl.CsvGiven, cl.CsvFileName, "CSV file", "the CSV file"},
+      {cl.PlotGiven, cl.PlotFileName, "figure file", "the figure file"},
+  };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Output& out = outputs[i];
+    if (!out.given) continue;
+    const std::string subject = std::string("The ") + out.what + " " + Quoted(out.name);
+    if (SameFile(out.name, cl.InputFileName)) throw FileError(subject + " is the data file.");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (outputs[j].given && SameFile(out.name, outputs[j].name))
+        throw FileError(subject + " is also " + outputs[j].asOther + ".");
+    }
+  }
+  if (cl.PlotGiven && !FigureTypeOf(cl.PlotFileName))
+    throw FileError(UnknownFigureTypeMessage(cl.PlotFileName));
+}
+
+}  // namespace quellon

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Saves of every kind of file either replace the whole file or leave the old one untouched,
+# with write failures injected for real: a file-size limit (SIGXFSZ ignored, so writes fail
+# with EFBIG), a full tmpfs, a folder that refuses a temporary file.
+#   file_safety_test.sh PROGRAM DATAFILE           the cases that need no privileges
+#   file_safety_test.sh PROGRAM DATAFILE full-disk the tmpfs case (exit 77, skipped, when no
+#                                                  tmpfs can be mounted)
+set -u
+program=$1
+data=$2
+mode=${3:-}
+work=$(mktemp -d)
+mnt=""
+cleanup() {
+  [ -n "$mnt" ] && umount "$mnt" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+cp "$data" data.txt
+fail=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if ! "$@"; then
+    echo "FAILED: $what"
+    fail=1
+  fi
+}
+run() {  # run ARGS...: the program without a screen; stdout, stderr and exit code kept
+  env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$program" "$@" >out.txt 2>err.txt </dev/null
+  code=$?
+}
+no_temporaries() {  # no temporary file left in the folder
+  [ -z "$(find "${1:-.}" -maxdepth 1 -name '.quellon-*' -print -quit)" ]
+}
+old_kept() {  # old_kept FILE: the file still holds its old bytes
+  [ "$(cat "$1")" = "old bytes of $1" ]
+}
+one_line() {  # one_line TEXT: standard error is exactly that line
+  [ "$(cat err.txt)" = "$1" ] && [ "$(wc -l <err.txt)" = 1 ] && return 0
+  echo "standard error was:"; cat err.txt
+  return 1
+}
+
+if [ "$mode" = full-disk ]; then
+  mnt=$work/small
+  mkdir "$mnt"
+  if ! mount -t tmpfs -o size=64k tmpfs "$mnt" 2>mount.err; then
+    mnt=""
+    echo "SKIPPED: cannot mount a tmpfs here ($(head -n 1 mount.err)); run as root to test a full disk"
+    exit 77
+  fi
+  for kind in results csv png svg; do
+    rm -f "$mnt"/*
+    target=$mnt/saved.$kind
+    echo "old bytes of $target" >"$target"
+    head -c 200000 /dev/zero >"$mnt/filler" 2>/dev/null  # the disk is full now
+    case $kind in
+      results) run data.txt "$target" ;;
+      csv) run data.txt /dev/null -csv "$target" ;;
+      png) run data.txt /dev/null -plot "$target" ;;
+      svg) run data.txt /dev/null -plot "$target" ;;
+    esac
+    check "$kind on a full disk: exit 2" [ "$code" = 2 ]
+    check "$kind on a full disk: one message" one_line "Unable to create file \"$target\""
+    check "$kind on a full disk: old file kept" old_kept "$target"
+    check "$kind on a full disk: no temporary" no_temporaries "$mnt"
+  done
+  exit $fail
+fi
+
+# 1. A file-size limit: every kind of file fails to be written and keeps its old bytes.
+#    The results go to /dev/null (written in place, no size limit) where another file is tested.
+for kind in results csv png svg png-without-extension; do
+  case $kind in
+    results) target=res.txt; args=(data.txt "$target") ;;
+    csv) target=table.csv; args=(data.txt /dev/null -csv "$target") ;;
+    png) target=fig.png; args=(data.txt /dev/null -plot "$target") ;;
+    svg) target=fig.SVG; args=(data.txt /dev/null -plot "$target") ;;
+    png-without-extension) target=figure; args=(data.txt /dev/null -plot "$target") ;;
+  esac
+  echo "old bytes of $target" >"$target"
+  (
+    trap '' XFSZ
+    ulimit -f 1
+    env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$program" "${args[@]}" >out.txt 2>err.txt </dev/null
+  )
+  code=$?
+  check "$kind beyond the file-size limit: exit 2" [ "$code" = 2 ]
+  check "$kind beyond the file-size limit: one message" one_line "Unable to create file \"$target\""
+  check "$kind beyond the file-size limit: old file kept" old_kept "$target"
+  check "$kind beyond the file-size limit: no temporary" no_temporaries
+done
+
+# 2. Without the limit the same saves replace the files whole, in the type the name asks for.
+run data.txt res.txt -csv table.csv -plot figure
+check "saves succeed" [ "$code" = 0 ]
+check "the report replaced the old results" grep -q "Overall results" res.txt
+check "the CSV replaced the old table" grep -q "^subject," table.csv
+check "a figure name without extension is PNG under that name" \
+  bash -c 'head -c 8 figure | od -An -c | grep -q "P   N   G"'
+run data.txt res.txt -plot fig.SVG
+check "an upper-case .SVG is SVG" grep -q "<svg" fig.SVG
+
+# 3. The replacement keeps the old file's permissions; a link stays a link to the new bytes.
+echo "old" >kept-mode.txt
+chmod 640 kept-mode.txt
+run data.txt kept-mode.txt
+check "permissions kept" [ "$(stat -c %a kept-mode.txt)" = 640 ]
+echo "old" >link-target.txt
+ln -s link-target.txt link.txt
+run data.txt link.txt
+check "a symbolic link stays a link" [ -L link.txt ]
+check "the link's file holds the report" grep -q "Overall results" link-target.txt
+
+# 4. A folder that refuses a temporary file: the save fails and the writable file keeps its
+#    bytes (no writing in place). Root ignores folder permissions, so root runs it as nobody.
+mkdir locked
+echo "old bytes of locked/res.txt" >locked/res.txt
+chmod 666 locked/res.txt
+chmod 755 "$work"
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 locked
+  chmod 644 data.txt
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod 555 locked
+  as_user=()
+fi
+"${as_user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$program" data.txt locked/res.txt \
+  >out.txt 2>err.txt </dev/null
+code=$?
+chmod 755 locked
+check "locked folder: exit 2" [ "$code" = 2 ]
+check "locked folder: one message" one_line 'Unable to create file "locked/res.txt"'
+check "locked folder: the file is untouched" old_kept locked/res.txt
+
+# 5. Devices and streams are written in place: /dev/null stays a device, and /dev/stdout
+#    redirected to a file fills that file.
+run data.txt /dev/null -csv /dev/null
+check "/dev/null as the results and CSV file: exit 0" [ "$code" = 0 ]
+check "/dev/null is still a character device" [ -c /dev/null ]
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" data.txt /dev/stdout >stdout-report.txt 2>err.txt
+check "/dev/stdout: the report reaches the redirected file" grep -q "Overall results" stdout-report.txt
+mkfifo pipe
+cat pipe >from-pipe.txt &
+run data.txt pipe
+wait
+check "a FIFO is written in place" [ -p pipe ]
+check "a FIFO's reader gets the report" grep -q "Overall results" from-pipe.txt
+
+# 6. The data file is never an output, also when named through a link.
+ln -s data.txt data-link.txt
+cp data.txt data-before.txt
+run data-link.txt res2.txt -csv data.txt
+check "CSV onto the data file through a link: exit 2" [ "$code" = 2 ]
+check "CSV onto the data file through a link: message" \
+  one_line 'The CSV file "data.txt" is the data file.'
+check "the data file is untouched" cmp -s data.txt data-before.txt
+check "nothing written" [ ! -e res2.txt ]
+
+# 7. File names are the bytes given, also when they are not UTF-8.
+data_name=$'data-\xff.txt'
+results_name=$'results-\xfe.txt'
+cp data.txt "$data_name"
+run "$data_name" "$results_name"
+check "a name that is not UTF-8: exit 0" [ "$code" = 0 ]
+check "a name that is not UTF-8: that very file is written" grep -q "Overall results" "$results_name"
+run "missing-"$'\xff\x1b'"[31m.txt" res3.txt
+check "a missing file's name is shown safely" \
+  one_line 'Unable to open file "missing-\xFF\x1B[31m.txt"'
+
+exit $fail
