@@ -8,7 +8,7 @@
 
 namespace quellon {
 
-void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
+bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure) {
   // Nothing is read or written when an output would overwrite the data or another output.
   CheckOutputFiles(cl);
@@ -23,6 +23,7 @@ void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   }
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName);
+  return analysed;
 }
 
 }  // namespace quellon

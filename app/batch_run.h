@@ -29,7 +29,8 @@ using FigureWriter = std::function<void(const RunState& state, const std::string
 // each other, a figure of unknown type, file errors, a percentile count that is not an
 // integer) propagate as exceptions and the remaining steps are skipped. After a
 // successful analysis and with "-plot", the figure is written once the results are saved.
-void RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
+// True when the analysis succeeded.
+bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure = {});
 
 }  // namespace quellon

@@ -20,7 +20,7 @@ void HeadlessHost::EndProcess(int exitCode) {
 }
 
 void HeadlessHost::LoadDataFile(const std::string& fileName) {
-  data_.SetFromFileBytes(ReadDataFileBytes(fileName));
+  SetDataBytes(ReadDataFileBytes(fileName));
 }
 
 void HeadlessHost::SaveResultsFile(const std::string& fileName) {

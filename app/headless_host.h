@@ -36,6 +36,10 @@ class HeadlessHost : public BatchHost {
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
 
+  // The data lines from file bytes, and the result lines, for hosts that keep files in memory.
+  void SetDataBytes(std::string_view bytes) { data_.SetFromFileBytes(bytes); }
+  const TextBuffer& Results() const { return results_; }
+
  private:
   std::FILE* messages_;
   TextBuffer data_;
