@@ -1,5 +1,7 @@
 #include "app/screen.h"
 
+#include <QByteArray>
+#include <QLibrary>
 #include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
@@ -31,12 +33,44 @@ bool HasScreen() {
 #endif
 }
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+namespace {
+
+// The common case, tested in this process at the cost of one connection: the toolkit will
+// use X11 and an X server answers at DISPLAY. The test uses the library the toolkit's X11
+// plugin connects with, so display names and authorisation are read the same way.
+bool X11ScreenAnswers() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "xcb") return false;
+  if (qgetenv("DISPLAY").isEmpty()) return false;
+  QLibrary xcb(QStringLiteral("xcb"), 1);
+  if (!xcb.load()) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  const auto connect = reinterpret_cast<Connect>(xcb.resolve("xcb_connect"));
+  const auto hasError = reinterpret_cast<HasError>(xcb.resolve("xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(xcb.resolve("xcb_disconnect"));
+  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return false;
+  void* connection = connect(nullptr, nullptr);
+  if (connection == nullptr) return false;
+  const bool answers = hasError(connection) == 0;
+  disconnect(connection);
+  return answers;
+}
+
+}  // namespace
+#endif
+
 bool ScreenOpens(ScreenProbe probe, std::string& reason) {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
   (void)probe;
   (void)reason;
   return true;
 #else
+  if (X11ScreenAnswers()) return true;
+  // Any other case (no X server, Wayland, another platform): the toolkit itself tries, in a
+  // child process.
   int fds[2];
   if (::pipe(fds) != 0) {
     reason = "no pipe for the screen test";

@@ -10,9 +10,10 @@ namespace quellon {
 // not one that draws nowhere (offscreen, minimal). Elsewhere there is always a screen.
 bool HasScreen();
 
-// Whether the screen HasScreen names can really be opened: `probe` (the desktop module's
-// quellon_probe_screen) opens it in a child process, so a screen that fails ends only that
-// process. When it cannot, `reason` says why.
+// Whether the screen HasScreen names can really be opened. An X server that answers at
+// DISPLAY is enough; otherwise `probe` (the desktop module's quellon_probe_screen) opens the
+// screen in a child process, so a screen that fails ends only that process. When it cannot,
+// `reason` says why.
 using ScreenProbe = int (*)(int reasonFd);
 bool ScreenOpens(ScreenProbe probe, std::string& reason);
 
