@@ -16,6 +16,8 @@ class BatchHost : public Host {
  public:
   // Replace the data lines by the file's lines; FileError when it cannot be read.
   virtual void LoadDataFile(const std::string& fileName) = 0;
+  // Replace the data lines by a text in the data file's format.
+  virtual void SetDataText(std::string_view text) = 0;
   virtual void SetNPctilesText(const std::string& text) = 0;
   // Save the result lines to the file; FileError when it cannot be created.
   virtual void SaveResultsFile(const std::string& fileName) = 0;
@@ -25,11 +27,14 @@ class BatchHost : public Host {
 using FigureWriter = std::function<void(const RunState& state, const std::string& dataFileName,
                                         const std::string& fileName)>;
 
-// Errors that reach the default error report (output files that clash with the data file or
-// each other, a figure of unknown type, file errors, a percentile count that is not an
-// integer) propagate as exceptions and the remaining steps are skipped. After a
-// successful analysis and with "-plot", the figure is written once the results are saved.
-// True when the analysis succeeded.
+// With "-table" the data file is a trial table: its three data lines per subject take the
+// place of the file's lines, a warning names subjects with few trials, and "-savedata" and
+// "-summary" are written after the results file.
+// Errors that reach the default error report (a trial table that cannot be imported, output files
+// that clash with the data file or each other, a figure of unknown type, file errors, a percentile
+// count that is not an integer) propagate as exceptions and the remaining steps are skipped. After
+// a successful analysis and with "-plot", the figure is written once the results are saved. True
+// when the analysis succeeded.
 bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure = {});
 

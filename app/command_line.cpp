@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 10> Options = {{
+constexpr std::array<OptionSpec, 18> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -26,7 +26,21 @@ constexpr std::array<OptionSpec, 10> Options = {{
     {"-permrange", 2},
     {"-seed", 1},
     {"-csv", 1},
+    // The trial table's options; all but -table take effect only with it.
+    {"-table", 3},
+    {"-conditions", 3},
+    {"-keep", 2},
+    {"-drop", 2},
+    {"-rtrange", 2},
+    {"-rtunit", 1},
+    {"-savedata", 1},
+    {"-summary", 1},
 }};
+
+bool IsTableOption(std::string_view name) {
+  return name == "-conditions" || name == "-keep" || name == "-drop" || name == "-rtrange" ||
+         name == "-rtunit" || name == "-savedata" || name == "-summary";
+}
 
 const OptionSpec* FindOption(std::string_view text) {
   for (const OptionSpec& option : Options)
@@ -59,6 +73,10 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.PermutationGiven = false;
   cl.Permutation = PermutationSettings{};
   cl.CsvGiven = false;
+  cl.TableGiven = false;
+  cl.Import = ImportSettings{};
+  cl.SaveDataGiven = false;
+  cl.SummaryGiven = false;
   cl.ParamError = false;
   cl.Notices.clear();
   state.CommandLineMode = params.size() >= 2;
@@ -81,6 +99,19 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     return value;
   };
+
+  // Values that must be there and must not be options themselves (column names, filters).
+  auto valuesAfter = [&](size_t i, size_t count) -> std::optional<std::vector<std::string>> {
+    std::vector<std::string> values;
+    for (size_t k = 1; k <= count; ++k) {
+      std::string value = param(i + k);
+      if (i + k > params.size() || FindOption(value) != nullptr || IsHelpRequest(value))
+        return std::nullopt;
+      values.push_back(std::move(value));
+    }
+    return values;
+  };
+  std::vector<std::string> tableOptionsSeen;
 
   if (params.size() == 1) showIllegalParams();
   if (!state.CommandLineMode) return;
@@ -153,7 +184,75 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         values = 0;
       }
     }
+    if (IsTableOption(p)) tableOptionsSeen.push_back(p);
+    if (p == "-table") {
+      if (auto names = valuesAfter(i, 3)) {
+        cl.TableGiven = true;
+        cl.Import.subjectColumn = (*names)[0];
+        cl.Import.conditionColumn = (*names)[1];
+        cl.Import.rtColumn = (*names)[2];
+      } else {
+        cl.Notices.push_back("Option -table needs the subject, condition and RT column names.");
+        values = 0;
+      }
+    }
+    if (p == "-conditions") {
+      if (auto names = valuesAfter(i, 3)) {
+        for (int c = 0; c < 3; ++c) cl.Import.conditionValues[c] = (*names)[c];
+      } else {
+        cl.Notices.push_back("Option -conditions needs the values of X, Y and XY.");
+        values = 0;
+      }
+    }
+    if (p == "-keep" || p == "-drop") {
+      if (auto filter = valuesAfter(i, 2)) {
+        (p == "-keep" ? cl.Import.keep : cl.Import.drop).push_back({(*filter)[0], (*filter)[1]});
+      } else {
+        cl.Notices.push_back("Option " + p + " needs a column and a value.");
+        values = 0;
+      }
+    }
+    if (p == "-rtrange") {
+      const auto low = TryTextToReal(param(i + 1), state.Separators);
+      const auto high = TryTextToReal(param(i + 2), state.Separators);
+      if (low && high) {
+        cl.Import.rangeGiven = true;
+        cl.Import.rtMin = *low;
+        cl.Import.rtMax = *high;
+      } else {
+        showIllegalParams();
+      }
+    }
+    if (p == "-rtunit") {
+      const std::string unit = param(i + 1);
+      if (unit == "s" || unit == "ms")
+        cl.Import.rtInSeconds = unit == "s";
+      else
+        showIllegalParams();
+    }
+    if (p == "-savedata") {
+      if (auto name = fileNameAfter(i, p)) {
+        cl.SaveDataGiven = true;
+        cl.SaveDataFileName = *name;
+      } else {
+        values = 0;
+      }
+    }
+    if (p == "-summary") {
+      if (auto name = fileNameAfter(i, p)) {
+        cl.SummaryGiven = true;
+        cl.SummaryFileName = *name;
+      } else {
+        values = 0;
+      }
+    }
     for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
+  }
+  // The table's options mean nothing for a data file of three lines per subject.
+  if (!cl.TableGiven) {
+    for (const std::string& option : tableOptionsSeen)
+      cl.Notices.push_back("Unknown option " + Quoted(option) + " ignored.");
+    cl.SaveDataGiven = cl.SummaryGiven = false;
   }
 }
 

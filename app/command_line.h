@@ -9,6 +9,7 @@
 
 #include "engine/permutation_test.h"
 #include "engine/run_state.h"
+#include "engine/trial_import.h"
 
 namespace quellon {
 
@@ -23,6 +24,13 @@ struct CommandLineState {
   PermutationSettings Permutation;
   bool CsvGiven = false;
   std::string CsvFileName;
+  // A trial table as the data file ("-table" and its options).
+  bool TableGiven = false;
+  ImportSettings Import;
+  bool SaveDataGiven = false;
+  std::string SaveDataFileName;  // the three data lines made from the table
+  bool SummaryGiven = false;
+  std::string SummaryFileName;  // the import summary as CSV
   bool ParamError = false;
   bool ShowCmdHelpPending = false;
   // Lines for standard error: unknown options, file name options without a name. They never

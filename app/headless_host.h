@@ -33,6 +33,7 @@ class HeadlessHost : public BatchHost {
   [[noreturn]] void EndProcess(int exitCode) override;
 
   void LoadDataFile(const std::string& fileName) override;
+  void SetDataText(std::string_view text) override { SetDataBytes(text); }
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
 

@@ -88,6 +88,8 @@ void CheckOutputFiles(const CommandLineState& cl) {
       {true, cl.OutputFileName, "results file", "the results file"},
       {cl.CsvGiven, cl.CsvFileName, "CSV file", "the CSV file"},
       {cl.PlotGiven, cl.PlotFileName, "figure file", "the figure file"},
+      {cl.SaveDataGiven, cl.SaveDataFileName, "saved data file", "the saved data file"},
+      {cl.SummaryGiven, cl.SummaryFileName, "summary file", "the summary file"},
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Output& out = outputs[i];

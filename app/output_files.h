@@ -26,7 +26,8 @@ std::string UnknownFigureTypeMessage(const std::string& fileName);
 // written in place and nothing of them can be lost.
 bool SameFile(const std::string& a, const std::string& b);
 
-// The results, CSV and figure files of the command line each name a file of their own,
+// The results, CSV, figure, saved data and summary files of the command line each name a
+// file of their own,
 // none of them the data file, and the figure's type is known. FileError with the message
 // otherwise.
 void CheckOutputFiles(const CommandLineState& cl);

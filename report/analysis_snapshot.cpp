@@ -8,8 +8,10 @@
 
 namespace quellon {
 
-AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName) {
+AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName,
+                              const std::vector<std::string>& labels) {
   AnalysisSnapshot snap;
+  if (static_cast<int>(labels.size()) == state.NSubjects) snap.labels = labels;
   snap.dataFileName = dataFileName;
   snap.decimalSeparator = state.Separators.DecimalSeparator;
   snap.soaX = state.SOAX;

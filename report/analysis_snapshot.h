@@ -21,10 +21,13 @@ struct AnalysisSnapshot {
   std::vector<std::vector<std::array<double, 4>>> subjects;  // [subject - 1][point]
   std::vector<double> violations;                            // per subject
   PermutationResult permutation;                             // Ran is false without a test
+  std::vector<std::string> labels;  // per subject from a trial table; empty otherwise
   int NSubjects() const { return static_cast<int>(subjects.size()); }
 };
 
 // Takes the results of the run that WriteResults has just reported.
-AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName);
+// `labels` are the subjects' labels from a trial table, or none.
+AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFileName,
+                              const std::vector<std::string>& labels = {});
 
 }  // namespace quellon

@@ -9,7 +9,7 @@ namespace quellon {
 
 namespace {
 
-constexpr std::string_view Header = "subject,pct,x,y,z,bound,t,p,significant,p_max,viol";
+constexpr std::string_view Header = "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label";
 
 void AppendRow(std::string& out, std::initializer_list<std::string> fields) {
   bool first = true;
@@ -56,15 +56,16 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
                     CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
                     n > 1 ? CsvNumber(FProbability(1, n - 1, t * t)) : std::string(),
                     analysis.significant[k] ? "1" : "0",
-                    perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), ""});
+                    perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", ""});
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);
+    const std::string label = analysis.labels.empty() ? std::string() : analysis.labels[s - 1];
     for (size_t k = 0; k < analysis.pcts.size(); ++k) {
       const auto& r = analysis.subjects[s - 1][k];
       AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
                       CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
-                      "", viol});
+                      "", viol, label});
     }
   }
   return out;

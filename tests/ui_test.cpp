@@ -498,7 +498,7 @@ void UiTest::permutationTestAndCsvExport() {
   p.dialogs.saveNames = {dir.filePath("table")};
   p.main->FileExportCsvClick();
   const QByteArray csv = ReadAll(dir.filePath("table.csv"));
-  QVERIFY(csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol\r\nmean,0.125,"));
+  QVERIFY(csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\nmean,0.125,"));
   QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
 
   // A failed analysis keeps the last successful table for export.

@@ -422,6 +422,12 @@ void TFormResults::LoadDataFile(const std::string& fileName) {
   LoadBox(RichEditData, fileName);
 }
 
+void TFormResults::SetDataText(std::string_view text) {
+  TextBuffer lines;
+  lines.SetFromFileBytes(text);
+  SetBoxLines(RichEditData, lines);
+}
+
 void TFormResults::SetNPctilesText(const std::string& text) {
   EditNPctiles->setText(FromUtf8(text));
 }

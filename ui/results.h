@@ -119,6 +119,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   [[noreturn]] void EndProcess(int exitCode) override;
   void Progress(long long done, long long total) override;
   void LoadDataFile(const std::string& fileName) override;
+  void SetDataText(std::string_view text) override;
   void SetNPctilesText(const std::string& text) override;
   void SaveResultsFile(const std::string& fileName) override;
 
