@@ -75,6 +75,18 @@ Options:
 
  -skipwarnings : If this option is specified, the program will not pause for the operator to click OK 
                                when it is impossible to estimate certain percentiles.
+
+Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime write them):
+ -table S C R          the data file is a trial table; S, C and R are the header texts of its
+                       subject, condition and RT columns
+ -conditions X Y XY    the condition column's values for X, Y and the redundant condition
+                       (default X Y XY)
+ -keep COLUMN VALUE    use only rows where COLUMN is VALUE (repeatable)
+ -drop COLUMN VALUE    leave out rows where COLUMN is VALUE (repeatable)
+ -rtrange MIN MAX      use only RTs from MIN to MAX ms
+ -rtunit s | ms        the unit of the RT column (default ms)
+ -savedata FILE        also save the data lines made from the table
+ -summary FILE         also save the import summary (trials kept and left out per subject) as CSV
 )TXT";
 
 // The "Explanation of results" window.
@@ -163,6 +175,15 @@ inline constexpr std::string_view UsageText =
     "  -permutations K       also run the permutation test with at most K sign vectors (default: none)\n"
     "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n"
     "  -seed S               seed of the permutation test's sign vectors (default 1)\n"
+    "Trial tables (DATAFILE has a header row and one row per trial):\n"
+    "  -table S C R          header texts of the subject, condition and RT columns (default: none)\n"
+    "  -conditions X Y XY    condition values of X, Y and XY (default X Y XY)\n"
+    "  -keep COLUMN VALUE    use only rows where COLUMN is VALUE; repeatable (default: all rows)\n"
+    "  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE; repeatable (default: none)\n"
+    "  -rtrange MIN MAX      use only RTs from MIN to MAX ms (default: all)\n"
+    "  -rtunit s|ms          unit of the RT column (default ms)\n"
+    "  -savedata FILE        also write the data lines made from the table (default: none)\n"
+    "  -summary FILE         also write the import summary as CSV (default: none)\n"
     "Exit codes: 0 run completed (the results file is empty after a failed analysis),\n"
     "            1 fatal data error, 2 file or parameter error.\n";
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the headless batch run: a large study (500 subjects x 3 x 200 trials, 50
 # percentiles) and a typical one (32 subjects, 10 percentiles) against a two-line data file
-# (process start-up alone), then the main window on the large study. Uses hyperfine when
+# (process start-up alone), a trial table of a million rows, then the main window on the
+# large study. Uses hyperfine when
 # present.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
@@ -15,11 +16,19 @@ build/make_study 500 200 1 > "$work/large.txt"
 build/make_study 32 60 2 > "$work/typical.txt"
 head -2 "$work/typical.txt" > "$work/two-lines.txt"
 build/make_study 100 100 3 > "$work/hundred.txt"
+# One million rows: 500 subjects x 2000 trials, ten columns.
+build/make_table 500 2000 4 > "$work/table.csv"
+table_args=(-table participant condition rt -keep correct 1)
 
 export -n DISPLAY WAYLAND_DISPLAY
 run() { build/quellon "$1" "$work/out.txt" "${@:2}" 2>/dev/null; }
 
-# The large run must reach the report, or it measures an early stop.
+# The large runs must reach the report, or they measure an early stop.
+run "$work/table.csv" "${table_args[@]}"
+grep -q "Overall results for 500 subjects" "$work/out.txt" || {
+  echo "the trial table did not reach the report" >&2
+  exit 1
+}
 run "$work/large.txt" -pcts 50
 grep -q "Overall results for 500 subjects" "$work/out.txt" || {
   echo "the large study did not reach the report" >&2
@@ -33,7 +42,8 @@ if command -v hyperfine >/dev/null; then
     -n "two-line data file" "build/quellon $work/two-lines.txt $work/out.txt" \
     -n "100 subjects, 20 percentiles" "build/quellon $work/hundred.txt $work/out.txt -pcts 20" \
     -n "the same with 10000 permutations" \
-    "build/quellon $work/hundred.txt $work/out.txt -pcts 20 -permutations 10000"
+    "build/quellon $work/hundred.txt $work/out.txt -pcts 20 -permutations 10000" \
+    -n "trial table, 1 000 000 rows" "build/quellon $work/table.csv $work/out.txt ${table_args[*]}"
   # Medians resist the outliers of a busy machine better than means.
   if command -v python3 >/dev/null; then
     python3 - "$work/times.json" <<'PY'
@@ -62,6 +72,7 @@ else
   echo "median wall time (us): 100 subjects, 20 percentiles: $(median "$work/hundred.txt" -pcts 20)"
   echo "median wall time (us): the same with 10000 permutations:" \
     "$(median "$work/hundred.txt" -pcts 20 -permutations 10000)"
+  echo "median wall time (us): trial table, 1 000 000 rows: $(median "$work/table.csv" "${table_args[@]}")"
 fi
 
 echo "main window, large study (offscreen):"
