@@ -48,6 +48,10 @@ class NoDialogs : public Dialogs {
   std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override {
     return name;
   }
+  std::optional<ImportSettings> AskImportSettings(QWidget*, const QString&, const std::string&,
+                                                  const ImportSettings&, const Regional&) override {
+    return std::nullopt;
+  }
   std::optional<PermutationSettings> AskPermutationSettings(QWidget*,
                                                             const PermutationSettings&) override {
     return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "fake_dialogs.h"
 #include "ui/commandline.h"
 #include "ui/data_format.h"
 #include "ui/dialogs.h"
@@ -22,62 +23,6 @@ namespace {
 
 struct Ended {
   int exitCode;
-};
-
-class FakeDialogs : public Dialogs {
- public:
-  QStringList shown;  // every box, as "kind: text"
-  std::deque<bool> confirmAnswers, warningAnswers;
-  std::deque<QString> openNames, saveNames;  // "" cancels
-  QString lastOpenInitial, lastSaveInitial, lastSaveSuffix;
-
-  void Message(QWidget*, const QString& text) override { shown << "message: " + text; }
-  bool WarningQuestion(QWidget*, const QString& text) override {
-    shown << "warning: " + text;
-    return Pop(warningAnswers);
-  }
-  bool Confirm(QWidget*, const QString& text) override {
-    shown << "confirm: " + text;
-    return Pop(confirmAnswers);
-  }
-  void ErrorReport(QWidget*, const QString& text) override { shown << "error: " + text; }
-  std::optional<QString> OpenFileName(QWidget*, const QString& initial) override {
-    lastOpenInitial = initial;
-    return PopName(openNames);
-  }
-  std::optional<QString> SaveFileName(QWidget*, const QString& initial,
-                                      const QString& suffix) override {
-    lastSaveInitial = initial;
-    lastSaveSuffix = suffix;
-    return PopName(saveNames);
-  }
-  std::deque<std::optional<PermutationSettings>> permutationAnswers;
-  std::optional<PermutationSettings> AskPermutationSettings(
-      QWidget*, const PermutationSettings& initial) override {
-    shown << QString("permutation dialog: %1").arg(initial.Permutations);
-    if (permutationAnswers.empty()) return std::nullopt;
-    auto answer = permutationAnswers.front();
-    permutationAnswers.pop_front();
-    return answer;
-  }
-
- private:
-  static bool Pop(std::deque<bool>& answers) {
-    if (answers.empty()) return false;
-    const bool a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  // An empty name stands for a cancelled dialog, and so does an exhausted script.
-  static std::optional<QString> PopName(std::deque<QString>& names) {
-    if (names.empty() || names.front().isEmpty()) {
-      if (!names.empty()) names.pop_front();
-      return std::nullopt;
-    }
-    const QString name = names.front();
-    names.pop_front();
-    return name;
-  }
 };
 
 // The six windows as start-up creates them, around scripted dialogs.
@@ -498,7 +443,8 @@ void UiTest::permutationTestAndCsvExport() {
   p.dialogs.saveNames = {dir.filePath("table")};
   p.main->FileExportCsvClick();
   const QByteArray csv = ReadAll(dir.filePath("table.csv"));
-  QVERIFY(csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\nmean,0.125,"));
+  QVERIFY(
+      csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\nmean,0.125,"));
   QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
 
   // A failed analysis keeps the last successful table for export.

@@ -8,6 +8,7 @@
 #include "ui/commandline.h"
 #include "ui/data_format.h"
 #include "ui/dialogs.h"
+#include "ui/import_summary_window.h"
 #include "ui/percentiles_error_form.h"
 #include "ui/plot.h"
 #include "ui/results.h"
@@ -42,8 +43,10 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
   TFormResultsExplanation formResultsExplanation(&formResults);
   TPercentilesErrorTForm percentilesErrorTForm(&formResults);
   TFormPlot formPlot(&formResults, dialogs);
+  TFormImportSummary formImportSummary(&formResults, dialogs);
   formResults.SetInfoWindows({&formHelp, &formDataFileFormat, &formCommandline,
-                              &formResultsExplanation, &percentilesErrorTForm, &formPlot});
+                              &formResultsExplanation, &percentilesErrorTForm, &formPlot,
+                              &formImportSummary});
 
   formResults.ShowCentred();
   app.exec();

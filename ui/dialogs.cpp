@@ -10,6 +10,7 @@
 
 #include "app/regional.h"
 #include "engine/text_to_number.h"
+#include "ui/trial_import_dialog.h"
 
 namespace quellon {
 
@@ -121,6 +122,16 @@ std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return chosen;
+}
+
+std::optional<ImportSettings> QtDialogs::AskImportSettings(QWidget* parent,
+                                                           const QString& tableName,
+                                                           const std::string& bytes,
+                                                           const ImportSettings& initial,
+                                                           const Regional& regional) {
+  TrialImportDialog dialog(parent, tableName, bytes, initial, regional);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Settings();
 }
 
 }  // namespace quellon

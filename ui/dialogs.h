@@ -5,7 +5,11 @@
 #include <QString>
 #include <optional>
 
+#include <string>
+
 #include "engine/permutation_test.h"
+#include "engine/run_state.h"
+#include "engine/trial_import.h"
 
 class QWidget;
 
@@ -30,6 +34,12 @@ class Dialogs {
   // The permutation test's settings, starting from `initial`; nothing when cancelled.
   virtual std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) = 0;
+  // The import settings of a trial table (the file's bytes), starting from `initial`;
+  // nothing when cancelled.
+  virtual std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
+                                                          const std::string& bytes,
+                                                          const ImportSettings& initial,
+                                                          const Regional& regional) = 0;
 };
 
 // The save dialog as every save command runs it: it starts with `rememberedName` and keeps
@@ -50,6 +60,10 @@ class QtDialogs : public Dialogs {
                                       const QString& defaultSuffix) override;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) override;
+  std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
+                                                  const std::string& bytes,
+                                                  const ImportSettings& initial,
+                                                  const Regional& regional) override;
 };
 
 }  // namespace quellon

@@ -46,7 +46,12 @@ void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
     ComboSubject->clear();
     ComboSubject->addItem(QStringLiteral("All subjects (means)"));
     for (int s = 1; s <= snapshot_->NSubjects(); ++s) {
-      ComboSubject->addItem(QStringLiteral("Subject %1").arg(s));
+      if (snapshot_->labels.empty())
+        ComboSubject->addItem(QStringLiteral("Subject %1").arg(s));
+      else
+        ComboSubject->addItem(QStringLiteral("Subject %1 (%2)")
+                                  .arg(s)
+                                  .arg(QString::fromStdString(snapshot_->labels[s - 1])));
     }
     ComboSubject->setCurrentIndex(keep >= 0 && keep < ComboSubject->count() ? keep : 0);
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QScreen>
@@ -18,11 +19,13 @@
 #include "ui/commandline.h"
 #include "ui/data_format.h"
 #include "ui/figure_painter.h"
+#include "ui/import_summary_window.h"
 #include "ui/look.h"
 #include "ui/percentiles_error_form.h"
 #include "ui/plot.h"
 #include "ui/results_explanation.h"
 #include "ui/text_box.h"
+#include "ui/trial_import_dialog.h"
 #include "ui/welcome.h"
 
 namespace quellon {
@@ -125,6 +128,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   MainMenu1->setFont(QApplication::font());  // menus use the system's menu font
   QMenu* file1 = MainMenu1->addMenu(QStringLiteral("&File"));
   FileOpenData = file1->addAction(QStringLiteral("Open data"));
+  FileImportTable = file1->addAction(QStringLiteral("Import trial table..."));
   FileSaveData = file1->addAction(QStringLiteral("Save data"));
   file1->addSeparator();
   FileSaveResults = file1->addAction(QStringLiteral("Save results"));
@@ -153,6 +157,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   bind(FilePrintResults, &QAction::triggered, &TFormResults::FilePrintResultsClick);
   bind(ButtonLoadData, &QPushButton::clicked, &TFormResults::FileOpenDataClick);
   bind(FileOpenData, &QAction::triggered, &TFormResults::FileOpenDataClick);
+  bind(FileImportTable, &QAction::triggered, &TFormResults::FileImportTableClick);
   bind(ButtonAnalyze, &QPushButton::clicked, &TFormResults::AnalyzeClick);
   bind(Analyze, &QAction::triggered, &TFormResults::AnalyzeClick);
   bind(ButtonSaveData, &QPushButton::clicked, &TFormResults::FileSaveDataClick);
@@ -202,7 +207,39 @@ void TFormResults::FileOpenDataClick() {
     openDialogName_ = *name;
     LoadBox(RichEditData, ToUtf8(*name));
     state_.DataFileName = ToUtf8(*name);
+    subjectLabels_.clear();
     RichEditResults->clear();
+  });
+}
+
+void TFormResults::FileImportTableClick() {
+  Guarded([this] {
+    if (DataLineCount() > 1 &&
+        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
+      return;
+    }
+    const std::optional<QString> name = dialogs_.OpenFileName(this, importDialogName_);
+    if (!name) return;
+    importDialogName_ = *name;
+    const std::string fileName = ToUtf8(*name);
+    const std::string bytes = ReadDataFileBytes(fileName);
+    if (!importSettings_) importSettings_ = LoadImportSettings();
+    const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
+        this, QFileInfo(*name).fileName(), bytes, *importSettings_, state_.Separators);
+    if (!settings) return;
+    importSettings_ = *settings;
+    StoreImportSettings(*settings);
+    const TrialImport table = ImportTrialTable(bytes, *settings, fileName, state_.Separators);
+    SetDataText(table.DataText());
+    state_.DataFileName = fileName;
+    subjectLabels_ = table.Labels();
+    RichEditResults->clear();
+    if (windows_.FormImportSummary) {
+      windows_.FormImportSummary->SetSummary(table, QFileInfo(*name).fileName());
+      windows_.FormImportSummary->ShowInFront();
+    }
+    if (const int few = table.FewTrialSubjects())
+      dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
   });
 }
 
@@ -261,7 +298,7 @@ void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   Guarded([this, permutation] {
     if (!PrepareAnalysis(state_, *this)) return;
     WriteResults(state_, *this, permutation);
-    lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName);
+    lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
     if (windows_.FormPlot) windows_.FormPlot->SetAnalysis(*lastAnalysis_);
   });
 }
@@ -282,6 +319,7 @@ void TFormResults::FileExportCsvClick() {
 void TFormResults::ButtonClearDataClick() {
   RichEditData->clear();
   state_.DataFileName.clear();
+  subjectLabels_.clear();
   RichEditResults->clear();
 }
 

@@ -29,6 +29,7 @@ class TFormCommandline;
 class TFormResultsExplanation;
 class TPercentilesErrorTForm;
 class TFormPlot;
+class TFormImportSummary;
 
 class TFormResults : public QMainWindow, public BatchHost {
  public:
@@ -39,6 +40,7 @@ class TFormResults : public QMainWindow, public BatchHost {
     TFormResultsExplanation* FormResultsExplanation = nullptr;
     TPercentilesErrorTForm* PercentilesErrorTForm = nullptr;
     TFormPlot* FormPlot = nullptr;
+    TFormImportSummary* FormImportSummary = nullptr;
   };
 
   // endProcess ends the process at once with the exit code.
@@ -69,6 +71,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   QLabel* LabelSOA2;
   QMenuBar* MainMenu1;
   QAction* FileOpenData;
+  QAction* FileImportTable;
   QAction* FileSaveData;
   QAction* FileSaveResults;
   QAction* FilePrintResults;
@@ -85,6 +88,9 @@ class TFormResults : public QMainWindow, public BatchHost {
   // Handlers of the buttons, the menu items and the paint event. Qt passes the sender
   // through QObject::sender(); none of them needs it.
   void FileOpenDataClick();
+  // Opens a trial table, asks for its import settings and fills the data box with its
+  // three data lines per subject; the import summary is shown.
+  void FileImportTableClick();
   void FileSaveDataClick();
   void FileSaveResultsClick();
   void FilePrintResultsClick();
@@ -152,6 +158,9 @@ class TFormResults : public QMainWindow, public BatchHost {
   PermutationSettings permutationSettings_;
   std::optional<AnalysisSnapshot> lastAnalysis_;  // what Export CSV and the plot show
   QString csvName_;
+  QString importDialogName_;
+  std::optional<ImportSettings> importSettings_;  // the import dialog's last settings
+  std::vector<std::string> subjectLabels_;        // of the imported table; empty otherwise
   QProgressDialog* progress_ = nullptr;
 };
 

@@ -1,0 +1,214 @@
+// Importing a trial table in the window: the menu command with scripted dialogs, the import
+// dialog itself, the summary window and the labels in the plot and the CSV table.
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "fake_dialogs.h"
+#include "ui/import_summary_window.h"
+#include "ui/plot.h"
+#include "ui/results.h"
+#include "ui/trial_import_dialog.h"
+
+namespace quellon {
+namespace {
+
+// Two subjects (the program's two-subject example), rows mixed, with an error trial, a catch
+// trial and an omission each.
+const char* const Table =
+    "participant,condition,rt,correct\n"
+    "P01,X,244,1\nP01,Y,245,1\nP01,XY,234,1\nP01,X,249,1\nP01,Y,246,1\nP01,XY,238,1\n"
+    "P01,X,999,0\nP01,catch,,1\nP01,Y,NA,1\n"
+    "P02,X,244,1\nP02,Y,245,1\nP02,XY,234,1\nP02,X,249,1\nP02,Y,246,1\nP02,XY,238,1\n";
+
+ImportSettings KeepCorrect() {
+  ImportSettings s;
+  s.subjectColumn = "participant";
+  s.conditionColumn = "condition";
+  s.rtColumn = "rt";
+  s.keep = {{"correct", "1"}};
+  return s;
+}
+
+struct Program {
+  std::unique_ptr<RunState> state = std::make_unique<RunState>();
+  CommandLineState commandLine;
+  FakeDialogs dialogs;
+  std::unique_ptr<TFormResults> main;
+  std::unique_ptr<TFormPlot> plot;
+  std::unique_ptr<TFormImportSummary> summary;
+  Program() {
+    main = std::make_unique<TFormResults>(*state, commandLine, dialogs, [](int) {});
+    plot = std::make_unique<TFormPlot>(main.get(), dialogs);
+    summary = std::make_unique<TFormImportSummary>(main.get(), dialogs);
+    TFormResults::InfoWindows windows;
+    windows.FormPlot = plot.get();
+    windows.FormImportSummary = summary.get();
+    main->SetInfoWindows(windows);
+  }
+};
+
+void Write(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class TrialImportUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QSettings(QStringLiteral("Quellon"), QStringLiteral("Quellon")).clear(); }
+  void importFillsTheDataAndShowsTheSummary();
+  void errorsAndCancelChangeNothing();
+  void settingsAreRememberedBetweenRuns();
+  void dialogGuessesAndCounts();
+};
+
+void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
+  QTemporaryDir dir;
+  const QString table = dir.filePath("trials.csv");
+  Write(table, Table);
+  Program p;
+  p.dialogs.openNames = {table};
+  p.dialogs.importAnswers = {KeepCorrect()};
+  p.main->FileImportTableClick();
+  QCOMPARE(p.dialogs.shown,
+           QStringList({"import dialog: trials.csv",
+                        "message: 2 subjects have fewer than 20 trials in a condition: percentile "
+                        "estimates are biased with few trials."}));
+  QCOMPARE(p.main->RichEditData->toPlainText(),
+           QString("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n"));
+  QCOMPARE(QString::fromStdString(p.state->DataFileName), table);
+
+  // The summary: a row per subject with its label, and the total.
+  QVERIFY(p.summary->isVisible());
+  QCOMPARE(p.summary->Table->rowCount(), 3);
+  QCOMPARE(p.summary->Table->item(0, 1)->text(), QString("P01"));
+  QCOMPARE(p.summary->Table->item(0, 2)->text(), QString("2"));  // X kept
+  QCOMPARE(p.summary->Table->item(0, 5)->text(), QString("1"));  // omitted
+  QCOMPARE(p.summary->Table->item(0, 7)->text(), QString("1"));  // filtered
+  QCOMPARE(p.summary->Table->item(2, 0)->text(), QString("total"));
+  p.dialogs.saveNames = {dir.filePath("summary")};
+  p.summary->ButtonSaveClick();
+  QCOMPARE(ReadAll(dir.filePath("summary.csv")),
+           QByteArray("subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions\r\n"
+                      "1,P01,2,2,2,1,0,1,1\r\n2,P02,2,2,2,0,0,0,0\r\ntotal,,4,4,4,1,0,1,1\r\n"));
+
+  // The analysis knows the subjects' labels: in the plot's chooser and the CSV table.
+  p.main->EditNPctiles->setText("2");
+  p.main->AnalyzeClick();
+  QVERIFY(p.main->RichEditResults->toPlainText().contains("Overall results for 2 subjects"));
+  QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2 (P02)"));
+  p.dialogs.saveNames = {dir.filePath("results.csv")};
+  p.main->FileExportCsvClick();
+  QVERIFY(ReadAll(dir.filePath("results.csv")).contains(",P02\r\n"));
+
+  // Data of three lines per subject has no labels.
+  p.main->ButtonClearDataClick();
+  p.main->RichEditData->setPlainText("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n");
+  p.main->AnalyzeClick();
+  QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2"));
+}
+
+void TrialImportUiTest::errorsAndCancelChangeNothing() {
+  QTemporaryDir dir;
+  const QString table = dir.filePath("bad.csv");
+  Write(table, QByteArray(Table) + "P02,XY,fast,1\n");
+  Program p;
+  p.main->RichEditData->setPlainText("1 2\n3 4\n5 6\n");
+  p.dialogs.confirmAnswers = {true, true};
+  p.dialogs.openNames = {table, table};
+  p.dialogs.importAnswers = {std::nullopt, KeepCorrect()};
+  p.main->FileImportTableClick();  // cancelled in the import dialog
+  p.main->FileImportTableClick();  // an RT that is not a number
+  QCOMPARE(p.dialogs.shown.last(),
+           QString("error: Row 17, column \"rt\": \"fast\" is not a number."));
+  QCOMPARE(p.main->RichEditData->toPlainText(), QString("1 2\n3 4\n5 6\n"));
+  QVERIFY(!p.summary->isVisible());
+}
+
+void TrialImportUiTest::settingsAreRememberedBetweenRuns() {
+  QTemporaryDir dir;
+  const QString table = dir.filePath("trials.csv");
+  Write(table, Table);
+  ImportSettings chosen = KeepCorrect();
+  chosen.drop = {{"condition", "catch"}};
+  chosen.rangeGiven = true;
+  chosen.rtMin = 100;
+  chosen.rtMax = 2500.5;
+  {
+    Program p;
+    p.dialogs.openNames = {table, table};
+    p.dialogs.importAnswers = {chosen, std::nullopt};
+    p.main->FileImportTableClick();
+    p.dialogs.confirmAnswers = {true};
+    p.main->FileImportTableClick();
+    QCOMPARE(p.dialogs.importInitial.back().rtMax, 2500.5);  // within the run
+  }
+  Program later;  // a new run reads them back
+  later.dialogs.openNames = {table};
+  later.main->FileImportTableClick();
+  QCOMPARE(later.dialogs.importInitial.size(), size_t{1});
+  const ImportSettings& s = later.dialogs.importInitial[0];
+  QCOMPARE(s.rtColumn, std::string("rt"));
+  QCOMPARE(s.keep.size(), size_t{1});
+  QCOMPARE(s.keep[0].column, std::string("correct"));
+  QCOMPARE(s.drop[0].value, std::string("catch"));
+  QVERIFY(s.rangeGiven);
+  QCOMPARE(s.rtMax, 2500.5);
+}
+
+void TrialImportUiTest::dialogGuessesAndCounts() {
+  QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/tests/tables/psychopy.csv"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  TrialImportDialog dialog(nullptr, "psychopy.csv", bytes.toStdString(), ImportSettings{},
+                           Regional{});
+  QCOMPARE(dialog.SubjectColumn->currentText(), QString("participant"));
+  QCOMPARE(dialog.ConditionColumn->currentText(), QString("condition"));
+  QCOMPARE(dialog.RtColumn->currentText(), QString("key_resp.rt"));
+  QCOMPARE(dialog.Unit->currentText(), QString("s"));  // the median RT is below 10
+  QCOMPARE(dialog.Preview->rowCount(), 20);
+  QCOMPARE(dialog.ConditionValues[0]->count(), 4);  // A, AV, V, catch in the order found
+
+  dialog.ConditionValues[0]->setCurrentText("A");
+  dialog.ConditionValues[1]->setCurrentText("V");
+  dialog.ConditionValues[2]->setCurrentText("AV");
+  dialog.AddFilterRow(true, "key_resp.corr", "1");
+  dialog.Filters->item(0, 2)->setText("1");
+  QVERIFY(dialog.Importable());
+  QVERIFY(dialog.OkButton->isEnabled());
+  QVERIFY2(dialog.CountsText().startsWith("4 subjects. Trials kept: X 103, Y 100, XY 101."),
+           qPrintable(dialog.CountsText()));
+  const ImportSettings s = dialog.Settings();
+  QCOMPARE(s.keep.size(), size_t{1});
+  QVERIFY(s.rtInSeconds);
+
+  // Settings the table cannot be imported with: the reason, and no OK.
+  dialog.RtColumn->setCurrentText("date");
+  QVERIFY(!dialog.OkButton->isEnabled());
+  QVERIFY2(dialog.CountsText().contains("is not a number."), qPrintable(dialog.CountsText()));
+
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    dialog.RtColumn->setCurrentText("key_resp.rt");
+    dialog.show();
+    QTest::qWait(200);
+    dialog.grab().save(QString::fromLocal8Bit(shots) + "/import-dialog.png");
+  }
+}
+
+}  // namespace quellon
+
+QTEST_MAIN(quellon::TrialImportUiTest)
+#include "trial_import_ui_test.moc"

@@ -1,0 +1,78 @@
+// The import dialog of a trial table: a preview of its first rows, the three columns, the
+// condition values, the RT unit and range, the keep and drop filters, and live counts of
+// what the import keeps. Also where the dialog's last settings are remembered.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/run_state.h"
+#include "engine/trial_import.h"
+
+namespace quellon {
+
+class TrialImportDialog : public QDialog {
+ public:
+  // `bytes` are the table file's bytes; `initial` the last settings (columns and values
+  // not in this table are guessed instead).
+  TrialImportDialog(QWidget* parent, const QString& tableName, std::string bytes,
+                    const ImportSettings& initial, const Regional& regional);
+
+  // The settings as the controls show them now.
+  ImportSettings Settings() const;
+  // The counts line, or the reason the table cannot be imported with these settings.
+  QString CountsText() const { return counts_->text(); }
+  bool Importable() const { return importable_; }
+
+  QTableWidget* Preview;
+  QComboBox* SubjectColumn;
+  QComboBox* ConditionColumn;
+  QComboBox* RtColumn;
+  std::array<QComboBox*, 3> ConditionValues;  // X, Y, XY
+  QComboBox* Unit;                            // "ms" or "s"
+  QCheckBox* RangeGiven;
+  QLineEdit* RangeMin;
+  QLineEdit* RangeMax;
+  QTableWidget* Filters;  // rows: keep/drop, column, value
+  QPushButton* AddFilter;
+  QPushButton* RemoveFilter;
+  QPushButton* OkButton;
+
+  // Adds a filter row.
+  void AddFilterRow(bool keep, const QString& column, const QString& value);
+
+ private:
+  void FillConditionValues(const std::array<std::string, 3>& wanted);
+  void Recount();
+
+  QString tableName_;
+  std::string bytes_;
+  std::string text_;
+  Regional regional_;
+  QStringList header_;
+  QLabel* counts_;
+  bool importable_ = false;
+};
+
+// The column a header most likely means, by the usual names of experiment programs; -1
+// when none fits.
+int GuessSubjectColumn(const QStringList& header);
+int GuessConditionColumn(const QStringList& header);
+int GuessRtColumn(const QStringList& header);
+
+// True when the RT column's median value is below 10, the mark of seconds.
+bool GuessSeconds(std::string_view text, const QString& rtColumn);
+
+// The dialog's last settings, remembered between runs.
+ImportSettings LoadImportSettings();
+void StoreImportSettings(const ImportSettings& settings);
+
+}  // namespace quellon
