@@ -170,7 +170,7 @@ inline constexpr std::string_view UsageText =
     "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n"
     "  -soas MM NN           SOAs of stimulus X and Y in ms (default 0 0)\n"
     "  -skipwarnings         do not report percentiles that cannot be estimated (default: report)\n"
-    "  -plot FILE            also write the group figure, PNG or SVG by extension (default: none)\n"
+    "  -plot FILE            also write the group figure, PNG, SVG or PDF by extension (default: none)\n"
     "  -csv FILE             also write the results as CSV (default: none)\n"
     "  -permutations K       also run the permutation test with at most K sign vectors (default: none)\n"
     "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n"

@@ -52,11 +52,12 @@ std::optional<FigureType> FigureTypeOf(const std::string& fileName) {
   const std::string extension = Lower(FileExtension(fileName));
   if (extension.empty() || extension == ".png") return FigureType::Png;
   if (extension == ".svg") return FigureType::Svg;
+  if (extension == ".pdf") return FigureType::Pdf;
   return std::nullopt;
 }
 
 std::string UnknownFigureTypeMessage(const std::string& fileName) {
-  return "Unknown figure type " + Quoted(FileExtension(fileName)) + ": use .png or .svg.";
+  return "Unknown figure type " + Quoted(FileExtension(fileName)) + ": use .png, .svg or .pdf.";
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -8,10 +8,10 @@
 
 namespace quellon {
 
-enum class FigureType { Png, Svg };
+enum class FigureType { Png, Svg, Pdf };
 
 // The figure type a file name asks for, from its extension in any case: ".png" and a name
-// without extension are PNG, ".svg" is SVG; nothing for any other extension.
+// without extension are PNG, ".svg" is SVG, ".pdf" is PDF; nothing for any other extension.
 std::optional<FigureType> FigureTypeOf(const std::string& fileName);
 
 // The extension of the file name with its dot, as given ("" when it has none).

@@ -39,6 +39,8 @@ class Host {
     (void)done;
     (void)total;
   }
+  // True when the user asked to stop a long computation (checked after each Progress).
+  virtual bool Cancelled() const { return false; }
 };
 
 }  // namespace quellon

@@ -85,7 +85,15 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
     }
     const double T = largestT();
     for (int k = 0; k < np; ++k) atLeast[k] += T >= observed[k];
-    if ((v & 1023) == 1023) host.Progress(v + 1, total);
+    if ((v & 1023) == 1023) {
+      host.Progress(v + 1, total);
+      if (host.Cancelled()) {
+        // The report is written without the test's section.
+        host.Progress(total, total);
+        host.ShowMessage(PermutationCancelledMessage);
+        return;
+      }
+    }
   }
   host.Progress(total, total);
 

@@ -38,6 +38,9 @@ std::uint64_t SplitMix64(std::uint64_t& state);
 // progress now and then.
 void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& settings);
 
+inline constexpr const char* PermutationCancelledMessage =
+    "The permutation test was cancelled; the report has no permutation test section.";
+
 inline constexpr const char* PermutationNeedsMessage =
     "The permutation test needs at least 2 subjects and one tested percentile.";
 

@@ -2,6 +2,7 @@
 // "kind: text", answers and file names taken from scripts.
 #pragma once
 
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -30,12 +31,19 @@ class FakeDialogs : public Dialogs {
     return Pop(confirmAnswers);
   }
   void ErrorReport(QWidget*, const QString& text) override { shown << "error: " + text; }
-  std::optional<QString> OpenFileName(QWidget*, const QString& initial) override {
+  QString lastTitle;
+  QStringList lastFilters;
+  std::optional<QString> OpenFileName(QWidget*, const QString& initial,
+                                      const FileDialogKind& kind) override {
     lastOpenInitial = initial;
+    lastTitle = kind.title;
+    lastFilters = kind.filters;
     return PopName(openNames);
   }
-  std::optional<QString> SaveFileName(QWidget*, const QString& initial,
-                                      const QString& suffix) override {
+  std::optional<QString> SaveFileName(QWidget*, const QString& initial, const QString& suffix,
+                                      const FileDialogKind& kind) override {
+    lastTitle = kind.title;
+    lastFilters = kind.filters;
     lastSaveInitial = initial;
     lastSaveSuffix = suffix;
     return PopName(saveNames);
@@ -51,6 +59,15 @@ class FakeDialogs : public Dialogs {
     auto answer = importAnswers.front();
     importAnswers.pop_front();
     return answer;
+  }
+  // The print dialog: answered by printing to this PDF file; "" cancels.
+  QString printToPdf;
+  bool AskPrinter(QWidget*, QPrinter& printer) override {
+    shown << "print dialog";
+    if (printToPdf.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printToPdf);
+    return true;
   }
   std::deque<std::optional<PermutationSettings>> permutationAnswers;
   std::optional<PermutationSettings> AskPermutationSettings(

@@ -40,12 +40,17 @@ Run Headless(const QStringList& args) {
 
 class NoDialogs : public Dialogs {
  public:
-  void Message(QWidget*, const QString&) override {}
+  QStringList messages;
+  void Message(QWidget*, const QString& text) override { messages << text; }
   bool WarningQuestion(QWidget*, const QString&) override { return false; }
   bool Confirm(QWidget*, const QString&) override { return false; }
   void ErrorReport(QWidget*, const QString&) override {}
-  std::optional<QString> OpenFileName(QWidget*, const QString&) override { return {}; }
-  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override {
+  std::optional<QString> OpenFileName(QWidget*, const QString&, const FileDialogKind&) override {
+    return {};
+  }
+  bool AskPrinter(QWidget*, QPrinter&) override { return false; }
+  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&,
+                                      const FileDialogKind&) override {
     return name;
   }
   std::optional<ImportSettings> AskImportSettings(QWidget*, const QString&, const std::string&,
@@ -169,10 +174,19 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   QCOMPARE(plot.ComboSubject->currentIndex(), 3);
   QCOMPARE(plot.Figure->Model().curves[0].points.size(), 5u);
 
-  // A failed analysis leaves the last successful figure.
+  // After a failed analysis there is nothing to plot, save or print, until the next success.
   main.EditNPctiles->setText("150");
   main.AnalyzeClick();
-  QCOMPARE(plot.Figure->Model().curves[0].points.size(), 5u);
+  QCOMPARE(plot.Figure->Message(), QString("The last analysis failed: nothing to plot."));
+  QVERIFY(plot.Figure->Model().empty);
+  plot.ButtonSaveFigureClick();
+  plot.ButtonPrintFigureClick();
+  QCOMPARE(dialogs.messages.mid(dialogs.messages.size() - 2),
+           QStringList({"No results to save!", "No results to print!"}));
+  main.EditNPctiles->setText("5");
+  main.AnalyzeClick();
+  QVERIFY(plot.Figure->Message().isEmpty());
+  QCOMPARE(plot.ComboSubject->currentIndex(), 3);
 
   // Saving from the window: PNG unless the name says SVG.
   QTemporaryDir dir;

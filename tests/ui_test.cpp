@@ -331,8 +331,7 @@ void UiTest::helpWindowsShownOnceAndRaised() {
 void UiTest::printQuitAndClear() {
   Program p;
   p.main->FilePrintResultsClick();
-  QCOMPARE(p.dialogs.shown, QStringList{"message: Sorry, printing not supported yet.  Save to "
-                                        "file or use copy/paste instead."});
+  QCOMPARE(p.dialogs.shown, QStringList{"message: No results to print!"});
   p.dialogs.confirmAnswers = {false};
   p.main->FileExitClick();
   QVERIFY(p.endedWith.empty());
@@ -447,12 +446,13 @@ void UiTest::permutationTestAndCsvExport() {
       csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\nmean,0.125,"));
   QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
 
-  // A failed analysis keeps the last successful table for export.
+  // After a failed analysis (the results box is empty) there is nothing to export.
   p.main->EditNPctiles->setText("x");
   p.main->AnalyzeClick();
   p.dialogs.saveNames = {dir.filePath("again.csv")};
   p.main->FileExportCsvClick();
-  QCOMPARE(ReadAll(dir.filePath("again.csv")), csv);
+  QCOMPARE(p.dialogs.shown.last(), QString("message: No results to save!"));
+  QCOMPARE(ReadAll(dir.filePath("again.csv")), QByteArray("<missing>"));
 }
 
 void UiTest::windowLayout() {

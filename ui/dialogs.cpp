@@ -7,6 +7,9 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 
 #include "app/regional.h"
 #include "engine/text_to_number.h"
@@ -26,9 +29,29 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog, const QString& initial
 
 }  // namespace
 
+namespace file_dialogs {
+namespace {
+const QString AllFiles = QStringLiteral("All files (*)");
+const QString TextFiles = QStringLiteral("Text files (*.txt *.Txt *.dat)");
+const QString CsvFiles = QStringLiteral("CSV files (*.csv)");
+}  // namespace
+const FileDialogKind LoadData{QStringLiteral("Load data"), {TextFiles, AllFiles}};
+const FileDialogKind ImportTable{QStringLiteral("Import trial table"),
+                                 {QStringLiteral("Trial tables (*.csv *.tsv *.txt *.dat)"),
+                                  AllFiles}};
+const FileDialogKind SaveData{QStringLiteral("Save data"), {TextFiles, AllFiles}};
+const FileDialogKind SaveResults{QStringLiteral("Save results"), {TextFiles, AllFiles}};
+const FileDialogKind ExportCsv{QStringLiteral("Export CSV"), {CsvFiles, AllFiles}};
+const FileDialogKind SaveFigure{QStringLiteral("Save figure"),
+                                {QStringLiteral("PNG images (*.png)"),
+                                 QStringLiteral("SVG drawings (*.svg)"),
+                                 QStringLiteral("PDF documents (*.pdf)"), AllFiles}};
+const FileDialogKind SaveSummary{QStringLiteral("Save import summary"), {CsvFiles, AllFiles}};
+}  // namespace file_dialogs
+
 std::optional<QString> AskSaveName(Dialogs& dialogs, QWidget* parent, QString& rememberedName,
-                                   const QString& defaultSuffix) {
-  std::optional<QString> name = dialogs.SaveFileName(parent, rememberedName, defaultSuffix);
+                                   const QString& defaultSuffix, const FileDialogKind& kind) {
+  std::optional<QString> name = dialogs.SaveFileName(parent, rememberedName, defaultSuffix, kind);
   if (!name) return {};
   if (!defaultSuffix.isEmpty() && QFileInfo(*name).suffix().isEmpty()) {
     *name += QLatin1Char('.') + defaultSuffix;
@@ -61,21 +84,39 @@ void QtDialogs::ErrorReport(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, BoxTitle, text, QMessageBox::Ok);
 }
 
-std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& initialName) {
-  QFileDialog dialog(parent);
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& initialName,
+                                               const FileDialogKind& kind) {
+  QFileDialog dialog(parent, kind.title);
+  dialog.setNameFilters(kind.filters);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   return RunFileDialog(dialog, initialName);
 }
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& initialName,
-                                               const QString& defaultSuffix) {
-  QFileDialog dialog(parent);
+                                               const QString& defaultSuffix,
+                                               const FileDialogKind& kind) {
+  QFileDialog dialog(parent, kind.title);
+  dialog.setNameFilters(kind.filters);
+  // A type chosen in the filter list gives a name without extension that type's extension.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, defaultSuffix](const QString& filter) {
+                     const qsizetype star = filter.indexOf(QLatin1String("*."));
+                     const QString suffix =
+                         star < 0 ? defaultSuffix
+                                  : filter.mid(star + 2).section(QRegularExpression("[ )]"), 0, 0);
+                     dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                   });
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the program asks itself
   dialog.setDefaultSuffix(defaultSuffix);
   return RunFileDialog(dialog, initialName);
+}
+
+bool QtDialogs::AskPrinter(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include <string>
@@ -12,8 +13,26 @@
 #include "engine/trial_import.h"
 
 class QWidget;
+class QPrinter;
 
 namespace quellon {
+
+// The title and the file-type filters of a file dialog ("All files" last).
+struct FileDialogKind {
+  QString title;
+  QStringList filters;
+};
+
+// The file dialogs of the program.
+namespace file_dialogs {
+extern const FileDialogKind LoadData;
+extern const FileDialogKind ImportTable;
+extern const FileDialogKind SaveData;
+extern const FileDialogKind SaveResults;
+extern const FileDialogKind ExportCsv;
+extern const FileDialogKind SaveFigure;
+extern const FileDialogKind SaveSummary;
+}  // namespace file_dialogs
 
 class Dialogs {
  public:
@@ -28,9 +47,13 @@ class Dialogs {
   virtual void ErrorReport(QWidget* parent, const QString& text) = 0;
   // The chosen full file name, or nothing when the dialog was cancelled. The save dialog
   // asks no overwrite question of its own.
-  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName,
+                                              const FileDialogKind& kind) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
-                                              const QString& defaultSuffix) = 0;
+                                              const QString& defaultSuffix,
+                                              const FileDialogKind& kind) = 0;
+  // The system's print dialog for `printer`; true when the user chose to print.
+  virtual bool AskPrinter(QWidget* parent, QPrinter& printer) = 0;
   // The permutation test's settings, starting from `initial`; nothing when cancelled.
   virtual std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) = 0;
@@ -46,7 +69,7 @@ class Dialogs {
 // the chosen one there, gives a name without extension the default one, and asks before an
 // existing file (not a folder) is overwritten. The name to write, or nothing.
 std::optional<QString> AskSaveName(Dialogs& dialogs, QWidget* parent, QString& rememberedName,
-                                   const QString& defaultSuffix);
+                                   const QString& defaultSuffix, const FileDialogKind& kind);
 
 // The real boxes and dialogs of the toolkit, all modal.
 class QtDialogs : public Dialogs {
@@ -55,9 +78,12 @@ class QtDialogs : public Dialogs {
   bool WarningQuestion(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void ErrorReport(QWidget* parent, const QString& text) override;
-  std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const QString& initialName,
+                                      const FileDialogKind& kind) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& initialName,
-                                      const QString& defaultSuffix) override;
+                                      const QString& defaultSuffix,
+                                      const FileDialogKind& kind) override;
+  bool AskPrinter(QWidget* parent, QPrinter& printer) override;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) override;
   std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,

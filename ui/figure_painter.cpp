@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QSvgGenerator>
 #include <cmath>
 
@@ -246,6 +247,18 @@ QByteArray FigureBytes(const FigureModel& model, FigureType type) {
     svg.setTitle(QString::fromStdString(model.title));
     svg.setDescription(QStringLiteral("Quellon: CDFs and the race-model bound"));
     QPainter painter(&svg);
+    PaintFigure(painter, model, area);
+    painter.end();
+  } else if (type == FigureType::Pdf) {
+    // A vector page of the figure's size at 96 dots per inch, so it matches the PNG.
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(96);
+    pdf.setPageSize(QPageSize(QSizeF(FigureWidth * 72.0 / 96, FigureHeight * 72.0 / 96),
+                              QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QString::fromStdString(model.title));
+    pdf.setCreator(QStringLiteral("Quellon"));
+    QPainter painter(&pdf);
     PaintFigure(painter, model, area);
     painter.end();
   } else {

@@ -1,5 +1,7 @@
 #include "ui/info_window.h"
 
+#include <QKeyEvent>
+
 #include "ui/look.h"
 
 namespace quellon {
@@ -28,6 +30,9 @@ InfoWindow::InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow)
   if (!layout.textBorder) text_->setFrameStyle(QFrame::NoFrame);
   text_->setPlainText(
       QString::fromUtf8(layout.text.data(), static_cast<qsizetype>(layout.text.size())));
+  // Read-only, still selectable and copyable.
+  text_->setReadOnly(true);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setGeometry(layout.okPlace);
@@ -49,6 +54,14 @@ void ShowInFrontOf(QWidget* window, QWidget* mainWindow, bool& placed) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void InfoWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void InfoWindow::ShowInFront() {

@@ -47,6 +47,9 @@ class InfoWindow : public QWidget {
   QPlainTextEdit* TextBox() const { return text_; }
   QPushButton* OkButton() const { return ok_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // Esc closes
+
  private:
   QWidget* mainWindow_;
   QLabel* title_ = nullptr;

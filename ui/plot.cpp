@@ -1,11 +1,14 @@
 #include "ui/plot.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <exception>
 
 #include "ui/figure_painter.h"
 #include "ui/info_window.h"
 #include "ui/look.h"
+#include "ui/printing.h"
 
 namespace quellon {
 
@@ -14,8 +17,18 @@ void FigureView::SetModel(FigureModel model) {
   update();
 }
 
+void FigureView::SetMessage(const QString& message) {
+  message_ = message;
+  update();
+}
+
 void FigureView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!message_.isEmpty()) {
+    painter.fillRect(rect(), Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, message_);
+    return;
+  }
   PaintFigure(painter, model_, QRectF(rect()));
 }
 
@@ -30,12 +43,43 @@ TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
   ComboSubject->setGeometry(10, 8, 240, 28);
   ButtonSaveFigure = new QPushButton(QStringLiteral("Save figure..."), this);
   ButtonSaveFigure->setGeometry(262, 8, 140, 28);
+  ButtonPrintFigure = new QPushButton(QStringLiteral("Print figure..."), this);
+  ButtonPrintFigure->setGeometry(412, 8, 140, 28);
   Figure = new FigureView(this);
   Figure->setGeometry(0, 44, FigureWidth, FigureHeight);
   ComboSubject->addItem(QStringLiteral("All subjects (means)"));
 
   connect(ComboSubject, &QComboBox::currentIndexChanged, this, [this] { ComboSubjectChange(); });
   connect(ButtonSaveFigure, &QPushButton::clicked, this, [this] { ButtonSaveFigureClick(); });
+  connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { ButtonPrintFigureClick(); });
+}
+
+void TFormPlot::SetAnalysisFailed() {
+  // The chooser keeps its subject for the next successful analysis.
+  snapshot_.reset();
+  Figure->SetModel(FigureModel{});
+  Figure->SetMessage(QStringLiteral("The last analysis failed: nothing to plot."));
+}
+
+void TFormPlot::ButtonPrintFigureClick() {
+  if (!snapshot_) {
+    dialogs_.Message(this, QStringLiteral("No results to print!"));
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("Quellon figure"));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  if (!dialogs_.AskPrinter(this, printer)) return;
+  if (!PrintFigure(printer, Figure->Model()))
+    dialogs_.ErrorReport(this, QStringLiteral("The figure could not be printed."));
+}
+
+void TFormPlot::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
@@ -55,6 +99,7 @@ void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
     }
     ComboSubject->setCurrentIndex(keep >= 0 && keep < ComboSubject->count() ? keep : 0);
   }
+  Figure->SetMessage(QString());
   ComboSubjectChange();
 }
 
@@ -69,7 +114,7 @@ void TFormPlot::ButtonSaveFigureClick() {
     return;
   }
   // PNG unless the name ends in .svg; a name without extension gets .png.
-  const std::optional<QString> name = AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"));
+  const std::optional<QString> name = AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"), file_dialogs::SaveFigure);
   if (!name) return;
   try {
     SaveFigure(Figure->Model(), *name);

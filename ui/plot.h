@@ -18,12 +18,16 @@ class FigureView : public QWidget {
   explicit FigureView(QWidget* parent) : QWidget(parent) {}
   void SetModel(FigureModel model);
   const FigureModel& Model() const { return model_; }
+  // A line shown in place of a figure; empty: the figure.
+  void SetMessage(const QString& message);
+  const QString& Message() const { return message_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   FigureModel model_;
+  QString message_;
 };
 
 class TFormPlot : public QWidget {
@@ -32,18 +36,23 @@ class TFormPlot : public QWidget {
 
   // The results of a new successful analysis; the figure is redrawn at once.
   void SetAnalysis(AnalysisSnapshot snapshot);
+  // The last analysis failed: no figure, and a line that says so.
+  void SetAnalysisFailed();
   void ShowInFront();
 
   QComboBox* ComboSubject;
   QPushButton* ButtonSaveFigure;
+  QPushButton* ButtonPrintFigure;
   FigureView* Figure;
 
   // Handlers of the selector and the save button.
   void ComboSubjectChange();
   void ButtonSaveFigureClick();
+  void ButtonPrintFigureClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;  // the figure fills the window
+  void keyPressEvent(QKeyEvent* event) override;    // Esc closes
 
  private:
   QWidget* mainWindow_;

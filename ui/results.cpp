@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
@@ -23,6 +28,7 @@
 #include "ui/look.h"
 #include "ui/percentiles_error_form.h"
 #include "ui/plot.h"
+#include "ui/printing.h"
 #include "ui/results_explanation.h"
 #include "ui/text_box.h"
 #include "ui/trial_import_dialog.h"
@@ -31,6 +37,9 @@
 namespace quellon {
 
 namespace {
+
+// The first words of the permutation test's section of the report.
+const QString PermutationSectionStart = QStringLiteral("Permutation test of the largest t");
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -82,7 +91,6 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
       commandLine_(commandLine),
       dialogs_(dialogs),
       endProcess_(std::move(endProcess)) {
-  setWindowTitle(QStringLiteral("Quellon: Program to Test the Race Model Inequality"));
   setFont(MakeFont(Family::Arial, 10));
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
@@ -127,24 +135,32 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   MainMenu1 = menuBar();
   MainMenu1->setFont(QApplication::font());  // menus use the system's menu font
   QMenu* file1 = MainMenu1->addMenu(QStringLiteral("&File"));
-  FileOpenData = file1->addAction(QStringLiteral("Open data"));
-  FileImportTable = file1->addAction(QStringLiteral("Import trial table..."));
-  FileSaveData = file1->addAction(QStringLiteral("Save data"));
+  FileOpenData = file1->addAction(QStringLiteral("&Open data"));
+  FileImportTable = file1->addAction(QStringLiteral("&Import trial table..."));
+  RecentDataFiles = file1->addMenu(QStringLiteral("&Recent data files"));
+  FileSaveData = file1->addAction(QStringLiteral("Save &data"));
   file1->addSeparator();
-  FileSaveResults = file1->addAction(QStringLiteral("Save results"));
-  FileExportCsv = file1->addAction(QStringLiteral("Export CSV..."));
-  FilePrintResults = file1->addAction(QStringLiteral("Print results"));
+  FileSaveResults = file1->addAction(QStringLiteral("&Save results"));
+  FileExportCsv = file1->addAction(QStringLiteral("&Export CSV..."));
+  FilePrintResults = file1->addAction(QStringLiteral("&Print results"));
   file1->addSeparator();
-  FileExit = file1->addAction(QStringLiteral("Exit"));
-  QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("Analysis"));
-  Analyze = analysis1->addAction(QStringLiteral("Analyze"));
-  Plot = analysis1->addAction(QStringLiteral("Plot"));
-  PermutationTest = analysis1->addAction(QStringLiteral("Permutation test..."));
-  QMenu* help1 = MainMenu1->addMenu(QStringLiteral("Help"));
-  Datafileformat1 = help1->addAction(QStringLiteral("Data file format"));
-  ExplanationofResults1 = help1->addAction(QStringLiteral("Explanation of results"));
-  Runningfromcommandline1 = help1->addAction(QStringLiteral("Running from command line"));
-  GeneralDescription = help1->addAction(QStringLiteral("About"));
+  FileExit = file1->addAction(QStringLiteral("E&xit"));
+  QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("&Analysis"));
+  Analyze = analysis1->addAction(QStringLiteral("&Analyze"));
+  Plot = analysis1->addAction(QStringLiteral("&Plot"));
+  PermutationTest = analysis1->addAction(QStringLiteral("Per&mutation test..."));
+  QMenu* help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  Datafileformat1 = help1->addAction(QStringLiteral("Data &file format"));
+  ExplanationofResults1 = help1->addAction(QStringLiteral("&Explanation of results"));
+  Runningfromcommandline1 = help1->addAction(QStringLiteral("Running from &command line"));
+  GeneralDescription = help1->addAction(QStringLiteral("&About"));
+  FileOpenData->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  FileSaveResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  FilePrintResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  FileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Analyze->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  GeneralDescription->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(RecentDataFiles, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
 
   auto bind = [this](auto* sender, auto signal, void (TFormResults::*handler)()) {
     connect(sender, signal, this, [this, handler] { (this->*handler)(); });
@@ -174,16 +190,59 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
 
-  // The client area is 804 x 481 below the menu bar.
-  resize(804, 481 + MainMenu1->sizeHint().height());
+  // The client area is 804 x 481 below the menu bar; the window may grow from there.
+  for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    basePlaces_.push_back({child, child->geometry()});
+  client->setMinimumSize(BaseClientWidth, BaseClientHeight);
+  resize(BaseClientWidth, BaseClientHeight + MainMenu1->sizeHint().height());
+  setAcceptDrops(true);
+  UpdateCaption();
 }
 
 void TFormResults::ShowCentred() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+  // The size and place of the last run, or the first size centred on the screen.
+  const QByteArray geometry = LoadWindowGeometry();
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
   }
   show();
+}
+
+void TFormResults::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The boxes take the extra room, the results box two thirds of the width; everything
+  // below them keeps its place relative to their bottom edge, and the results column moves
+  // with the results box.
+  const QWidget* client = centralWidget();
+  const int dw = std::max(0, client->width() - BaseClientWidth);
+  const int dh = std::max(0, client->height() - BaseClientHeight);
+  const int dataGrowth = dw / 3;
+  for (const auto& [widget, base] : basePlaces_) {
+    QRect place = base;
+    const bool resultsColumn = base.left() >= ResultsColumnLeft;
+    if (widget == RichEditData) {
+      place.setWidth(base.width() + dataGrowth);
+      place.setHeight(base.height() + dh);
+    } else if (widget == RichEditResults) {
+      place.translate(dataGrowth, 0);
+      place.setWidth(base.width() + dw - dataGrowth);
+      place.setHeight(base.height() + dh);
+    } else {
+      if (base.top() > BoxesBottom) place.translate(0, dh);
+      if (resultsColumn) place.translate(dataGrowth, 0);
+    }
+    widget->setGeometry(place);
+  }
+}
+
+void TFormResults::UpdateCaption() {
+  QString caption = QStringLiteral("Quellon: Program to Test the Race Model Inequality");
+  if (!state_.DataFileName.empty())
+    caption += QStringLiteral(" - ") + QFileInfo(FromUtf8(state_.DataFileName)).fileName();
+  setWindowTitle(caption);
 }
 
 // --- Commands ---------------------------------------------------------------------------
@@ -202,14 +261,21 @@ void TFormResults::FileOpenDataClick() {
         !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
       return;
     }
-    const std::optional<QString> name = dialogs_.OpenFileName(this, openDialogName_);
+    const std::optional<QString> name =
+        dialogs_.OpenFileName(this, openDialogName_, file_dialogs::LoadData);
     if (!name) return;
     openDialogName_ = *name;
-    LoadBox(RichEditData, ToUtf8(*name));
-    state_.DataFileName = ToUtf8(*name);
-    subjectLabels_.clear();
-    RichEditResults->clear();
+    LoadDataNamed(*name);
   });
+}
+
+void TFormResults::LoadDataNamed(const QString& name) {
+  LoadBox(RichEditData, ToUtf8(name));
+  state_.DataFileName = ToUtf8(name);
+  subjectLabels_.clear();
+  RichEditResults->clear();
+  UpdateCaption();
+  Recent().Add(name, false);
 }
 
 void TFormResults::FileImportTableClick() {
@@ -218,14 +284,21 @@ void TFormResults::FileImportTableClick() {
         !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
       return;
     }
-    const std::optional<QString> name = dialogs_.OpenFileName(this, importDialogName_);
+    const std::optional<QString> name =
+        dialogs_.OpenFileName(this, importDialogName_, file_dialogs::ImportTable);
     if (!name) return;
     importDialogName_ = *name;
-    const std::string fileName = ToUtf8(*name);
+    ImportTableNamed(*name);
+  });
+}
+
+void TFormResults::ImportTableNamed(const QString& name) {
+  {
+    const std::string fileName = ToUtf8(name);
     const std::string bytes = ReadDataFileBytes(fileName);
     if (!importSettings_) importSettings_ = LoadImportSettings();
     const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
-        this, QFileInfo(*name).fileName(), bytes, *importSettings_, state_.Separators);
+        this, QFileInfo(name).fileName(), bytes, *importSettings_, state_.Separators);
     if (!settings) return;
     importSettings_ = *settings;
     StoreImportSettings(*settings);
@@ -234,12 +307,71 @@ void TFormResults::FileImportTableClick() {
     state_.DataFileName = fileName;
     subjectLabels_ = table.Labels();
     RichEditResults->clear();
+    UpdateCaption();
+    Recent().Add(name, true);
     if (windows_.FormImportSummary) {
-      windows_.FormImportSummary->SetSummary(table, QFileInfo(*name).fileName());
+      windows_.FormImportSummary->SetSummary(table, QFileInfo(name).fileName());
       windows_.FormImportSummary->ShowInFront();
     }
     if (const int few = table.FewTrialSubjects())
       dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
+  }
+}
+
+RecentFiles& TFormResults::Recent() {
+  if (!recent_) recent_ = RecentFiles::Load();
+  return *recent_;
+}
+
+void TFormResults::FillRecentMenu() {
+  RecentDataFiles->clear();
+  for (const RecentFile& file : Recent().Files()) {
+    QAction* item = RecentDataFiles->addAction(QFileInfo(file.path).fileName());
+    item->setToolTip(file.path);
+    item->setData(file.path);
+    connect(item, &QAction::triggered, this, [this, file] { OpenRecent(file); });
+  }
+  RecentDataFiles->setEnabled(!Recent().Files().empty());
+}
+
+void TFormResults::OpenRecent(const RecentFile& file) {
+  if (!QFileInfo(file.path).isFile()) {
+    Recent().Remove(file.path);
+    dialogs_.Message(this, QStringLiteral("The file %1 no longer exists; it was removed from the "
+                                          "recent data files.")
+                               .arg(file.path));
+    return;
+  }
+  OpenDataFile(file.path, file.table);
+}
+
+void TFormResults::OpenDataFile(const QString& name, bool table) {
+  Guarded([&] {
+    if (DataLineCount() > 1 &&
+        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
+      return;
+    }
+    if (table)
+      ImportTableNamed(name);
+    else
+      LoadDataNamed(name);
+  });
+}
+
+void TFormResults::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls[0].isLocalFile()) event->acceptProposedAction();
+}
+
+void TFormResults::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString name = urls[0].toLocalFile();
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  // Deferred, so no dialog opens inside the drop.
+  QTimer::singleShot(0, this, [this, name, suffix] {
+    OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
   });
 }
 
@@ -252,10 +384,12 @@ void TFormResults::FileSaveDataClick() {
       return;
     }
     const std::optional<QString> name =
-        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_);
+        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_,
+                    file_dialogs::SaveData);
     if (!name) return;
     SaveBox(RichEditData, ToUtf8(*name));
     state_.DataFileName = ToUtf8(*name);
+    UpdateCaption();
   });
 }
 
@@ -267,19 +401,36 @@ void TFormResults::FileSaveResultsClick() {
     }
     saveDialogDefaultExt_ = QStringLiteral("Txt");
     const std::optional<QString> name =
-        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_);
+        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_,
+                    file_dialogs::SaveResults);
     if (!name) return;
     SaveBox(RichEditResults, ToUtf8(*name));
   });
 }
 
 void TFormResults::FilePrintResultsClick() {
-  dialogs_.Message(this, QStringLiteral("Sorry, printing not supported yet.  Save to file or use "
-                                        "copy/paste instead."));
+  const TextBuffer lines = BoxLines(RichEditResults);
+  if (lines.LineCount() <= 1) {
+    dialogs_.Message(this, QStringLiteral("No results to print!"));
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("Quellon results"));
+  if (!dialogs_.AskPrinter(this, printer)) return;
+  QStringList text;
+  for (int i = 0; i < lines.LineCount(); ++i) text << FromUtf8(lines.Line(i));
+  const QString title = state_.DataFileName.empty()
+                            ? QStringLiteral("Quellon results")
+                            : QFileInfo(FromUtf8(state_.DataFileName)).fileName();
+  if (!PrintLines(printer, text, title))
+    dialogs_.ErrorReport(this, QStringLiteral("The results could not be printed."));
 }
 
 void TFormResults::FileExitClick() {
-  if (dialogs_.Confirm(this, QStringLiteral("Really quit the program now?"))) endProcess_(0);
+  if (dialogs_.Confirm(this, QStringLiteral("Really quit the program now?"))) {
+    StoreWindowGeometry(saveGeometry());
+    endProcess_(0);
+  }
 }
 
 void TFormResults::AnalyzeClick() {
@@ -295,12 +446,31 @@ void TFormResults::PermutationTestClick() {
 }
 
 void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
-  Guarded([this, permutation] {
+  cancelled_ = false;
+  bool succeeded = false;
+  Guarded([&] {
     if (!PrepareAnalysis(state_, *this)) return;
     WriteResults(state_, *this, permutation);
     lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
     if (windows_.FormPlot) windows_.FormPlot->SetAnalysis(*lastAnalysis_);
+    if (permutation && state_.Permutation.Ran) ScrollResultsTo(PermutationSectionStart);
+    succeeded = true;
   });
+  // After a failure the results box is empty: nothing older is plotted or exported either.
+  if (!succeeded) {
+    lastAnalysis_.reset();
+    if (windows_.FormPlot) windows_.FormPlot->SetAnalysisFailed();
+  }
+}
+
+void TFormResults::ScrollResultsTo(const QString& text) {
+  QTextCursor found = RichEditResults->document()->find(text);
+  if (found.isNull()) return;
+  // The section's first line at the top of the box: to the end first, then back to it.
+  RichEditResults->moveCursor(QTextCursor::End);
+  found.clearSelection();
+  RichEditResults->setTextCursor(found);
+  RichEditResults->ensureCursorVisible();
 }
 
 void TFormResults::FileExportCsvClick() {
@@ -310,7 +480,7 @@ void TFormResults::FileExportCsvClick() {
       return;
     }
     const std::optional<QString> name =
-        AskSaveName(dialogs_, this, csvName_, QStringLiteral("csv"));
+        AskSaveName(dialogs_, this, csvName_, QStringLiteral("csv"), file_dialogs::ExportCsv);
     if (!name) return;
     SaveFileBytes(ToUtf8(*name), ResultsCsv(*lastAnalysis_));
   });
@@ -321,6 +491,7 @@ void TFormResults::ButtonClearDataClick() {
   state_.DataFileName.clear();
   subjectLabels_.clear();
   RichEditResults->clear();
+  UpdateCaption();
 }
 
 void TFormResults::Datafileformat1Click() {
@@ -373,6 +544,7 @@ void TFormResults::paintEvent(QPaintEvent* event) {
 }
 
 void TFormResults::closeEvent(QCloseEvent* event) {
+  if (!state_.CommandLineMode) StoreWindowGeometry(saveGeometry());
   // Closing the main window ends the program, even with information windows open.
   event->accept();
   QCoreApplication::quit();
@@ -439,21 +611,31 @@ void TFormResults::EndProcess(int exitCode) {
 
 void TFormResults::Progress(long long done, long long total) {
   // A long test shows its progress after half a second and keeps the windows painted; the
-  // dialog is modal, so no command can start meanwhile.
+  // dialog is modal, so no command can start meanwhile. Cancel (or Esc) ends the test.
   if (done >= total) {
     delete progress_;
     progress_ = nullptr;
     return;
   }
   if (!progress_) {
-    progress_ =
-        new QProgressDialog(QStringLiteral("Permutation test..."), QString(), 0, 1000, this);
+    progress_ = new QProgressDialog(QStringLiteral("Permutation test..."),
+                                    QStringLiteral("Cancel"), 0, 1000, this);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(500);
-    progress_->setCancelButton(nullptr);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    connect(progress_, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
   }
   progress_->setValue(static_cast<int>(done * 1000 / total));
   QCoreApplication::processEvents();
+}
+
+bool TFormResults::Cancelled() const {
+  return cancelled_;
+}
+
+void TFormResults::CancelLongComputation() {
+  cancelled_ = true;
 }
 
 void TFormResults::LoadDataFile(const std::string& fileName) {

@@ -12,6 +12,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
@@ -19,6 +22,7 @@
 #include "engine/run_state.h"
 #include "report/analysis_snapshot.h"
 #include "ui/dialogs.h"
+#include "ui/recent_files.h"
 #include "ui/up_down.h"
 
 namespace quellon {
@@ -72,6 +76,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   QMenuBar* MainMenu1;
   QAction* FileOpenData;
   QAction* FileImportTable;
+  QMenu* RecentDataFiles;
   QAction* FileSaveData;
   QAction* FileSaveResults;
   QAction* FilePrintResults;
@@ -85,12 +90,20 @@ class TFormResults : public QMainWindow, public BatchHost {
   QAction* Runningfromcommandline1;
   QAction* GeneralDescription;
 
+  // The client area's first size; the window may grow from it, not shrink below it.
+  static constexpr int BaseClientWidth = 804;
+  static constexpr int BaseClientHeight = 481;
+
   // Handlers of the buttons, the menu items and the paint event. Qt passes the sender
   // through QObject::sender(); none of them needs it.
   void FileOpenDataClick();
   // Opens a trial table, asks for its import settings and fills the data box with its
   // three data lines per subject; the import summary is shown.
   void FileImportTableClick();
+  // Opens a data file (or imports a trial table) by name, as the recent files list and a
+  // drop on the window do, asking first before existing data is replaced.
+  void OpenDataFile(const QString& name, bool table);
+  void FillRecentMenu();
   void FileSaveDataClick();
   void FileSaveResultsClick();
   void FilePrintResultsClick();
@@ -124,6 +137,9 @@ class TFormResults : public QMainWindow, public BatchHost {
   void ShowPercentilesError() override;
   [[noreturn]] void EndProcess(int exitCode) override;
   void Progress(long long done, long long total) override;
+  bool Cancelled() const override;
+  // What the progress window's Cancel does.
+  void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;
   void SetDataText(std::string_view text) override;
   void SetNPctilesText(const std::string& text) override;
@@ -135,6 +151,9 @@ class TFormResults : public QMainWindow, public BatchHost {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Runs a command; an error it does not handle goes to the default error report.
@@ -142,6 +161,21 @@ class TFormResults : public QMainWindow, public BatchHost {
   const TextBuffer& DataCache() const;
   // One analysis, with the permutation test when settings are given.
   void RunAnalysis(const PermutationSettings* permutation);
+  void LoadDataNamed(const QString& name);
+  void ImportTableNamed(const QString& name);
+  void OpenRecent(const RecentFile& file);
+  RecentFiles& Recent();
+  // The caption, with the data file's name after it.
+  void UpdateCaption();
+  // Scrolls the results box so the line starting with `text` is in view.
+  void ScrollResultsTo(const QString& text);
+
+  // The layout's fixed points: controls below the boxes, and the results column.
+  static constexpr int BoxesBottom = 398;
+  static constexpr int ResultsColumnLeft = 312;
+  std::vector<std::pair<QWidget*, QRect>> basePlaces_;
+  std::optional<RecentFiles> recent_;
+  bool cancelled_ = false;
 
   RunState& state_;
   CommandLineState& commandLine_;
