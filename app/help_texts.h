@@ -15,15 +15,15 @@ You must provide RT data for three conditions per subject, corresponding to:
        Y = Single target 2
        Z = Redundant targets
 
-The program computes the estimated cumulative density functions (CDFs) of RT for each condition 
+The program computes the estimated cumulative distribution functions (CDFs) of RT for each condition 
 and the estimated race model inequality bound. It also computes a t-test at each percentile to see 
 whether the race model violation is statistically significant.
 
-This program uses the algorithm described in the following article. Please cite this article to 
-acknowledge your use of this program:
+To acknowledge your use of this program, please cite it as:
+       Quellon: a program to test the race model inequality (Version 1.5) [Computer software].
 
 If redundant stimuli are not presented simultaneously, the race model inequality bound can be adjusted 
-appropriately by entering the appropriate stimulus onset asychrony into the box for SOA X or SOA Y.  
+appropriately by entering the appropriate stimulus onset asynchrony into the box for SOA X or SOA Y.  
 For example, if stimulus Y comes on 20 msec after stimulus X, enter 20 into the SOA Y box.
 )TXT";
 
@@ -152,7 +152,7 @@ percentiles.
 That is, there are simply not enough RTs in each condition (for one subject, at least)
 to estimate the CDFs at the requested number of percentiles. (Note: this problem can be
 caused by exactly tied RTs within a given distribution, because the algorithm depends
-on the number of **distinct** RTs within each distribution.)
+on the number of distinct RTs within each distribution.)
 
 You need to either:
      get more trials per subject, or
@@ -170,13 +170,16 @@ inline constexpr std::string_view UsageText =
     "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n"
     "  -soas MM NN           SOAs of stimulus X and Y in ms (default 0 0)\n"
     "  -skipwarnings         do not report percentiles that cannot be estimated (default: report)\n"
-    "  -plot FILE            also write the group figure, PNG, SVG or PDF by extension (default: none)\n"
+    "  -plot FILE            also write the group figure, PNG, SVG or PDF by extension (default: "
+    "none)\n"
     "  -csv FILE             also write the results as CSV (default: none)\n"
-    "  -permutations K       also run the permutation test with at most K sign vectors (default: none)\n"
+    "  -permutations K       also run the permutation test with at most K sign vectors (default: "
+    "none)\n"
     "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n"
     "  -seed S               seed of the permutation test's sign vectors (default 1)\n"
     "Trial tables (DATAFILE has a header row and one row per trial):\n"
-    "  -table S C R          header texts of the subject, condition and RT columns (default: none)\n"
+    "  -table S C R          header texts of the subject, condition and RT columns (default: "
+    "none)\n"
     "  -conditions X Y XY    condition values of X, Y and XY (default X Y XY)\n"
     "  -keep COLUMN VALUE    use only rows where COLUMN is VALUE; repeatable (default: all rows)\n"
     "  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE; repeatable (default: none)\n"

@@ -49,8 +49,8 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
     const auto value = TryTextToReal(token, state.Separators);
     if (!value) {
       state.ErrorCode = ErrIllegalNumber;
-      host.ShowMessage("Illegal number " + Quoted(token) + " encountered in line " +
-                       lineNumber + " of data.");
+      host.ShowMessage("Illegal number " + Quoted(token) + " encountered in line " + lineNumber +
+                       " of data.");
       nValues = 0;
       return;
     }

@@ -37,5 +37,7 @@ quellon_build() {
 QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation2)
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
 # CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
-# util-linux: setpriv for the save test run as another user.
-QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux)
+# util-linux: setpriv for the save test run as another user; poppler-utils: the printed PDF
+# read back as text.
+QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
+  poppler-utils)

@@ -26,6 +26,8 @@ class FakeHost : public Host {
   std::vector<std::string> messages;  // plain messages and questions, in order
   std::deque<bool> answers;           // answers to warning questions; No when exhausted
   int percentilesErrorShown = 0;
+  bool cancel = false;  // what Cancelled answers
+  long long progressCalls = 0;
 
   int DataLineCount() const override { return static_cast<int>(data.size()); }
   std::string DataLine(int index) const override { return data.at(index); }
@@ -48,6 +50,8 @@ class FakeHost : public Host {
   }
   void ShowPercentilesError() override { ++percentilesErrorShown; }
   [[noreturn]] void EndProcess(int exitCode) override { throw Ended{exitCode}; }
+  void Progress(long long, long long) override { ++progressCalls; }
+  bool Cancelled() const override { return cancel; }
 };
 
 // The run state is large; tests keep it on the heap.

@@ -46,6 +46,19 @@ TEST(PermutationTestTest, TwoSubjectsByHand) {
   EXPECT_EQ(r.OverallP, 0.25);
 }
 
+// Cancelled at the first progress report: the test ends without a result and says so.
+TEST(PermutationTestTest, CancelEndsTheTestWithoutAResult) {
+  std::vector<std::vector<double>> differences;
+  for (int s = 0; s < 16; ++s) differences.push_back({double(s % 5) - 1.0, double(s % 3)});
+  auto state = WithDifferences(differences);
+  FakeHost host;
+  host.cancel = true;
+  RunPermutationTest(*state, host, {50000, 0, 1, 1});
+  EXPECT_FALSE(state->Permutation.Ran);
+  EXPECT_EQ(host.messages, std::vector<std::string>{PermutationCancelledMessage});
+  EXPECT_EQ(host.progressCalls, 2) << "the first report, then the end";
+}
+
 // Three subjects, two points: differences 5, 5, 5 (t = 1000 m where the spread is zero) and
 // 1, 2, 3. Listed by hand, the largest t over the points is 5000, 1.109, 0.5, 0.5, 0, -0.459,
 // -0.5 and -3.464; each observed t (5000 and 3.464) is reached by one vector of eight.

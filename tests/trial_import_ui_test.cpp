@@ -7,11 +7,11 @@
 #include <QTest>
 #include <memory>
 
-#include "fake_dialogs.h"
 #include "ui/import_summary_window.h"
 #include "ui/plot.h"
 #include "ui/results.h"
 #include "ui/trial_import_dialog.h"
+#include "window_fixture.h"
 
 namespace quellon {
 namespace {
@@ -31,35 +31,6 @@ ImportSettings KeepCorrect() {
   s.rtColumn = "rt";
   s.keep = {{"correct", "1"}};
   return s;
-}
-
-struct Program {
-  std::unique_ptr<RunState> state = std::make_unique<RunState>();
-  CommandLineState commandLine;
-  FakeDialogs dialogs;
-  std::unique_ptr<TFormResults> main;
-  std::unique_ptr<TFormPlot> plot;
-  std::unique_ptr<TFormImportSummary> summary;
-  Program() {
-    main = std::make_unique<TFormResults>(*state, commandLine, dialogs, [](int) {});
-    plot = std::make_unique<TFormPlot>(main.get(), dialogs);
-    summary = std::make_unique<TFormImportSummary>(main.get(), dialogs);
-    TFormResults::InfoWindows windows;
-    windows.FormPlot = plot.get();
-    windows.FormImportSummary = summary.get();
-    main->SetInfoWindows(windows);
-  }
-};
-
-void Write(const QString& name, const QByteArray& bytes) {
-  QFile f(name);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray ReadAll(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 }  // namespace

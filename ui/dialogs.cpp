@@ -36,16 +36,16 @@ const QString TextFiles = QStringLiteral("Text files (*.txt *.Txt *.dat)");
 const QString CsvFiles = QStringLiteral("CSV files (*.csv)");
 }  // namespace
 const FileDialogKind LoadData{QStringLiteral("Load data"), {TextFiles, AllFiles}};
-const FileDialogKind ImportTable{QStringLiteral("Import trial table"),
-                                 {QStringLiteral("Trial tables (*.csv *.tsv *.txt *.dat)"),
-                                  AllFiles}};
+const FileDialogKind ImportTable{
+    QStringLiteral("Import trial table"),
+    {QStringLiteral("Trial tables (*.csv *.tsv *.txt *.dat)"), AllFiles}};
 const FileDialogKind SaveData{QStringLiteral("Save data"), {TextFiles, AllFiles}};
 const FileDialogKind SaveResults{QStringLiteral("Save results"), {TextFiles, AllFiles}};
 const FileDialogKind ExportCsv{QStringLiteral("Export CSV"), {CsvFiles, AllFiles}};
-const FileDialogKind SaveFigure{QStringLiteral("Save figure"),
-                                {QStringLiteral("PNG images (*.png)"),
-                                 QStringLiteral("SVG drawings (*.svg)"),
-                                 QStringLiteral("PDF documents (*.pdf)"), AllFiles}};
+const FileDialogKind SaveFigure{
+    QStringLiteral("Save figure"),
+    {QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)"),
+     QStringLiteral("PDF documents (*.pdf)"), AllFiles}};
 const FileDialogKind SaveSummary{QStringLiteral("Save import summary"), {CsvFiles, AllFiles}};
 }  // namespace file_dialogs
 

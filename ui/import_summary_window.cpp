@@ -65,7 +65,8 @@ void TFormImportSummary::ShowInFront() {
 }
 
 void TFormImportSummary::ButtonSaveClick() {
-  const std::optional<QString> name = AskSaveName(dialogs_, this, saveName_, QStringLiteral("csv"), file_dialogs::SaveSummary);
+  const std::optional<QString> name =
+      AskSaveName(dialogs_, this, saveName_, QStringLiteral("csv"), file_dialogs::SaveSummary);
   if (!name) return;
   try {
     SaveFileBytes(name->toUtf8().toStdString(), csv_);

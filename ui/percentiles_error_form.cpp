@@ -4,6 +4,9 @@
 #include "ui/look.h"
 
 #include <QPalette>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace quellon {
 
@@ -18,8 +21,8 @@ TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
               .titlePlace = {0, 0, 0, 0},
               .titleFont = QFont(),
               .text = PercentilesErrorText,
-              .textPlace = {20, 52, 462, 248},
-              .textFont = std::nullopt,
+              .textPlace = {20, 40, 656, 280},
+              .textFont = MakeFont(Family::Arial, 13),
               .textBorder = true,
               .verticalScrollBar = false,
               .okPlace = {228, 332, 60, 20},
@@ -28,6 +31,13 @@ TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
           },
           mainWindow) {
   connect(Button1(), &QPushButton::clicked, this, [this] { Button1Click(); });
+  // The one emphasised word, in bold.
+  QTextCursor word = TextBox()->document()->find(QStringLiteral("distinct"));
+  if (!word.isNull()) {
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    word.mergeCharFormat(bold);
+  }
 }
 
 void TPercentilesErrorTForm::Button1Click() {

@@ -114,7 +114,8 @@ void TFormPlot::ButtonSaveFigureClick() {
     return;
   }
   // PNG unless the name ends in .svg; a name without extension gets .png.
-  const std::optional<QString> name = AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"), file_dialogs::SaveFigure);
+  const std::optional<QString> name =
+      AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"), file_dialogs::SaveFigure);
   if (!name) return;
   try {
     SaveFigure(Figure->Model(), *name);

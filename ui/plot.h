@@ -52,7 +52,7 @@ class TFormPlot : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;  // the figure fills the window
-  void keyPressEvent(QKeyEvent* event) override;    // Esc closes
+  void keyPressEvent(QKeyEvent* event) override;   // Esc closes
 
  private:
   QWidget* mainWindow_;

@@ -61,7 +61,8 @@ bool PrintFigure(QPrinter& printer, const FigureModel& model) {
   if (!painter.begin(&printer)) return false;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   // The figure is drawn in its own coordinates, scaled to the page.
-  const qreal scale = std::min(page.width() / qreal(FigureWidth), page.height() / qreal(FigureHeight));
+  const qreal scale =
+      std::min(page.width() / qreal(FigureWidth), page.height() / qreal(FigureHeight));
   const int width = int(FigureWidth * scale), height = int(FigureHeight * scale);
   painter.setViewport((page.width() - width) / 2, 0, width, height);
   painter.setWindow(0, 0, FigureWidth, FigureHeight);

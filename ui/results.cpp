@@ -4,15 +4,15 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QPrinter>
-#include <QUrl>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -196,6 +196,11 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   client->setMinimumSize(BaseClientWidth, BaseClientHeight);
   resize(BaseClientWidth, BaseClientHeight + MainMenu1->sizeHint().height());
   setAcceptDrops(true);
+  for (QWidget* target : {static_cast<QWidget*>(this), client, RichEditData->viewport(),
+                          RichEditResults->viewport()}) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+  }
   UpdateCaption();
 }
 
@@ -358,21 +363,46 @@ void TFormResults::OpenDataFile(const QString& name, bool table) {
   });
 }
 
-void TFormResults::dragEnterEvent(QDragEnterEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls[0].isLocalFile()) event->acceptProposedAction();
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  const QList<QUrl> urls = mime->urls();
+  return urls.size() == 1 && urls[0].isLocalFile() ? urls[0].toLocalFile() : QString();
 }
 
-void TFormResults::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() != 1 || !urls[0].isLocalFile()) return;
-  event->acceptProposedAction();
-  const QString name = urls[0].toLocalFile();
-  const QString suffix = QFileInfo(name).suffix().toLower();
-  // Deferred, so no dialog opens inside the drop.
-  QTimer::singleShot(0, this, [this, name, suffix] {
-    OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
-  });
+}  // namespace
+
+bool TFormResults::eventFilter(QObject* watched, QEvent* event) {
+  // A file dragged onto the window, its boxes included, is data to open, not text to insert.
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DraggedFile(drag->mimeData()).isEmpty()) break;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString name = DraggedFile(drop->mimeData());
+      if (name.isEmpty()) break;
+      drop->acceptProposedAction();
+      const QString suffix = QFileInfo(name).suffix().toLower();
+      // Opened from the event loop, so no dialog runs inside the drop.
+      QMetaObject::invokeMethod(
+          this,
+          [this, name, suffix] {
+            OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
+          },
+          Qt::QueuedConnection);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormResults::FileSaveDataClick() {
@@ -384,8 +414,7 @@ void TFormResults::FileSaveDataClick() {
       return;
     }
     const std::optional<QString> name =
-        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_,
-                    file_dialogs::SaveData);
+        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_, file_dialogs::SaveData);
     if (!name) return;
     SaveBox(RichEditData, ToUtf8(*name));
     state_.DataFileName = ToUtf8(*name);
@@ -400,9 +429,8 @@ void TFormResults::FileSaveResultsClick() {
       return;
     }
     saveDialogDefaultExt_ = QStringLiteral("Txt");
-    const std::optional<QString> name =
-        AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_,
-                    file_dialogs::SaveResults);
+    const std::optional<QString> name = AskSaveName(
+        dialogs_, this, saveDialogName_, saveDialogDefaultExt_, file_dialogs::SaveResults);
     if (!name) return;
     SaveBox(RichEditResults, ToUtf8(*name));
   });
@@ -618,8 +646,8 @@ void TFormResults::Progress(long long done, long long total) {
     return;
   }
   if (!progress_) {
-    progress_ = new QProgressDialog(QStringLiteral("Permutation test..."),
-                                    QStringLiteral("Cancel"), 0, 1000, this);
+    progress_ = new QProgressDialog(QStringLiteral("Permutation test..."), QStringLiteral("Cancel"),
+                                    0, 1000, this);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(500);
     progress_->setAutoReset(false);

@@ -152,8 +152,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
+  // Files dragged onto the window or its boxes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Runs a command; an error it does not handle goes to the default error report.

@@ -8,7 +8,7 @@ namespace quellon {
 TFormHelp::TFormHelp(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
-              .caption = QStringLiteral("Help"),
+              .caption = QStringLiteral("About Quellon"),
               .clientSize = {629, 420},
               .background = Cream,
               .font = MakeFont(Family::Arial, 11),

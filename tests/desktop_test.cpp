@@ -1,0 +1,344 @@
+// What a desktop statistics program is expected to do beyond the analysis: keys and menus,
+// recent files and drops, a window that grows, printing and PDF, file dialogs with titles,
+// read-only information windows, a cancellable permutation test.
+#include <QApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "window_fixture.h"
+
+namespace quellon {
+
+namespace {
+
+const QString Study = QStringLiteral(QUELLON_SOURCE_DIR "/examples/study.txt");
+
+// The text of a PDF file, or nothing when pdftotext is not installed.
+std::optional<QString> PdfText(const QString& pdf) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return std::nullopt;
+  QProcess process;
+  process.start("pdftotext", {"-layout", pdf, "-"});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+  QProcess process;
+  process.start("pdfinfo", {pdf});
+  process.waitForFinished(30000);
+  for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return 0;
+}
+
+// A file dropped on the data box, as a file manager drops it.
+void Drop(TFormResults& window, const QString& file) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(file)});
+  QWidget* target = window.RichEditData->viewport();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QCoreApplication::processEvents();  // the load runs from the event loop
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QSettings(QStringLiteral("Quellon"), QStringLiteral("Quellon")).clear(); }
+  void keysAndAccessKeys();
+  void escClosesTheInformationAndPlotWindows();
+  void informationTexts();
+  void recentFilesAndDrops();
+  void windowGrowsAndRemembersItsPlace();
+  void captionAndFileDialogs();
+  void printResultsAndFigureToPdf();
+  void permutationTestCancelAndScroll();
+};
+
+void DesktopTest::keysAndAccessKeys() {
+  Program p;
+  QCOMPARE(p.main->FileOpenData->shortcut(), QKeySequence("Ctrl+O"));
+  QCOMPARE(p.main->FileSaveResults->shortcut(), QKeySequence("Ctrl+S"));
+  QCOMPARE(p.main->FilePrintResults->shortcut(), QKeySequence("Ctrl+P"));
+  QCOMPARE(p.main->FileExit->shortcut(), QKeySequence("Ctrl+Q"));
+  QCOMPARE(p.main->Analyze->shortcuts(),
+           QList<QKeySequence>({QKeySequence("F5"), QKeySequence("Ctrl+R")}));
+  QCOMPARE(p.main->GeneralDescription->shortcut(), QKeySequence("F1"));
+  // Every menu and item has an access key, and none is used twice in one menu.
+  for (QAction* menu : p.main->MainMenu1->actions()) {
+    QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
+    QSet<QChar> keys;
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->isSeparator()) continue;
+      const qsizetype amp = item->text().indexOf('&');
+      QVERIFY2(amp >= 0, qPrintable(item->text()));
+      const QChar key = item->text()[amp + 1].toLower();
+      QVERIFY2(!keys.contains(key), qPrintable(item->text()));
+      keys.insert(key);
+    }
+  }
+  // Ctrl+Q asks the quit question.
+  p.main->show();
+  p.dialogs.confirmAnswers = {false};
+  p.main->FileExit->trigger();
+  QCOMPARE(p.dialogs.shown.last(), QString("confirm: Really quit the program now?"));
+}
+
+void DesktopTest::escClosesTheInformationAndPlotWindows() {
+  Program p;
+  QWidget* windows[] = {p.help.get(),        p.dataFormat.get(),       p.commandlineWindow.get(),
+                        p.explanation.get(), p.percentilesError.get(), p.plot.get(),
+                        p.summary.get()};
+  for (QWidget* w : windows) {
+    w->show();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
+  }
+}
+
+void DesktopTest::informationTexts() {
+  Program p;
+  for (InfoWindow* w : std::initializer_list<InfoWindow*>{
+           p.help.get(), p.dataFormat.get(), p.commandlineWindow.get(), p.explanation.get(),
+           p.percentilesError.get()}) {
+    QVERIFY(w->TextBox()->isReadOnly());
+    QVERIFY(w->TextBox()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+  QCOMPARE(p.help->windowTitle(), QString("About Quellon"));
+  const QString about = p.help->TextBox()->toPlainText();
+  QVERIFY(
+      about.contains("please cite it as:\n       Quellon: a program to test the race model "
+                     "inequality (Version 1.5) [Computer software]."));
+  QVERIFY(about.contains("stimulus onset asynchrony"));
+  QVERIFY(about.contains("cumulative distribution functions"));
+  QVERIFY(!about.contains("asychrony") && !about.contains("density"));
+  // The percentiles explanation: the same font as the About text, its word in bold.
+  QPlainTextEdit* box = p.percentilesError->TextBox();
+  QCOMPARE(box->font().pixelSize(), p.help->TextBox()->font().pixelSize());
+  QVERIFY(!box->toPlainText().contains("**"));
+  QTextCursor word = box->document()->find("distinct");
+  QVERIFY(!word.isNull());
+  QCOMPARE(word.charFormat().fontWeight(), int(QFont::Bold));
+  QTextCursor plain = box->document()->find("program");
+  QVERIFY(plain.charFormat().fontWeight() != int(QFont::Bold));
+}
+
+void DesktopTest::recentFilesAndDrops() {
+  QTemporaryDir dir;
+  Program p;
+  QStringList names;
+  for (int i = 0; i < 10; ++i) {
+    names << dir.filePath(QString("data%1.txt").arg(i));
+    Write(names.last(), TwoSubjects);
+  }
+  // Loads through the dialog go to the front of the list, eight at most.
+  for (const QString& name : names) {
+    p.dialogs.openNames = {name};
+    p.dialogs.confirmAnswers = {true};
+    p.main->FileOpenDataClick();
+  }
+  p.main->FillRecentMenu();
+  QList<QAction*> items = p.main->RecentDataFiles->actions();
+  QCOMPARE(items.size(), 8);
+  QCOMPARE(items[0]->text(), QString("data9.txt"));
+  QCOMPARE(items[7]->text(), QString("data2.txt"));
+
+  // Remembered between runs; a missing file is dropped with a message.
+  Program later;
+  later.main->FillRecentMenu();
+  items = later.main->RecentDataFiles->actions();
+  QCOMPARE(items.size(), 8);
+  QFile::remove(names[9]);
+  items[0]->trigger();
+  QCOMPARE(later.dialogs.shown.last(),
+           QString("message: The file %1 no longer exists; it was removed from the recent data "
+                   "files.")
+               .arg(names[9]));
+  later.main->FillRecentMenu();
+  QCOMPARE(later.main->RecentDataFiles->actions().size(), 7);
+  later.main->RecentDataFiles->actions()[0]->trigger();  // data8.txt loads
+  QCOMPARE(later.Data(), QString(TwoSubjects));
+  QCOMPARE(QString::fromStdString(later.state->DataFileName), names[8]);
+
+  // A dropped file loads as data (after the question, as Load does); a .csv table opens the
+  // import dialog.
+  later.dialogs.confirmAnswers = {true};
+  Write(dir.filePath("other.txt"), "1 2\n3 4\n5 6\n");
+  Drop(*later.main, dir.filePath("other.txt"));
+  QCOMPARE(later.Data(), QString("1 2\n3 4\n5 6\n"));
+  const QString table = dir.filePath("trials.csv");
+  Write(table, "subject,condition,rt\nA,X,1\nA,Y,2\nA,XY,3\n");
+  later.dialogs.confirmAnswers = {true};
+  Drop(*later.main, table);
+  QCOMPARE(later.dialogs.shown.last(), QString("import dialog: trials.csv"));
+}
+
+void DesktopTest::windowGrowsAndRemembersItsPlace() {
+  QRect dataBox, resultsBox, analyze, loadData;
+  {
+    Program p;
+    p.main->ShowCentred();
+    QWidget* client = p.main->centralWidget();
+    QCOMPARE(client->size(), QSize(804, 481));
+    dataBox = p.main->RichEditData->geometry();
+    resultsBox = p.main->RichEditResults->geometry();
+    analyze = p.main->ButtonAnalyze->geometry();
+    loadData = p.main->ButtonLoadData->geometry();
+
+    p.main->resize(p.main->width() + 300, p.main->height() + 200);
+    QCOMPARE(client->size(), QSize(1104, 681));
+    const QRect data = p.main->RichEditData->geometry();
+    const QRect results = p.main->RichEditResults->geometry();
+    QCOMPARE(data.height(), dataBox.height() + 200);
+    QCOMPARE(results.height(), resultsBox.height() + 200);
+    QCOMPARE(data.width(), dataBox.width() + 100);
+    QCOMPARE(results.width(), resultsBox.width() + 200);  // the results box takes more
+    QVERIFY(data.right() < results.left());
+    // Buttons keep their places relative to the boxes' bottom edge (and column).
+    QCOMPARE(p.main->ButtonAnalyze->geometry(), analyze.translated(100, 200));
+    QCOMPARE(p.main->ButtonLoadData->geometry(), loadData.translated(0, 200));
+    QCOMPARE(p.main->LabelResults->geometry().left() - results.left(),
+             p.main->LabelResults->pos().x() - results.left());
+    // Not smaller than the first size.
+    p.main->resize(300, 200);
+    QVERIFY(client->width() >= 804 && client->height() >= 481);
+    p.main->resize(1000, 700);
+    p.main->close();  // remembers size and place
+  }
+  Program next;
+  next.main->ShowCentred();
+  QCOMPARE(next.main->size(), QSize(1000, 700));
+}
+
+void DesktopTest::captionAndFileDialogs() {
+  QTemporaryDir dir;
+  Program p;
+  const QString base = "Quellon: Program to Test the Race Model Inequality";
+  QCOMPARE(p.main->windowTitle(), base);
+  Write(dir.filePath("study.txt"), TwoSubjects);
+  p.dialogs.openNames = {dir.filePath("study.txt")};
+  p.main->FileOpenDataClick();
+  QCOMPARE(p.dialogs.lastTitle, QString("Load data"));
+  QCOMPARE(p.dialogs.lastFilters.last(), QString("All files (*)"));
+  QCOMPARE(p.main->windowTitle(), base + " - study.txt");
+
+  p.main->AnalyzeClick();
+  struct Row {
+    void (TFormResults::*command)();
+    const char* title;
+    const char* firstFilter;
+  };
+  for (const Row& row : {Row{&TFormResults::FileSaveResultsClick, "Save results", "Text files"},
+                         Row{&TFormResults::FileSaveDataClick, "Save data", "Text files"},
+                         Row{&TFormResults::FileExportCsvClick, "Export CSV", "CSV files"}}) {
+    p.dialogs.saveNames = {""};
+    (p.main.get()->*row.command)();
+    QCOMPARE(p.dialogs.lastTitle, QString(row.title));
+    QVERIFY(p.dialogs.lastFilters.first().startsWith(row.firstFilter));
+    QCOMPARE(p.dialogs.lastFilters.last(), QString("All files (*)"));
+  }
+  QCOMPARE(p.dialogs.lastSaveSuffix, QString("csv"));
+  p.dialogs.saveNames = {""};
+  p.plot->ButtonSaveFigureClick();
+  QCOMPARE(p.dialogs.lastTitle, QString("Save figure"));
+  QCOMPARE(p.dialogs.lastFilters, QStringList({"PNG images (*.png)", "SVG drawings (*.svg)",
+                                               "PDF documents (*.pdf)", "All files (*)"}));
+  // A figure saved as PDF from the window.
+  p.dialogs.saveNames = {dir.filePath("figure.pdf")};
+  p.plot->ButtonSaveFigureClick();
+  QVERIFY(ReadAll(dir.filePath("figure.pdf")).startsWith("%PDF-"));
+
+  p.main->ButtonClearDataClick();
+  QCOMPARE(p.main->windowTitle(), base);
+}
+
+void DesktopTest::printResultsAndFigureToPdf() {
+  QTemporaryDir dir;
+  Program p;
+  QFile study(Study);
+  QVERIFY(study.open(QIODevice::ReadOnly));
+  p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+  p.state->DataFileName = "study.txt";
+  p.main->AnalyzeClick();
+
+  p.dialogs.printToPdf = "";  // cancelled: nothing printed
+  p.main->FilePrintResultsClick();
+  QCOMPARE(p.dialogs.shown.last(), QString("print dialog"));
+
+  const QString pdf = dir.filePath("results.pdf");
+  p.dialogs.printToPdf = pdf;
+  p.main->FilePrintResultsClick();
+  QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
+  const std::optional<QString> text = PdfText(pdf);
+  if (!text) QSKIP("pdftotext (poppler-utils) is not installed");
+  const int pages = PdfPages(pdf);
+  QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+  QVERIFY(text->contains("****** Overall results for 20 subjects: *****"));
+  QVERIFY(text->contains("study.txt"));
+  QVERIFY(text->contains(QString("Page 1 of %1").arg(pages)));
+  QVERIFY(text->contains(QString("Page %1 of %1").arg(pages)));
+  // Every report line is printed, in order.
+  const QStringList lines = p.Results().split('\n', Qt::SkipEmptyParts);
+  qsizetype at = 0;
+  for (const QString& line : lines) {
+    const QString words = line.simplified();
+    if (words.isEmpty()) continue;
+    const qsizetype found = text->simplified().indexOf(words, at);
+    QVERIFY2(found >= 0, qPrintable(line));
+    at = found;
+  }
+
+  const QString figure = dir.filePath("figure.pdf");
+  p.dialogs.printToPdf = figure;
+  p.plot->ButtonPrintFigureClick();
+  QCOMPARE(PdfPages(figure), 1);
+  QVERIFY(PdfText(figure)->contains("Cumulative probability"));
+  if (const QByteArray keep = qgetenv("QUELLON_SCREENSHOTS"); !keep.isEmpty()) {
+    QFile::copy(pdf, QString::fromLocal8Bit(keep) + "/results.pdf");
+    QFile::copy(figure, QString::fromLocal8Bit(keep) + "/figure-print.pdf");
+  }
+}
+
+void DesktopTest::permutationTestCancelAndScroll() {
+  Program p;
+  QFile study(Study);
+  QVERIFY(study.open(QIODevice::ReadOnly));
+  p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+  p.main->resize(900, 600);
+  p.main->show();
+
+  // Cancel at the first progress report: the report without the section, and a message.
+  p.dialogs.permutationAnswers = {PermutationSettings{200000, 0, 1, 3}};
+  QTimer::singleShot(0, p.main.get(), [&] { p.main->CancelLongComputation(); });
+  p.main->PermutationTestClick();
+  QCOMPARE(p.dialogs.shown.last(),
+           QString("message: The permutation test was cancelled; the report has no permutation "
+                   "test section."));
+  QVERIFY(p.Results().contains("Overall results for 20 subjects"));
+  QVERIFY(!p.Results().contains("Permutation test of the largest t"));
+
+  // A finished test: the results box shows its section.
+  p.dialogs.permutationAnswers = {PermutationSettings{2000, 0, 1, 3}};
+  p.main->PermutationTestClick();
+  QVERIFY(p.Results().contains("Permutation test of the largest t"));
+  QVERIFY(p.main->RichEditResults->textCursor().block().text().startsWith(
+      "Permutation test of the largest t"));
+  const QTextBlock top = p.main->RichEditResults->cursorForPosition(QPoint(5, 5)).block();
+  QVERIFY2(top.blockNumber() > 10, qPrintable(top.text()));
+}
+
+}  // namespace quellon
+
+QTEST_MAIN(quellon::DesktopTest)
+#include "desktop_test.moc"

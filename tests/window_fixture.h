@@ -1,0 +1,80 @@
+// The windows of the desktop program around scripted dialogs, for the window tests.
+#pragma once
+
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fake_dialogs.h"
+#include "ui/commandline.h"
+#include "ui/data_format.h"
+#include "ui/import_summary_window.h"
+#include "ui/percentiles_error_form.h"
+#include "ui/plot.h"
+#include "ui/results.h"
+#include "ui/results_explanation.h"
+#include "ui/welcome.h"
+
+namespace quellon {
+
+struct Ended {
+  int exitCode;
+};
+
+// The windows as start-up creates them, around scripted dialogs.
+struct Program {
+  std::unique_ptr<RunState> state = std::make_unique<RunState>();
+  CommandLineState commandLine;
+  FakeDialogs dialogs;
+  std::unique_ptr<TFormResults> main;
+  std::unique_ptr<TFormHelp> help;
+  std::unique_ptr<TFormDataFileFormat> dataFormat;
+  std::unique_ptr<TFormCommandline> commandlineWindow;
+  std::unique_ptr<TFormResultsExplanation> explanation;
+  std::unique_ptr<TPercentilesErrorTForm> percentilesError;
+  std::unique_ptr<TFormPlot> plot;
+  std::unique_ptr<TFormImportSummary> summary;
+  std::vector<int> endedWith;  // exit codes passed to endProcess when it does not throw
+  bool endThrows = true;
+
+  Program() {
+    main = std::make_unique<TFormResults>(*state, commandLine, dialogs, [this](int code) {
+      endedWith.push_back(code);
+      if (endThrows) throw Ended{code};
+    });
+    help = std::make_unique<TFormHelp>(main.get());
+    dataFormat = std::make_unique<TFormDataFileFormat>(main.get());
+    commandlineWindow = std::make_unique<TFormCommandline>(main.get());
+    explanation = std::make_unique<TFormResultsExplanation>(main.get());
+    percentilesError = std::make_unique<TPercentilesErrorTForm>(main.get());
+    plot = std::make_unique<TFormPlot>(main.get(), dialogs);
+    summary = std::make_unique<TFormImportSummary>(main.get(), dialogs);
+    main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(), explanation.get(),
+                          percentilesError.get(), plot.get(), summary.get()});
+  }
+  QString Results() const { return main->RichEditResults->toPlainText(); }
+  QString Data() const { return main->RichEditData->toPlainText(); }
+};
+
+inline const char* const TwoSubjects =
+    "244 249 257 260 268 261 271 274 277 291\n"
+    "245 246 248 250 251 252 253 254 255 259 263\n"
+    "234 238 239 245 246 247 248 249 251 251 252 254\n"
+    "244 249 157 260 368 261 271 274 277 291\n"
+    "245 246 148 250 351 252 253 254 255 259 263\n"
+    "234 238 139 245 346 247 248 249 251 251 252 254\n";
+
+inline QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline void Write(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace quellon
