@@ -10,7 +10,8 @@ namespace quellon {
 
 namespace {
 
-// The folder of the running program: where the build and an installation put the module.
+// The folder of the running program, from which the build and an installation place the
+// module.
 QString ProgramDir(const char* programPath) {
 #if defined(Q_OS_LINUX)
   const QFileInfo self(QStringLiteral("/proc/self/exe"));
@@ -22,11 +23,17 @@ QString ProgramDir(const char* programPath) {
 QFunctionPointer Resolve(const char* programPath, const char* symbol, std::string& error) {
   static QLibrary* library = nullptr;
   if (library == nullptr) {
-    library =
-        new QLibrary(QDir(ProgramDir(programPath)).filePath(QStringLiteral("quellon_desktop")));
+    // Beside the program (the build), where an installation puts it relative to the
+    // program, then the library search path.
+    const QDir dir(ProgramDir(programPath));
+    library = new QLibrary(dir.filePath(QStringLiteral("quellon_desktop")));
     if (!library->load()) {
-      library->setFileName(QStringLiteral("quellon_desktop"));  // the library search path
-      library->load();
+      library->setFileName(
+          dir.filePath(QStringLiteral(QUELLON_MODULE_RELDIR "/quellon_desktop")));
+      if (!library->load()) {
+        library->setFileName(QStringLiteral("quellon_desktop"));
+        library->load();
+      }
     }
   }
   QFunctionPointer f = library->isLoaded() ? library->resolve(symbol) : nullptr;

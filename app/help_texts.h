@@ -53,28 +53,34 @@ space-delimited file, and then load that file into Quellon.
 )TXT";
 
 // The "Running from command line" window.
-inline constexpr std::string_view CommandLineHelpText = R"TXT(Quellon can also be run from the command line of a DOS window,
-without operator intervention, for use in batch files and simulations.
+inline constexpr std::string_view CommandLineHelpText = R"TXT(Quellon can also be run from a terminal (or a script, a batch file or a cluster job),
+without operator intervention, for use in simulation studies.
 
-The command to invoke it  looks like this:
+The command looks like this:
 
-C> Quellon  MyData.Txt  MyResults.Txt   [options]
+   quellon data.txt results.txt [options]
 
-The data are read from the file MyData.Txt, and the results are written to the file MyResults.Txt.
+The data are read from the file data.txt, and the results are written to the file results.txt.
+Without a screen no window opens: messages are printed one per line on standard error and
+questions are answered No, so a run never waits. The exit code is 0 when the run reached its
+end (the results file is empty after a failed analysis), 1 after a fatal data error and 2 when
+a file or a parameter is wrong. The list of options is also printed by:
 
-Below are the options.  You can also get a list of these option from the command line via:
-C>  Quellon ?
+   quellon --help
 
-Options:
- -percentiles NN    specifies that CDFs are to be computed using NN percentile points
-  -soas  MM NN     specifies delays of MM and NN for stimulus X and Y,  respectively, 
-                               corresponding to the SOAs in the redundant condition.
-                               For example,  .... -soas 0 20 would indicate that stimulus Y comes on
-                              20 msec after stimulus X in the redundant condition (i.e., X comes on at time 0 
-                              and Y comes on at time 20).
-
- -skipwarnings : If this option is specified, the program will not pause for the operator to click OK 
-                               when it is impossible to estimate certain percentiles.
+Options (from the third parameter on, matched exactly):
+ -percentiles NN, -pcts NN, -npcts NN
+                       compute the CDFs at NN percentile points (default 10, at most 100)
+ -soas MM NN           delays of MM and NN ms for stimulus X and Y in the redundant condition
+                       (default 0 0). For example, -soas 0 20 means that stimulus Y comes on
+                       20 msec after stimulus X (X comes on at time 0 and Y at time 20).
+ -skipwarnings         do not stop for the operator when some percentiles cannot be estimated
+ -plot FILE            also write the group figure: PNG, SVG or PDF by the name's extension
+ -csv FILE             also write the results as a CSV table
+ -permutations K       also run the permutation test of the largest t with at most K sign
+                       vectors
+ -permrange LO HI      the percentile points the permutation test covers (default 0 1)
+ -seed S               seed of the permutation test's sign vectors (default 1)
 
 Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime write them):
  -table S C R          the data file is a trial table; S, C and R are the header texts of its
@@ -87,6 +93,8 @@ Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime wri
  -rtunit s | ms        the unit of the RT column (default ms)
  -savedata FILE        also save the data lines made from the table
  -summary FILE         also save the import summary (trials kept and left out per subject) as CSV
+
+ --help, -h, -help     print the usage;  --version  print the version
 )TXT";
 
 // The "Explanation of results" window.

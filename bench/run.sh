@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}"
-quellon_build build -DQUELLON_TESTS=OFF
+quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}"
-quellon_build build -DQUELLON_TESTS=OFF
+quellon_build build -DQUELLON_TESTS=OFF -- quellon
 cd "$quellon_root"
+quellon_step "Analysing examples/study.txt: build/quellon examples/study.txt build/study-results.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY build/quellon examples/study.txt build/study-results.txt
 cat build/study-results.txt

@@ -6,15 +6,22 @@ set -euo pipefail
 
 quellon_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+quellon_step() {
+  echo "== $*"
+}
+
 quellon_require_packages() {
   local missing=()
   local pkg
   for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ ${#missing[@]} -eq 0 ]; then
+    quellon_step "All needed Debian packages are installed"
+    return 0
+  fi
   if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
+    quellon_step "Installing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -25,12 +32,23 @@ quellon_require_packages() {
   fi
 }
 
-# quellon_build DIR [cmake options...]
+# quellon_build DIR [cmake options...] [-- targets...]: configures and builds, showing the
+# build's progress. A folder built before is reused: only what changed is built again.
 quellon_build() {
   local dir=$1
   shift
-  cmake -S "$quellon_root" -B "$quellon_root/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$quellon_root/$dir" -j "$(nproc)" >/dev/null
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  quellon_step "Configuring $dir/ ${options[*]}"
+  cmake -S "$quellon_root" -B "$quellon_root/$dir" -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
+  quellon_step "Building $dir/${targets:+ (${targets[*]})}"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$quellon_root/$dir" -j "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$quellon_root/$dir" -j "$(nproc)"
+  fi
 }
 
 # fonts-liberation2: metric-compatible stand-ins for Arial and Courier New in the windows.
@@ -38,6 +56,8 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
 # CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
 # util-linux: setpriv for the save test run as another user; poppler-utils: the printed PDF
-# read back as text.
+# read back as text; desktop-file-utils, appstream, man-db and groff-base: the installed
+# desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
+# dependencies.
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
-  poppler-utils)
+  poppler-utils desktop-file-utils appstream man-db groff-base dpkg-dev)

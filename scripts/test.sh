@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Sets up and builds Quellon with its tests, runs the whole suite, then runs it again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the batch run for
-# a minute.
+# Sets up and builds Quellon with its tests (reusing what the example command built), runs
+# the whole suite, then runs it again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then fuzzes the batch run for a minute.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" "${QUELLON_TEST_PACKAGES[@]}"
 cd "$quellon_root"
 
-echo "== Build and test (build/)"
 quellon_build build -DQUELLON_TESTS=ON
+quellon_step "Running the test suite (build/)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-echo "== Build and test with sanitizers (build-sanitize/)"
 quellon_build build-sanitize -DQUELLON_TESTS=ON -DQUELLON_SANITIZE=ON
+quellon_step "Running the test suite under ASan and UBSan (build-sanitize/)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
 
-echo "== Fuzz the batch run (build-fuzz/, clang with libFuzzer, ASan and UBSan)"
 CC=clang CXX=clang++ quellon_build build-fuzz -DQUELLON_FUZZ=ON -DQUELLON_TESTS=OFF
+quellon_step "Fuzzing the batch run (clang with libFuzzer, ASan and UBSan)"
 bash tests/fuzz/run.sh build-fuzz/quellon_fuzz tests/golden "${QUELLON_FUZZ_SECONDS:-60}"
