@@ -35,7 +35,9 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
                   analysed ? ResultsCsv(TakeSnapshot(state, "", labels)) : CsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.PlotFileName);
+    writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf);
+  if (analysed && cl.CapacityPlotGiven && writeFigure)
+    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity);
   return analysed;
 }
 

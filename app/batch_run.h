@@ -23,9 +23,12 @@ class BatchHost : public Host {
   virtual void SaveResultsFile(const std::string& fileName) = 0;
 };
 
-// Writes the group figure of a successful run; FileError when the file cannot be written.
+// The two figures: the CDFs with the race model's bounds, and the capacity coefficients.
+enum class FigureKind { Cdf = 0, Capacity = 1 };
+
+// Writes a group figure of a successful run; FileError when the file cannot be written.
 using FigureWriter = std::function<void(const RunState& state, const std::string& dataFileName,
-                                        const std::string& fileName)>;
+                                        const std::string& fileName, FigureKind kind)>;
 
 // With "-table" the data file is a trial table: its three data lines per subject take the
 // place of the file's lines, a warning names subjects with few trials, and "-savedata" and

@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 18> Options = {{
+constexpr std::array<OptionSpec, 21> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -35,6 +35,9 @@ constexpr std::array<OptionSpec, 18> Options = {{
     {"-rtunit", 1},
     {"-savedata", 1},
     {"-summary", 1},
+    {"-grice", 0},
+    {"-capacity", 0},
+    {"-capacityplot", 1},
 }};
 
 bool IsTableOption(std::string_view name) {
@@ -67,12 +70,15 @@ std::optional<std::string_view> InformationRequest(const std::vector<std::string
 void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage) {
   state.ShowWarnings = true;
+  state.GriceWanted = false;
+  state.CapacityWanted = false;
   cl.ShowCmdHelpPending = false;
   cl.PctsGiven = false;
   cl.PlotGiven = false;
   cl.PermutationGiven = false;
   cl.Permutation = PermutationSettings{};
   cl.CsvGiven = false;
+  cl.CapacityPlotGiven = false;
   cl.TableGiven = false;
   cl.Import = ImportSettings{};
   cl.SaveDataGiven = false;
@@ -180,6 +186,17 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       if (auto name = fileNameAfter(i, p)) {
         cl.CsvGiven = true;
         cl.CsvFileName = *name;
+      } else {
+        values = 0;
+      }
+    }
+    if (p == "-grice") state.GriceWanted = true;
+    if (p == "-capacity") state.CapacityWanted = true;
+    if (p == "-capacityplot") {
+      if (auto name = fileNameAfter(i, p)) {
+        cl.CapacityPlotGiven = true;
+        cl.CapacityPlotFileName = *name;
+        state.CapacityWanted = true;  // the figure needs the test's curves
       } else {
         values = 0;
       }

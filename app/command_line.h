@@ -24,6 +24,8 @@ struct CommandLineState {
   PermutationSettings Permutation;
   bool CsvGiven = false;
   std::string CsvFileName;
+  bool CapacityPlotGiven = false;
+  std::string CapacityPlotFileName;  // the C(t) figure of "-capacityplot"
   // A trial table as the data file ("-table" and its options).
   bool TableGiven = false;
   ImportSettings Import;

@@ -28,8 +28,7 @@ QFunctionPointer Resolve(const char* programPath, const char* symbol, std::strin
     const QDir dir(ProgramDir(programPath));
     library = new QLibrary(dir.filePath(QStringLiteral("quellon_desktop")));
     if (!library->load()) {
-      library->setFileName(
-          dir.filePath(QStringLiteral(QUELLON_MODULE_RELDIR "/quellon_desktop")));
+      library->setFileName(dir.filePath(QStringLiteral(QUELLON_MODULE_RELDIR "/quellon_desktop")));
       if (!library->load()) {
         library->setFileName(QStringLiteral("quellon_desktop"));
         library->load();
@@ -58,14 +57,14 @@ QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::strin
 
 FigureWriter LazyFigureWriter(const char* programPath) {
   return [programPath](const RunState& state, const std::string& dataFileName,
-                       const std::string& fileName) {
+                       const std::string& fileName, FigureKind kind) {
     std::string error;
     QuellonWriteGroupFigure write = LoadWriteGroupFigure(programPath, error);
     if (write == nullptr) {
       throw FileError("Unable to create file \"" + fileName + "\": the figure module is missing (" +
                       error + ")");
     }
-    write(&state, &dataFileName, &fileName);
+    write(&state, &dataFileName, &fileName, static_cast<int>(kind));
   };
 }
 

@@ -12,7 +12,7 @@ using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std
                                   quellon::RunState* state);
 using QuellonWriteGroupFigure = void (*)(const quellon::RunState* state,
                                          const std::string* dataFileName,
-                                         const std::string* fileName);
+                                         const std::string* fileName, int kind);
 }
 
 namespace quellon {

@@ -89,6 +89,8 @@ void CheckOutputFiles(const CommandLineState& cl) {
       {true, cl.OutputFileName, "results file", "the results file"},
       {cl.CsvGiven, cl.CsvFileName, "CSV file", "the CSV file"},
       {cl.PlotGiven, cl.PlotFileName, "figure file", "the figure file"},
+      {cl.CapacityPlotGiven, cl.CapacityPlotFileName, "capacity figure file",
+       "the capacity figure file"},
       {cl.SaveDataGiven, cl.SaveDataFileName, "saved data file", "the saved data file"},
       {cl.SummaryGiven, cl.SummaryFileName, "summary file", "the summary file"},
   };
@@ -104,6 +106,8 @@ void CheckOutputFiles(const CommandLineState& cl) {
   }
   if (cl.PlotGiven && !FigureTypeOf(cl.PlotFileName))
     throw FileError(UnknownFigureTypeMessage(cl.PlotFileName));
+  if (cl.CapacityPlotGiven && !FigureTypeOf(cl.CapacityPlotFileName))
+    throw FileError(UnknownFigureTypeMessage(cl.CapacityPlotFileName));
 }
 
 }  // namespace quellon

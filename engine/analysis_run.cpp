@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/capacity_test.h"
 #include "engine/distribution.h"
 #include "engine/host.h"
 #include "engine/message_text.h"
@@ -61,12 +62,15 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
 void ComputeAllSubjects(RunState& state, Host& host) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
+  state.Capacity = CapacityResult{};
   for (int s = 1; s <= state.NSubjects; ++s) {
     for (TDistribution* dist : {&state.DistX, &state.DistY, &state.DistZ}) {
       ReadDataLine(state, host, dist->Values, dist->NValues);
       TabulateDistribution(*dist, host);
       if (state.ErrorCode > 0) return;
     }
+    // The capacity test needs the samples themselves, which the next subject replaces.
+    if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
     for (int i = 1; i <= state.NPctiles; ++i) {
       const double p = PercentilePoint(i, state.NPctiles);
       TSubjectResult& r = state.SubjectResults[s][i];
@@ -76,6 +80,10 @@ void ComputeAllSubjects(RunState& state, Host& host) {
       r.Bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
       if (state.ErrorCode > 0) return;
     }
+  }
+  if (state.CapacityWanted) {
+    state.Capacity.Group = StoufferZ(state.Capacity.Subjects);
+    state.Capacity.Ran = true;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/group_statistics.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace quellon {
@@ -8,6 +9,31 @@ namespace quellon {
 // Intermediate arithmetic is carried in extended precision and rounded to double wherever
 // a value is stored; that decides the last digit of a report value lying on a tie.
 using Ext = long double;
+
+PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>& difference) {
+  double ss = 0.0;
+  for (int s = 1; s <= n; ++s) {
+    const Ext diff = difference(s);
+    ss = static_cast<double>(static_cast<Ext>(ss) + diff * diff);
+  }
+  ss = static_cast<double>(static_cast<Ext>(ss) -
+                           static_cast<Ext>(n) * static_cast<Ext>(d) * static_cast<Ext>(d));
+  PairedT result{ss, 0.0};
+  if (n <= 1) {
+    result.t = 0.0;
+  } else if (ss > 0.0) {
+    result.sd = static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
+    result.t = static_cast<double>(static_cast<Ext>(d) / static_cast<Ext>(result.sd) *
+                                   std::sqrt(static_cast<Ext>(n)));
+  } else {
+    result.t = static_cast<double>(1000.0L * static_cast<Ext>(d));
+  }
+  return result;
+}
+
+double TwoTailedP(int nSubjects, double t) {
+  return FProbability(1, nSubjects - 1, t * t);
+}
 
 void ComputeGroupStatistics(RunState& state) {
   const int n = state.NSubjects;
@@ -23,28 +49,14 @@ void ComputeGroupStatistics(RunState& state) {
       mean[c] = static_cast<double>(static_cast<Ext>(sum) / static_cast<Ext>(n));
     }
 
-    double ss = 0.0;
-    for (int s = 1; s <= n; ++s) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
-      const Ext diff = static_cast<Ext>(r.Z) - static_cast<Ext>(r.Bound);
-      ss = static_cast<double>(static_cast<Ext>(ss) + diff * diff);
-    }
     const double d =
         static_cast<double>(static_cast<Ext>(mean[ColBound]) - static_cast<Ext>(mean[ColZ]));
-    ss = static_cast<double>(static_cast<Ext>(ss) -
-                             static_cast<Ext>(n) * static_cast<Ext>(d) * static_cast<Ext>(d));
-    state.DiffSD[i] = ss;
-
-    if (n <= 1) {
-      state.TValues[i] = 0.0;
-    } else if (ss > 0.0) {
-      state.DiffSD[i] =
-          static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
-      state.TValues[i] = static_cast<double>(
-          static_cast<Ext>(d) / static_cast<Ext>(state.DiffSD[i]) * std::sqrt(static_cast<Ext>(n)));
-    } else {
-      state.TValues[i] = static_cast<double>(1000.0L * static_cast<Ext>(d));
-    }
+    const PairedT test = PairedTStatistic(n, d, [&](int s) {
+      const TSubjectResult& r = state.SubjectResults[s][i];
+      return static_cast<Ext>(r.Z) - static_cast<Ext>(r.Bound);
+    });
+    state.DiffSD[i] = test.sd;
+    state.TValues[i] = test.t;
   }
 }
 

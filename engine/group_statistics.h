@@ -1,9 +1,23 @@
 // Means over subjects, the paired t of Bound minus Z, and the significance rule.
 #pragma once
 
+#include <functional>
+
 #include "engine/run_state.h"
 
 namespace quellon {
+
+// The paired t over subjects 1..n of differences whose mean is d (`difference(s)` is subject
+// s's difference, sign either way): the sum of squares becomes the SD when positive; with
+// no spread t is 1000 d, with one subject 0. The formulas of the report's t-test.
+struct PairedT {
+  double sd;  // with no spread: the (non-positive) sum of squares left
+  double t;
+};
+PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>& difference);
+
+// The two-tailed probability of t with n - 1 degrees of freedom.
+double TwoTailedP(int nSubjects, double t);
 
 // Fills MeanResults, DiffSD and TValues for points 1..NPctiles from SubjectResults.
 void ComputeGroupStatistics(RunState& state);

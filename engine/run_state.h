@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/capacity_test.h"
 #include "engine/distribution.h"
+#include "engine/grice_bound.h"
 #include "engine/limits.h"
 #include "engine/permutation_test.h"
 
@@ -56,6 +58,12 @@ struct RunState {
 
   // The permutation test of the last report, when one was asked for.
   PermutationResult Permutation;
+
+  // Further analyses: asked for before PrepareAnalysis, results of the last run.
+  bool GriceWanted = false;
+  bool CapacityWanted = false;
+  GriceResult Grice;        // by WriteResults
+  CapacityResult Capacity;  // by ComputeAllSubjects, while each subject's samples are read
 };
 
 }  // namespace quellon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
 #include "engine/percentiles.h"
 #include "report/results_report.h"
@@ -33,6 +34,20 @@ AnalysisSnapshot TakeSnapshot(const RunState& state, const std::string& dataFile
     snap.violations.push_back(ViolationMeasure(state, s));
   }
   snap.permutation = state.Permutation;
+  if (state.GriceWanted && state.Grice.Ran) {
+    snap.griceRan = true;
+    for (int i = 1; i <= n; ++i) {
+      snap.griceMean.push_back(state.Grice.MeanGrice[i]);
+      snap.griceZ.push_back(state.Grice.MeanZ[i]);
+      snap.griceT.push_back(state.Grice.T[i]);
+      snap.griceP.push_back(state.Grice.P[i]);
+      snap.griceSignificant.push_back(state.Grice.Significant[i]);
+    }
+    snap.griceSubjects.resize(state.NSubjects);
+    for (int s = 1; s <= state.NSubjects; ++s)
+      for (int i = 1; i <= n; ++i) snap.griceSubjects[s - 1].push_back(GriceBound(state, s, i));
+  }
+  if (state.CapacityWanted && state.Capacity.Ran) snap.capacity = state.Capacity;
   return snap;
 }
 

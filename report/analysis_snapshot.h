@@ -22,6 +22,13 @@ struct AnalysisSnapshot {
   std::vector<double> violations;                            // per subject
   PermutationResult permutation;                             // Ran is false without a test
   std::vector<std::string> labels;  // per subject from a trial table; empty otherwise
+  // The Grice bound, when it was asked for: per point the mean bound, the mean Z, t, p and
+  // the mark; per subject and point the subject's bound.
+  bool griceRan = false;
+  std::vector<double> griceMean, griceZ, griceT, griceP;
+  std::vector<bool> griceSignificant;
+  std::vector<std::vector<double>> griceSubjects;  // [subject - 1][point]
+  CapacityResult capacity;                         // Ran is false when not asked for
   int NSubjects() const { return static_cast<int>(subjects.size()); }
 };
 

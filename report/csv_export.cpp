@@ -9,7 +9,9 @@ namespace quellon {
 
 namespace {
 
-constexpr std::string_view Header = "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label";
+constexpr std::string_view Header =
+    "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"
+    "capacity_p";
 
 void AppendRow(std::string& out, std::initializer_list<std::string> fields) {
   bool first = true;
@@ -48,6 +50,9 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
   std::string out = CsvHeader();
   const int n = analysis.NSubjects();
   const PermutationResult& perm = analysis.permutation;
+  const bool grice = analysis.griceRan;
+  const bool capacity =
+      analysis.capacity.Ran && static_cast<int>(analysis.capacity.Subjects.size()) == n;
   for (size_t k = 0; k < analysis.pcts.size(); ++k) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
@@ -56,7 +61,12 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
                     CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
                     n > 1 ? CsvNumber(FProbability(1, n - 1, t * t)) : std::string(),
                     analysis.significant[k] ? "1" : "0",
-                    perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", ""});
+                    perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", "",
+                    grice ? CsvNumber(analysis.griceMean[k]) : "",
+                    grice ? CsvNumber(analysis.griceT[k]) : "",
+                    grice ? CsvNumber(analysis.griceP[k]) : "",
+                    capacity ? CsvNumber(analysis.capacity.Group.Z) : "",
+                    capacity ? CsvNumber(analysis.capacity.Group.P) : ""});
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);
@@ -65,7 +75,9 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
       const auto& r = analysis.subjects[s - 1][k];
       AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
                       CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
-                      "", viol, label});
+                      "", viol, label, grice ? CsvNumber(analysis.griceSubjects[s - 1][k]) : "", "",
+                      "", capacity ? CsvNumber(analysis.capacity.Subjects[s - 1].Test.Z) : "",
+                      capacity ? CsvNumber(analysis.capacity.Subjects[s - 1].Test.P) : ""});
     }
   }
   return out;

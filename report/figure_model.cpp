@@ -85,6 +85,18 @@ FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
     }
     fig.curves.push_back(std::move(curve));
   }
+  // The Grice bound, when it was asked for, as a fifth curve.
+  if (snap.griceRan) {
+    const std::vector<double>& grice =
+        subject == 0 ? snap.griceMean : snap.griceSubjects[subject - 1];
+    FigureCurve curve{"Grice", {}};
+    for (size_t i = 0; i < n && i < grice.size(); ++i) {
+      curve.points.push_back({grice[i], snap.pcts[i]});
+      lo = std::min(lo, grice[i]);
+      hi = std::max(hi, grice[i]);
+    }
+    fig.curves.push_back(std::move(curve));
+  }
   if (n > 0) fig.x = NiceAxis(lo, hi);
   fig.y = AxisRange{0.0, 1.0, 0.2, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}};
 

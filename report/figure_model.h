@@ -17,7 +17,7 @@ struct FigurePoint {
 };
 
 struct FigureCurve {
-  std::string name;  // "X", "Y", "XY", "Bound"
+  std::string name;  // "X", "Y", "XY", "Bound", and "Grice" when asked for
   std::vector<FigurePoint> points;
 };
 
@@ -37,7 +37,7 @@ struct FigureModel {
   bool empty = true;  // nothing analysed yet
   std::string title;
   std::string decimalSeparator = ".";
-  std::vector<FigureCurve> curves;  // X, Y, XY, Bound
+  std::vector<FigureCurve> curves;  // X, Y, XY, Bound (, Grice)
   std::vector<ShadedBand> shaded;
   std::vector<FigurePoint> marks;  // significant points, at Z
   AxisRange x{0, 1, 1, {}};

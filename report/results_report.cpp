@@ -1,5 +1,7 @@
 #include "report/results_report.h"
 
+#include "engine/capacity_test.h"
+#include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
 #include "engine/host.h"
 #include "engine/percentiles.h"
@@ -173,7 +175,68 @@ void WriteResults(RunState& state, Host& host, const PermutationSettings* permut
                         overall);
     }
   }
+  if (state.GriceWanted) {
+    ComputeGriceBound(state);
+    WriteGriceSection(state, host);
+  }
+  if (state.CapacityWanted && state.Capacity.Ran) WriteCapacitySection(state, host);
   host.ResultsCaretToStart();
+}
+
+void WriteGriceSection(const RunState& state, Host& host) {
+  const std::string_view sep = state.Separators.DecimalSeparator;
+  auto fmt = [sep](double v, int width, int decimals) {
+    return FormatFixed(v, width, decimals, sep);
+  };
+  const GriceResult& g = state.Grice;
+  host.AppendResult("");
+  host.AppendResult("");
+  host.AppendResult("Grice bound (race model, lower): is Z slower than the faster single target?");
+  host.AppendResult("  Pct   Grice       Z       t");
+  host.AppendResult("=====  ======  ======  ======");
+  bool anySignificant = false;
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    std::string row = fmt(PercentilePoint(i, state.NPctiles), 5, 3) + ' ' +
+                      fmt(g.MeanGrice[i], 7, 2) + ' ' + fmt(g.MeanZ[i], 7, 2) + ' ' +
+                      fmt(g.T[i], 7, 3);
+    if (g.Significant[i]) {
+      row += " !!";
+      anySignificant = true;
+    }
+    host.AppendResult(row);
+  }
+  host.AppendResult("");
+  host.AppendResult(anySignificant
+                        ? "Conclusion: Significant violations of the Grice bound at t values "
+                          "marked !!"
+                        : "Conclusion: No significant violations of the Grice bound.");
+}
+
+void WriteCapacitySection(const RunState& state, Host& host) {
+  const std::string_view sep = state.Separators.DecimalSeparator;
+  auto fmt = [sep](double v, int width, int decimals) {
+    return FormatFixed(v, width, decimals, sep);
+  };
+  const CapacityResult& c = state.Capacity;
+  auto row = [&](const std::string& who, const CapacityStatistic& test) {
+    const std::string name = who.size() < 5 ? std::string(5 - who.size(), ' ') + who : who;
+    host.AppendResult(name + ' ' + fmt(test.Z, 7, 3) + ' ' + fmt(test.P, 7, 4) + "  " +
+                      std::string(CapacityWord(test)));
+  };
+  host.AppendResult("");
+  host.AppendResult("");
+  host.AppendResult("Capacity test (Houpt & Townsend's UCIP test, OR design):");
+  host.AppendResult(
+      "z compares the redundant RTs with an unlimited-capacity independent "
+      "parallel model: z > 0 faster (super capacity), z < 0 slower (limited "
+      "capacity).");
+  host.AppendResult("  Sub       z       p");
+  host.AppendResult("=====  ======  ======");
+  for (std::size_t s = 0; s < c.Subjects.size(); ++s)
+    row(std::to_string(s + 1), c.Subjects[s].Test);
+  row("All", c.Group);
+  host.AppendResult("(All: Stouffer's z over the " + std::to_string(c.Subjects.size()) +
+                    " subjects)");
 }
 
 }  // namespace quellon

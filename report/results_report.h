@@ -15,8 +15,13 @@ struct PermutationSettings;
 
 // Computes the group statistics and replaces the result lines with the report. Only called
 // after a successful PrepareAnalysis. With settings, the permutation test runs too and its
-// section follows the summary.
+// section follows the summary; then, where the run state asks for them (GriceWanted,
+// CapacityWanted), the Grice bound's and the capacity test's sections.
 void WriteResults(RunState& state, Host& host, const PermutationSettings* permutation = nullptr);
+
+// The report sections of the Grice bound (computed before) and of the capacity test.
+void WriteGriceSection(const RunState& state, Host& host);
+void WriteCapacitySection(const RunState& state, Host& host);
 
 // "Data file: " + name broken into lines of at most 45 characters, continuation lines
 // starting with "...". Characters, not bytes, are counted: a character outside ASCII is

@@ -55,21 +55,25 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   WriteResults(*state, host);
   const std::string csv = ResultsCsv(TakeSnapshot(*state, ""));
   const std::string expectedStart =
-      "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\n"
+      "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"
+      "capacity_p\r\n"
       "mean,0.25,310,315,285,297.8333333333333,";
   EXPECT_EQ(csv.substr(0, expectedStart.size()), expectedStart);
-  EXPECT_NE(csv.find(",1,,,\r\nmean,0.75,423.3333333333333,425,"), std::string::npos);
-  EXPECT_NE(csv.find("\r\n1,0.25,300,310,280,290,,,,,5,\r\n1,0.75,400,420,395,380,,,,,5,\r\n"),
-            std::string::npos);
-  EXPECT_NE(csv.find("\r\n3,0.75,420,415,410,405,,,,,6.25,\r\n"), std::string::npos);
-  EXPECT_EQ(CsvHeader(), "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\n");
+  EXPECT_NE(csv.find(",1,,,,,,,,\r\nmean,0.75,423.3333333333333,425,"), std::string::npos);
+  EXPECT_NE(
+      csv.find("\r\n1,0.25,300,310,280,290,,,,,5,,,,,,\r\n1,0.75,400,420,395,380,,,,,5,,,,,,\r\n"),
+      std::string::npos);
+  EXPECT_NE(csv.find("\r\n3,0.75,420,415,410,405,,,,,6.25,,,,,,\r\n"), std::string::npos);
+  EXPECT_EQ(CsvHeader(),
+            "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,"
+            "capacity_z,capacity_p\r\n");
 
   // Subjects from a trial table carry their labels, quoted where needed; means have none.
   const std::string labelled = ResultsCsv(TakeSnapshot(*state, "", {"P01", "Smith, J", "P\"3\""}));
-  EXPECT_NE(labelled.find(",1,,,\r\nmean,0.75,"), std::string::npos);
-  EXPECT_NE(labelled.find("\r\n1,0.75,400,420,395,380,,,,,5,P01\r\n"), std::string::npos);
-  EXPECT_NE(labelled.find(",\"Smith, J\"\r\n2,0.75,"), std::string::npos) << labelled;
-  EXPECT_NE(labelled.find(",6.25,\"P\"\"3\"\"\"\r\n"), std::string::npos);
+  EXPECT_NE(labelled.find(",1,,,,,,,,\r\nmean,0.75,"), std::string::npos);
+  EXPECT_NE(labelled.find("\r\n1,0.75,400,420,395,380,,,,,5,P01,,,,,\r\n"), std::string::npos);
+  EXPECT_NE(labelled.find(",\"Smith, J\",,,,,\r\n2,0.75,"), std::string::npos) << labelled;
+  EXPECT_NE(labelled.find(",6.25,\"P\"\"3\"\"\",,,,,\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2 (P02)"));
   p.dialogs.saveNames = {dir.filePath("results.csv")};
   p.main->FileExportCsvClick();
-  QVERIFY(ReadAll(dir.filePath("results.csv")).contains(",P02\r\n"));
+  QVERIFY(ReadAll(dir.filePath("results.csv")).contains(",P02,,,,,\r\n"));
 
   // Data of three lines per subject has no labels.
   p.main->ButtonClearDataClick();

@@ -387,7 +387,8 @@ void UiTest::permutationTestAndCsvExport() {
   p.main->FileExportCsvClick();
   const QByteArray csv = ReadAll(dir.filePath("table.csv"));
   QVERIFY(
-      csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label\r\nmean,0.125,"));
+      csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,"
+                     "p_grice,capacity_z,capacity_p\r\nmean,0.125,"));
   QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
 
   // After a failed analysis (the results box is empty) there is nothing to export.

@@ -50,6 +50,7 @@ extern "C" Q_DECL_EXPORT int quellon_probe_screen(int reasonFd) {
 
 extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::RunState* state,
                                                          const std::string* dataFileName,
-                                                         const std::string* fileName) {
-  quellon::WriteGroupFigure(*state, *dataFileName, *fileName);
+                                                         const std::string* fileName, int kind) {
+  quellon::WriteFigureFile(*state, *dataFileName, *fileName,
+                           static_cast<quellon::FigureKind>(kind));
 }

@@ -13,6 +13,8 @@
 #include "app/output_files.h"
 #include "app/text_file.h"
 #include "engine/message_text.h"
+#include "report/capacity_figure.h"
+#include "ui/capacity_painter.h"
 #include "ui/look.h"
 
 namespace quellon {
@@ -20,7 +22,7 @@ namespace quellon {
 namespace {
 
 // Line style and marker per curve, so the curves stay apart in black and white too.
-enum class Marker { Circle, Square, Triangle, Diamond };
+enum class Marker { Circle, Square, Triangle, Diamond, Cross };
 struct CurveStyle {
   QColor colour;
   Qt::PenStyle line;
@@ -29,12 +31,19 @@ struct CurveStyle {
   const char* legend;
 };
 
-const CurveStyle Styles[4] = {
+const CurveStyle Styles[5] = {
     {QColor(31, 119, 180), Qt::SolidLine, 2.0, Marker::Circle, "X (single target 1)"},
     {QColor(44, 160, 44), Qt::DashLine, 2.0, Marker::Square, "Y (single target 2)"},
     {QColor(214, 39, 40), Qt::SolidLine, 3.0, Marker::Triangle, "XY (redundant targets)"},
     {QColor(0, 0, 0), Qt::DashDotLine, 2.0, Marker::Diamond, "Bound (race model)"},
+    {QColor(148, 103, 189), Qt::DotLine, 2.5, Marker::Cross, "Grice bound (race model, lower)"},
 };
+
+// The legend of curve c; with the Grice bound drawn, the bound is named the Miller bound.
+QString Legend(std::size_t c, std::size_t curves) {
+  if (c == 3 && curves > 4) return QStringLiteral("Miller bound (race model, upper)");
+  return QString::fromLatin1(Styles[c].legend);
+}
 
 void DrawMarker(QPainter& p, Marker marker, QPointF c, qreal r) {
   switch (marker) {
@@ -58,16 +67,20 @@ void DrawMarker(QPainter& p, Marker marker, QPointF c, qreal r) {
       p.drawPolygon(d, 4);
       break;
     }
+    case Marker::Cross:
+      p.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+      p.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+      break;
   }
 }
+
+}  // namespace
 
 QString TickText(double v, double step, const std::string& separator) {
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
   QString text = QString::number(v, 'f', decimals);
   return text.replace(QLatin1Char('.'), QString::fromStdString(separator));
 }
-
-}  // namespace
 
 QColor CurveColour(int curve) {
   return Styles[curve].colour;
@@ -154,7 +167,8 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
 
   // Curves with their markers.
   const qreal r = 4.5 * scale + 1;
-  for (size_t c = 0; c < m.curves.size() && c < 4; ++c) {
+  const size_t nCurves = std::min<size_t>(m.curves.size(), std::size(Styles));
+  for (size_t c = 0; c < nCurves; ++c) {
     const CurveStyle& style = Styles[c];
     QPolygonF line;
     for (const FigurePoint& fp : m.curves[c].points) line << at(fp);
@@ -180,9 +194,11 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.setFont(labelFont);
   const QFontMetricsF lm(labelFont);
   const qreal rowH = lm.height() + 6 * scale;
-  const int rows = 4 + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
+  const int rows =
+      static_cast<int>(nCurves) + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
   qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
-  for (const CurveStyle& s : Styles) textW = std::max(textW, lm.horizontalAdvance(s.legend));
+  for (size_t c = 0; c < nCurves; ++c)
+    textW = std::max(textW, lm.horizontalAdvance(Legend(c, nCurves)));
   const QRectF box(plot.left() + 12 * scale, plot.top() + 12 * scale, textW + 70 * scale,
                    rows * rowH + 10 * scale);
   p.setPen(QPen(QColor(120, 120, 120), 1));
@@ -190,14 +206,16 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.drawRect(box);
   qreal y = box.top() + 5 * scale + rowH / 2;
   const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
-  for (const CurveStyle& s : Styles) {
+  for (size_t c = 0; c < nCurves; ++c) {
+    const CurveStyle& s = Styles[c];
     p.setPen(QPen(s.colour, s.width, s.line));
     p.drawLine(QPointF(x0, y), QPointF(x1, y));
     p.setPen(QPen(s.colour, 1.5));
     p.setBrush(Qt::white);
     DrawMarker(p, s.marker, QPointF((x0 + x1) / 2, y), r);
     p.setPen(Qt::black);
-    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, s.legend);
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter,
+               Legend(c, nCurves));
     y += rowH;
   }
   if (!m.shaded.empty()) {
@@ -221,8 +239,8 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.restore();
 }
 
-void WriteGroupFigure(const RunState& state, const std::string& dataFileName,
-                      const std::string& fileName) {
+void WriteFigureFile(const RunState& state, const std::string& dataFileName,
+                     const std::string& fileName, FigureKind kind) {
   if (QGuiApplication::instance() == nullptr) {
     // Fonts need the toolkit's font database; an offscreen platform needs no screen.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -232,10 +250,14 @@ void WriteGroupFigure(const RunState& state, const std::string& dataFileName,
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
   }
-  SaveFigure(BuildFigure(TakeSnapshot(state, dataFileName), 0), fileName);
+  const AnalysisSnapshot snapshot = TakeSnapshot(state, dataFileName);
+  if (kind == FigureKind::Capacity)
+    SaveFigure(BuildCapacityFigure(snapshot, 0), fileName);
+  else
+    SaveFigure(BuildFigure(snapshot, 0), fileName);
 }
 
-QByteArray FigureBytes(const FigureModel& model, FigureType type) {
+QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type) {
   const QRectF area(0, 0, FigureWidth, FigureHeight);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
@@ -244,10 +266,10 @@ QByteArray FigureBytes(const FigureModel& model, FigureType type) {
     svg.setOutputDevice(&buffer);
     svg.setSize(QSize(FigureWidth, FigureHeight));
     svg.setViewBox(area);
-    svg.setTitle(QString::fromStdString(model.title));
-    svg.setDescription(QStringLiteral("Quellon: CDFs and the race-model bound"));
+    svg.setTitle(QString::fromStdString(title));
+    svg.setDescription(QStringLiteral("Quellon: a figure of the race model analysis"));
     QPainter painter(&svg);
-    PaintFigure(painter, model, area);
+    paint(painter, area);
     painter.end();
   } else if (type == FigureType::Pdf) {
     // A vector page of the figure's size at 96 dots per inch, so it matches the PNG.
@@ -256,33 +278,39 @@ QByteArray FigureBytes(const FigureModel& model, FigureType type) {
     pdf.setPageSize(QPageSize(QSizeF(FigureWidth * 72.0 / 96, FigureHeight * 72.0 / 96),
                               QPageSize::Point, QString(), QPageSize::ExactMatch));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QString::fromStdString(model.title));
+    pdf.setTitle(QString::fromStdString(title));
     pdf.setCreator(QStringLiteral("Quellon"));
     QPainter painter(&pdf);
-    PaintFigure(painter, model, area);
+    paint(painter, area);
     painter.end();
   } else {
     QImage image(FigureWidth, FigureHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintFigure(painter, model, area);
+    paint(painter, area);
     painter.end();
     image.save(&buffer, "PNG");
   }
   return buffer.data();
 }
 
-void SaveFigure(const FigureModel& model, const std::string& fileName) {
+void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName) {
   const std::optional<FigureType> type = FigureTypeOf(fileName);
   if (!type) throw FileError(UnknownFigureTypeMessage(fileName));
   // Drawn in memory first: the file is written by the one save routine, whole or not at all.
-  const QByteArray bytes = FigureBytes(model, *type);
+  const QByteArray bytes = FigureBytes(paint, title, *type);
   if (bytes.isEmpty()) throw FileError("Unable to create file " + Quoted(fileName));
   SaveFileBytes(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void SaveFigure(const FigureModel& model, const QString& fileName) {
-  SaveFigure(model, fileName.toUtf8().toStdString());
+void SaveFigure(const FigureModel& model, const std::string& fileName) {
+  SaveFigure([&](QPainter& p, const QRectF& area) { PaintFigure(p, model, area); }, model.title,
+             fileName);
+}
+
+void SaveFigure(const CapacityFigure& model, const std::string& fileName) {
+  SaveFigure([&](QPainter& p, const QRectF& area) { PaintCapacityFigure(p, model, area); },
+             model.title, fileName);
 }
 
 }  // namespace quellon

@@ -1,12 +1,17 @@
-// The one painting routine of the figure, for the plot window, PNG and SVG files alike.
+// The painting routine of the CDF figure, and the figure files of both figures: the same
+// drawing for the plot window, PNG, SVG and PDF files and the printer.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <functional>
+#include <string>
 
+#include "app/batch_run.h"
 #include "app/output_files.h"
+#include "report/capacity_figure.h"
 #include "report/figure_model.h"
 
 class QPainter;
@@ -22,18 +27,26 @@ void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area
 inline constexpr int FigureWidth = 1000;
 inline constexpr int FigureHeight = 700;
 
-// The figure as the bytes of a PNG or SVG file.
-QByteArray FigureBytes(const FigureModel& model, FigureType type);
+// The text of an axis tick at v, with as many decimals as the step needs.
+QString TickText(double v, double step, const std::string& separator);
+
+// Paints a figure (of either kind) into an area.
+using PaintRoutine = std::function<void(QPainter&, const QRectF&)>;
+
+// The figure as the bytes of a PNG, SVG or PDF file of FigureWidth x FigureHeight.
+QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type);
 
 // Writes the figure in the type its name's extension asks for (.png or none: PNG, .svg:
-// SVG, in any case) through the program's save routine. FileError when the type is
-// unknown or the file cannot be written.
+// SVG, .pdf: PDF, in any case) through the program's save routine. FileError when the type
+// is unknown or the file cannot be written.
+void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName);
 void SaveFigure(const FigureModel& model, const std::string& fileName);
-void SaveFigure(const FigureModel& model, const QString& fileName);
+void SaveFigure(const CapacityFigure& model, const std::string& fileName);
 
-// Writes the group figure of the analysis just reported. Without a running toolkit (the
-// headless batch run) it starts one that draws offscreen and prints nothing.
-void WriteGroupFigure(const RunState& state, const std::string& dataFileName,
-                      const std::string& fileName);
+// Writes the group figure (the CDFs and bounds, or the capacity coefficients) of the
+// analysis just reported. Without a running toolkit (the headless batch run) it starts one
+// that draws offscreen and prints nothing.
+void WriteFigureFile(const RunState& state, const std::string& dataFileName,
+                     const std::string& fileName, FigureKind kind);
 
 }  // namespace quellon

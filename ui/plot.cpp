@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <exception>
 
+#include "ui/capacity_painter.h"
 #include "ui/figure_painter.h"
 #include "ui/info_window.h"
 #include "ui/look.h"
@@ -15,6 +16,27 @@ namespace quellon {
 void FigureView::SetModel(FigureModel model) {
   model_ = std::move(model);
   update();
+}
+
+void FigureView::SetCapacityModel(CapacityFigure model) {
+  capacity_ = std::move(model);
+  update();
+}
+
+void FigureView::ShowCapacity(bool capacity) {
+  showCapacity_ = capacity;
+  update();
+}
+
+void FigureView::PaintShown(QPainter& painter, const QRectF& area) const {
+  if (showCapacity_)
+    PaintCapacityFigure(painter, capacity_, area);
+  else
+    PaintFigure(painter, model_, area);
+}
+
+const std::string& FigureView::ShownTitle() const {
+  return showCapacity_ ? capacity_.title : model_.title;
 }
 
 void FigureView::SetMessage(const QString& message) {
@@ -29,7 +51,7 @@ void FigureView::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, message_);
     return;
   }
-  PaintFigure(painter, model_, QRectF(rect()));
+  PaintShown(painter, QRectF(rect()));
 }
 
 TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
@@ -45,6 +67,9 @@ TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
   ButtonSaveFigure->setGeometry(262, 8, 140, 28);
   ButtonPrintFigure = new QPushButton(QStringLiteral("Print figure..."), this);
   ButtonPrintFigure->setGeometry(412, 8, 140, 28);
+  ComboFigure = new QComboBox(this);
+  ComboFigure->setGeometry(564, 8, 200, 28);
+  ComboFigure->addItems({QStringLiteral("CDFs and bounds"), QStringLiteral("Capacity C(t)")});
   Figure = new FigureView(this);
   Figure->setGeometry(0, 44, FigureWidth, FigureHeight);
   ComboSubject->addItem(QStringLiteral("All subjects (means)"));
@@ -52,12 +77,15 @@ TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
   connect(ComboSubject, &QComboBox::currentIndexChanged, this, [this] { ComboSubjectChange(); });
   connect(ButtonSaveFigure, &QPushButton::clicked, this, [this] { ButtonSaveFigureClick(); });
   connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { ButtonPrintFigureClick(); });
+  connect(ComboFigure, &QComboBox::currentIndexChanged, this,
+          [this] { Figure->ShowCapacity(ComboFigure->currentIndex() == 1); });
 }
 
 void TFormPlot::SetAnalysisFailed() {
   // The chooser keeps its subject for the next successful analysis.
   snapshot_.reset();
   Figure->SetModel(FigureModel{});
+  Figure->SetCapacityModel(CapacityFigure{});
   Figure->SetMessage(QStringLiteral("The last analysis failed: nothing to plot."));
 }
 
@@ -70,7 +98,8 @@ void TFormPlot::ButtonPrintFigureClick() {
   printer.setDocName(QStringLiteral("Quellon figure"));
   printer.setPageOrientation(QPageLayout::Landscape);
   if (!dialogs_.AskPrinter(this, printer)) return;
-  if (!PrintFigure(printer, Figure->Model()))
+  if (!PrintFigure(printer,
+                   [this](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area); }))
     dialogs_.ErrorReport(this, QStringLiteral("The figure could not be printed."));
 }
 
@@ -106,6 +135,8 @@ void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
 void TFormPlot::ComboSubjectChange() {
   const int subject = std::max(ComboSubject->currentIndex(), 0);
   Figure->SetModel(snapshot_ ? BuildFigure(*snapshot_, subject) : FigureModel{});
+  // The capacity figure shows every subject, the chosen one highlighted.
+  Figure->SetCapacityModel(snapshot_ ? BuildCapacityFigure(*snapshot_, subject) : CapacityFigure{});
 }
 
 void TFormPlot::ButtonSaveFigureClick() {
@@ -118,7 +149,8 @@ void TFormPlot::ButtonSaveFigureClick() {
       AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"), file_dialogs::SaveFigure);
   if (!name) return;
   try {
-    SaveFigure(Figure->Model(), *name);
+    SaveFigure([this](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area); },
+               Figure->ShownTitle(), name->toUtf8().toStdString());
   } catch (const std::exception& e) {
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
   }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "report/capacity_figure.h"
 #include "report/figure_model.h"
 #include "ui/dialogs.h"
 
@@ -18,6 +19,14 @@ class FigureView : public QWidget {
   explicit FigureView(QWidget* parent) : QWidget(parent) {}
   void SetModel(FigureModel model);
   const FigureModel& Model() const { return model_; }
+  // The capacity figure, and which of the two is shown.
+  void SetCapacityModel(CapacityFigure model);
+  const CapacityFigure& CapacityModel() const { return capacity_; }
+  void ShowCapacity(bool capacity);
+  bool ShowsCapacity() const { return showCapacity_; }
+  // Paints what is shown now, for a file or the printer.
+  void PaintShown(QPainter& painter, const QRectF& area) const;
+  const std::string& ShownTitle() const;
   // A line shown in place of a figure; empty: the figure.
   void SetMessage(const QString& message);
   const QString& Message() const { return message_; }
@@ -27,6 +36,8 @@ class FigureView : public QWidget {
 
  private:
   FigureModel model_;
+  CapacityFigure capacity_;
+  bool showCapacity_ = false;
   QString message_;
 };
 
@@ -41,6 +52,7 @@ class TFormPlot : public QWidget {
   void ShowInFront();
 
   QComboBox* ComboSubject;
+  QComboBox* ComboFigure;  // "CDFs and bounds" or "Capacity C(t)"
   QPushButton* ButtonSaveFigure;
   QPushButton* ButtonPrintFigure;
   FigureView* Figure;

@@ -56,7 +56,7 @@ bool PrintLines(QPrinter& printer, const QStringList& lines, const QString& titl
   return painter.end();
 }
 
-bool PrintFigure(QPrinter& printer, const FigureModel& model) {
+bool PrintFigure(QPrinter& printer, const PaintRoutine& paint) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -66,7 +66,7 @@ bool PrintFigure(QPrinter& printer, const FigureModel& model) {
   const int width = int(FigureWidth * scale), height = int(FigureHeight * scale);
   painter.setViewport((page.width() - width) / 2, 0, width, height);
   painter.setWindow(0, 0, FigureWidth, FigureHeight);
-  PaintFigure(painter, model, QRectF(0, 0, FigureWidth, FigureHeight));
+  paint(painter, QRectF(0, 0, FigureWidth, FigureHeight));
   return painter.end();
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "report/figure_model.h"
+#include "ui/figure_painter.h"
 
 class QPrinter;
 
@@ -14,7 +14,7 @@ namespace quellon {
 // `title` (the data file's name) and "Page n of m". False when the printer cannot start.
 bool PrintLines(QPrinter& printer, const QStringList& lines, const QString& title);
 
-// Prints the figure on one page, as large as the page allows with its proportions kept.
-bool PrintFigure(QPrinter& printer, const FigureModel& model);
+// Prints a figure on one page, as large as the page allows with its proportions kept.
+bool PrintFigure(QPrinter& printer, const PaintRoutine& paint);
 
 }  // namespace quellon

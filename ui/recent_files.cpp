@@ -46,6 +46,14 @@ void RecentFiles::Store() const {
   Settings().setValue(QStringLiteral("recentFiles"), entries);
 }
 
+bool LoadMenuChoice(const QString& key) {
+  return Settings().value(QStringLiteral("analysis/") + key, false).toBool();
+}
+
+void StoreMenuChoice(const QString& key, bool checked) {
+  Settings().setValue(QStringLiteral("analysis/") + key, checked);
+}
+
 QByteArray LoadWindowGeometry() {
   return Settings().value(QStringLiteral("mainWindow/geometry")).toByteArray();
 }

@@ -1,5 +1,5 @@
-// The desktop program's memory between runs (QSettings): the last data files opened, and
-// where the main window was.
+// The desktop program's memory between runs (QSettings): the last data files opened, where
+// the main window was, and the further analyses chosen in the menu.
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +29,10 @@ class RecentFiles {
   void Store() const;
   std::vector<RecentFile> files_;
 };
+
+// A checkable menu item's state of the last run ("grice", "capacity"); false before.
+bool LoadMenuChoice(const QString& key);
+void StoreMenuChoice(const QString& key, bool checked);
 
 // The main window's geometry (QWidget::saveGeometry) of the last run; empty before the first.
 QByteArray LoadWindowGeometry();

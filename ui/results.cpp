@@ -149,6 +149,15 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   Analyze = analysis1->addAction(QStringLiteral("&Analyze"));
   Plot = analysis1->addAction(QStringLiteral("&Plot"));
   PermutationTest = analysis1->addAction(QStringLiteral("Per&mutation test..."));
+  analysis1->addSeparator();
+  GriceBoundItem = analysis1->addAction(QStringLiteral("&Grice bound"));
+  CapacityTestItem = analysis1->addAction(QStringLiteral("&Capacity test"));
+  for (auto [item, key] : {std::pair{GriceBoundItem, "grice"}, {CapacityTestItem, "capacity"}}) {
+    const QString name = QString::fromLatin1(key);
+    item->setCheckable(true);
+    item->setChecked(LoadMenuChoice(name));
+    connect(item, &QAction::toggled, this, [name](bool on) { StoreMenuChoice(name, on); });
+  }
   QMenu* help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   Datafileformat1 = help1->addAction(QStringLiteral("Data &file format"));
   ExplanationofResults1 = help1->addAction(QStringLiteral("&Explanation of results"));
@@ -475,6 +484,8 @@ void TFormResults::PermutationTestClick() {
 
 void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   cancelled_ = false;
+  state_.GriceWanted = GriceBoundItem->isChecked();
+  state_.CapacityWanted = CapacityTestItem->isChecked();
   bool succeeded = false;
   Guarded([&] {
     if (!PrepareAnalysis(state_, *this)) return;
@@ -557,7 +568,7 @@ void TFormResults::FormPaint() {
 
 int TFormResults::RunBatch() {
   try {
-    RunFromCommandLine(state_, commandLine_, *this, WriteGroupFigure);
+    RunFromCommandLine(state_, commandLine_, *this, WriteFigureFile);
   } catch (const std::exception& e) {
     // A batch run cannot go on after an error of the default error report.
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));

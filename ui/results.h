@@ -84,6 +84,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   QAction* Analyze;
   QAction* Plot;
   QAction* PermutationTest;
+  QAction* GriceBoundItem;    // checkable: the Grice bound's section in the next reports
+  QAction* CapacityTestItem;  // checkable: the capacity test's section and figure
   QAction* FileExportCsv;
   QAction* Datafileformat1;
   QAction* ExplanationofResults1;

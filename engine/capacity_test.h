@@ -1,0 +1,67 @@
+// The capacity test of Houpt and Townsend (the UCIP test, OR design) and the capacity
+// coefficient C(t) = H_Z(t) / (H_X(t) + H_Y(t)), from each subject's RT samples, with X and
+// Y shifted by their SOAs as the bound's table shift rounds them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace quellon {
+
+struct RunState;
+
+struct CapacityStatistic {
+  double Z = 0.0;
+  double P = 1.0;  // two-sided, standard normal
+};
+
+struct CapacityPoint {
+  double T;  // ms
+  double C;  // the capacity coefficient there
+};
+
+struct CapacitySubject {
+  CapacityStatistic Test;
+  std::vector<CapacityPoint> Curve;  // where the coefficient is defined and positive
+};
+
+struct CapacityResult {
+  bool Ran = false;
+  std::vector<CapacitySubject> Subjects;  // subject s at s - 1
+  CapacityStatistic Group;                // Stouffer's z over the subjects
+};
+
+// The most points of one subject's C(t) curve that are kept for its figure.
+inline constexpr std::size_t MaxCurvePoints = 600;
+
+// The UCIP test for three samples sorted ascending (X and Y already shifted). For every
+// value v of any sample, n_A(v) counts the values >= v of sample A and
+// W(v) = n_Z (n_X + n_Y) / (n_Z + n_X + n_Y); each value of each sample (tied values each
+// once) adds W / n_A of its own sample to the numerator (+ for Z, - for X and Y) and its
+// square to the variance. z = numerator / sqrt(variance); 0 (p = 1) without variance.
+CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<double>& x,
+                           const std::vector<double>& y);
+
+// C(t) at each distinct value t of the three sorted samples where H_X(t) + H_Y(t) > 0 and
+// C(t) > 0, with the Nelson-Aalen estimates H(t) = sum over values v <= t of 1 / n(v);
+// at most `maxPoints`, evenly spread over the values, the last one always kept.
+std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
+                                               const std::vector<double>& x,
+                                               const std::vector<double>& y,
+                                               std::size_t maxPoints = MaxCurvePoints);
+
+// The two-sided p of a standard normal z.
+double TwoSidedNormalP(double z);
+
+// "super capacity" (z > 0, p < .05), "limited capacity" (z < 0, p < .05) or "unlimited
+// capacity".
+std::string_view CapacityWord(const CapacityStatistic& s);
+
+// The test and curve of subject s from the run's DistX, DistY and DistZ, just tabulated.
+void ComputeSubjectCapacity(RunState& state, int s);
+
+// Stouffer's z of the subjects' z values: their sum over the square root of their number.
+CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects);
+
+}  // namespace quellon

@@ -1,0 +1,30 @@
+// The race model's lower (Grice) bound: under any race model the redundant condition is at
+// least as fast as the faster single condition. Per subject and percentile point the bound is
+// min(X + SOA X, Y + SOA Y); a paired t of Z minus the bound over subjects tests it.
+#pragma once
+
+#include <array>
+
+#include "engine/limits.h"
+
+namespace quellon {
+
+struct RunState;
+
+struct GriceResult {
+  bool Ran = false;
+  std::array<double, MaxPctiles + 1> MeanGrice{};  // per point, over subjects
+  std::array<double, MaxPctiles + 1> MeanZ{};
+  std::array<double, MaxPctiles + 1> T{};          // paired t of Z - Grice bound
+  std::array<double, MaxPctiles + 1> P{};          // its two-tailed p
+  std::array<bool, MaxPctiles + 1> Significant{};  // t > 0 and p < .05
+};
+
+// Subject s's Grice bound at point i, with the SOAs rounded as the bound's table shift
+// rounds them.
+double GriceBound(const RunState& state, int s, int i);
+
+// The group test of every point into state.Grice, from SubjectResults.
+void ComputeGriceBound(RunState& state);
+
+}  // namespace quellon

@@ -1,0 +1,39 @@
+#include "report/capacity_figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quellon {
+
+CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted) {
+  CapacityFigure fig;
+  if (!snap.capacity.Ran || snap.capacity.Subjects.empty()) return fig;
+  fig.empty = false;
+  fig.decimalSeparator = snap.decimalSeparator;
+  const int n = static_cast<int>(snap.capacity.Subjects.size());
+  fig.highlighted = highlighted >= 1 && highlighted <= n ? highlighted : 0;
+  fig.title = "Capacity C(t) of " + std::to_string(n) + " subjects";
+  if (fig.highlighted > 0) fig.title += ", subject " + std::to_string(fig.highlighted) + " in bold";
+  double lo = INFINITY, hi = -INFINITY, cLo = 1.0, cHi = 1.0;
+  for (const CapacitySubject& s : snap.capacity.Subjects) {
+    std::vector<FigurePoint> points;
+    for (const CapacityPoint& p : s.Curve) {
+      points.push_back({p.T, p.C});
+      lo = std::min(lo, p.T);
+      hi = std::max(hi, p.T);
+      cLo = std::min(cLo, p.C);
+      cHi = std::max(cHi, p.C);
+    }
+    fig.subjects.push_back(std::move(points));
+  }
+  if (lo <= hi) fig.x = NiceAxis(lo, hi);
+  // Whole powers of ten around the curves, and never narrower than 1/10 to 10.
+  const int low = std::min(-1, static_cast<int>(std::floor(std::log10(cLo))));
+  const int high = std::max(1, static_cast<int>(std::ceil(std::log10(cHi))));
+  fig.yMin = std::pow(10.0, low);
+  fig.yMax = std::pow(10.0, high);
+  for (int e = low; e <= high; ++e) fig.yTicks.push_back(std::pow(10.0, e));
+  return fig;
+}
+
+}  // namespace quellon

@@ -1,0 +1,129 @@
+#include "ui/capacity_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/figure_painter.h"
+#include "ui/look.h"
+
+namespace quellon {
+
+void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& area) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(area, Qt::white);
+  const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
+  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
+  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
+  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
+  if (m.empty) {
+    p.setFont(titleFont);
+    p.setPen(Qt::black);
+    p.drawText(area, Qt::AlignCenter,
+               QStringLiteral("No capacity test: tick Analysis > Capacity test and analyze."));
+    p.restore();
+    return;
+  }
+  const QRectF plot(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
+                    area.height() - 140 * scale);
+  const double logMin = std::log10(m.yMin), logMax = std::log10(m.yMax);
+  auto toX = [&](double x) {
+    return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
+  };
+  auto toY = [&](double c) {
+    return plot.bottom() - (std::log10(c) - logMin) / (logMax - logMin) * plot.height();
+  };
+
+  p.setPen(Qt::black);
+  p.setFont(titleFont);
+  p.drawText(QRectF(area.left(), area.top() + 8 * scale, area.width(), 40 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m.title));
+
+  p.setFont(tickFont);
+  const QFontMetricsF tickMetrics(tickFont);
+  for (double t : m.x.ticks) {
+    const qreal x = toX(t);
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 6 * scale));
+    p.drawText(QRectF(x - 50, plot.bottom() + 8 * scale, 100, tickMetrics.height()),
+               Qt::AlignHCenter | Qt::AlignTop, TickText(t, m.x.step, m.decimalSeparator));
+  }
+  for (double c : m.yTicks) {
+    const qreal y = toY(c);
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(plot.left() - 6 * scale, y), QPointF(plot.left(), y));
+    p.drawText(QRectF(plot.left() - 70 * scale, y - tickMetrics.height() / 2, 60 * scale,
+                      tickMetrics.height()),
+               Qt::AlignRight | Qt::AlignVCenter, TickText(c, c, m.decimalSeparator));
+  }
+  p.setPen(QPen(Qt::black, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.setFont(labelFont);
+  p.drawText(QRectF(plot.left(), plot.bottom() + 34 * scale, plot.width(), 30 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("t (ms)"));
+  p.save();
+  p.translate(area.left() + 22 * scale, plot.center().y());
+  p.rotate(-90);
+  p.drawText(QRectF(-plot.height() / 2, -12 * scale, plot.height(), 30 * scale), Qt::AlignCenter,
+             QStringLiteral("Capacity coefficient C(t), logarithmic"));
+  p.restore();
+
+  p.save();
+  p.setClipRect(plot);
+  // C = 1: an unlimited-capacity independent parallel model.
+  p.setPen(QPen(Qt::black, 2 * std::max(scale, 0.6), Qt::DashLine));
+  p.drawLine(QPointF(plot.left(), toY(1.0)), QPointF(plot.right(), toY(1.0)));
+  auto line = [&](const std::vector<FigurePoint>& points) {
+    QPolygonF polyline;
+    for (const FigurePoint& fp : points) polyline << QPointF(toX(fp.x), toY(fp.y));
+    p.drawPolyline(polyline);
+  };
+  p.setPen(QPen(QColor(31, 119, 180, 110), 1.0 * std::max(scale, 0.6)));
+  for (std::size_t s = 0; s < m.subjects.size(); ++s)
+    if (static_cast<int>(s) + 1 != m.highlighted) line(m.subjects[s]);
+  if (m.highlighted > 0) {
+    p.setPen(QPen(QColor(214, 39, 40), 3.0 * std::max(scale, 0.6)));
+    line(m.subjects[m.highlighted - 1]);
+  }
+  p.restore();
+
+  // Legend, top right.
+  p.setFont(labelFont);
+  const QFontMetricsF lm(labelFont);
+  const qreal rowH = lm.height() + 6 * scale;
+  QStringList texts = {QStringLiteral("each subject's C(t)"),
+                       QStringLiteral("C = 1: unlimited capacity")};
+  if (m.highlighted > 0) texts.insert(1, QStringLiteral("subject %1").arg(m.highlighted));
+  qreal textW = 0;
+  for (const QString& t : texts) textW = std::max(textW, lm.horizontalAdvance(t));
+  const QRectF box(plot.right() - textW - 82 * scale, plot.top() + 12 * scale, textW + 70 * scale,
+                   texts.size() * rowH + 10 * scale);
+  p.setPen(QPen(QColor(120, 120, 120), 1));
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawRect(box);
+  qreal y = box.top() + 5 * scale + rowH / 2;
+  const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
+  for (const QString& t : texts) {
+    if (t.startsWith(QLatin1String("each")))
+      p.setPen(QPen(QColor(31, 119, 180), 1.5));
+    else if (t.startsWith(QLatin1String("subject")))
+      p.setPen(QPen(QColor(214, 39, 40), 3));
+    else
+      p.setPen(QPen(Qt::black, 2, Qt::DashLine));
+    p.drawLine(QPointF(x0, y), QPointF(x1, y));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, t);
+    y += rowH;
+  }
+  p.restore();
+}
+
+}  // namespace quellon
