@@ -81,6 +81,15 @@ Options (from the third parameter on, matched exactly):
                        vectors
  -permrange LO HI      the percentile points the permutation test covers (default 0 1)
  -seed S               seed of the permutation test's sign vectors (default 1)
+ -grice                also test the race model's lower (Grice) bound: is Z slower than the
+                       faster single target?
+ -capacity             also run the capacity test (Houpt & Townsend's UCIP test, OR design)
+ -capacityplot FILE    also write the capacity figure C(t): PNG, SVG or PDF by the extension
+
+Which test when: the percentile test of the (Miller) bound looks for coactivation, Z faster
+than any race model allows; the Grice bound looks for the opposite, Z slower than the faster
+single target (limited capacity or interference); the capacity test looks in both
+directions at once and over the whole distribution.
 
 Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime write them):
  -table S C R          the data file is a trial table; S, C and R are the header texts of its
@@ -185,6 +194,9 @@ inline constexpr std::string_view UsageText =
     "none)\n"
     "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n"
     "  -seed S               seed of the permutation test's sign vectors (default 1)\n"
+    "  -grice                also test the Grice (lower) bound of the race model (default: no)\n"
+    "  -capacity             also run the capacity test, UCIP, OR design (default: no)\n"
+    "  -capacityplot FILE    also write the capacity figure C(t), PNG, SVG or PDF (default: none)\n"
     "Trial tables (DATAFILE has a header row and one row per trial):\n"
     "  -table S C R          header texts of the subject, condition and RT columns (default: "
     "none)\n"

@@ -12,77 +12,97 @@ namespace {
 
 using Ext = long double;
 
-// Walks the distinct values of three sorted samples in ascending order, giving for each
-// value the counts at or above it (n) and the values equal to it (d) per sample.
+// A sorted sample, each value shifted by a whole number of ms (which keeps the order).
+struct Sample {
+  const double* values;
+  std::size_t size;
+  double shift;
+  double At(std::size_t i) const { return values[i] + shift; }
+};
+
+// The one pass over the three samples (Z, X, Y) that both the test and the coefficient need:
+// for each distinct value in ascending order, the counts at or above it (n) and the values
+// equal to it (d) per sample.
 template <class Visit>
-void Merge(const std::vector<double>* samples[3], Visit visit) {
+void Merge(const Sample (&samples)[3], Visit visit) {
   std::size_t at[3] = {0, 0, 0};
   for (;;) {
     double v = INFINITY;
-    bool any = false;
+    for (int k = 0; k < 3; ++k)
+      if (at[k] < samples[k].size) v = std::min(v, samples[k].At(at[k]));
+    if (v == INFINITY) return;
+    std::size_t n[3], d[3];
     for (int k = 0; k < 3; ++k) {
-      if (at[k] < samples[k]->size()) {
-        v = std::min(v, (*samples[k])[at[k]]);
-        any = true;
-      }
-    }
-    if (!any) return;
-    long long n[3], d[3];
-    for (int k = 0; k < 3; ++k) {
-      const std::vector<double>& a = *samples[k];
-      n[k] = static_cast<long long>(a.size() - at[k]);
+      const Sample& a = samples[k];
+      n[k] = a.size - at[k];
       std::size_t e = at[k];
-      while (e < a.size() && a[e] == v) ++e;
-      d[k] = static_cast<long long>(e - at[k]);
+      while (e < a.size && a.At(e) == v) ++e;
+      d[k] = e - at[k];
       at[k] = e;
     }
     visit(v, n, d);
   }
 }
 
+// The test and the coefficient of one subject in one merge. The test's sums are carried in
+// extended precision, their terms in double; the curve keeps at most `maxPoints` points, evenly spread over the
+// distinct values, the last one always.
+CapacitySubject Capacity(const Sample (&samples)[3], std::size_t maxPoints) {
+  Ext numer = 0, var = 0;
+  double h[3] = {0, 0, 0};
+  const std::size_t values = samples[0].size + samples[1].size + samples[2].size;
+  const std::size_t stride = maxPoints >= 2 && values > maxPoints ? (values + maxPoints - 2) / (maxPoints - 1) : 1;
+  CapacitySubject subject;
+  subject.Curve.reserve(std::min(values, maxPoints) + 1);
+  std::size_t index = 0;
+  CapacityPoint last{0, 0};
+  bool pending = false;
+  Merge(samples, [&](double v, const std::size_t n[3], const std::size_t d[3]) {
+    const double w = static_cast<double>(n[0]) * static_cast<double>(n[1] + n[2]) /
+                     static_cast<double>(n[0] + n[1] + n[2]);
+    for (int k = 0; k < 3; ++k) {
+      if (d[k] == 0) continue;
+      const double inverse = 1.0 / static_cast<double>(n[k]);
+      const double term = w * inverse;
+      const double count = static_cast<double>(d[k]);
+      numer += static_cast<Ext>(k == 0 ? count * term : -count * term);
+      var += static_cast<Ext>(count * term * term);
+      h[k] += count * inverse;
+    }
+    const double single = h[1] + h[2];
+    if (single > 0 && h[0] > 0) {
+      last = {v, h[0] / single};
+      pending = index % stride != 0;
+      if (!pending) subject.Curve.push_back(last);
+      ++index;
+    }
+  });
+  if (pending) subject.Curve.push_back(last);
+  if (var > 0) {
+    subject.Test.Z = static_cast<double>(numer / std::sqrt(var));
+    subject.Test.P = TwoSidedNormalP(subject.Test.Z);
+  }
+  return subject;
+}
+
+Sample Of(const std::vector<double>& v) {
+  return {v.data(), v.size(), 0.0};
+}
+
 }  // namespace
 
 CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<double>& x,
                            const std::vector<double>& y) {
-  const std::vector<double>* samples[3] = {&z, &x, &y};
-  Ext numer = 0, var = 0;
-  Merge(samples, [&](double, const long long n[3], const long long d[3]) {
-    const Ext total = static_cast<Ext>(n[0] + n[1] + n[2]);
-    const Ext w = static_cast<Ext>(n[0]) * static_cast<Ext>(n[1] + n[2]) / total;
-    for (int k = 0; k < 3; ++k) {
-      if (d[k] == 0) continue;
-      const Ext term = w / static_cast<Ext>(n[k]);
-      numer += (k == 0 ? 1 : -1) * static_cast<Ext>(d[k]) * term;
-      var += static_cast<Ext>(d[k]) * term * term;
-    }
-  });
-  CapacityStatistic s;
-  if (var > 0) {
-    s.Z = static_cast<double>(numer / std::sqrt(var));
-    s.P = TwoSidedNormalP(s.Z);
-  }
-  return s;
+  const Sample samples[3] = {Of(z), Of(x), Of(y)};
+  return Capacity(samples, 0).Test;
 }
 
 std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
                                                const std::vector<double>& x,
                                                const std::vector<double>& y,
                                                std::size_t maxPoints) {
-  const std::vector<double>* samples[3] = {&z, &x, &y};
-  std::vector<CapacityPoint> all;
-  Ext h[3] = {0, 0, 0};
-  Merge(samples, [&](double v, const long long n[3], const long long d[3]) {
-    for (int k = 0; k < 3; ++k)
-      if (d[k] > 0) h[k] += static_cast<Ext>(d[k]) / static_cast<Ext>(n[k]);
-    const Ext single = h[1] + h[2];
-    if (single > 0 && h[0] > 0) all.push_back({v, static_cast<double>(h[0] / single)});
-  });
-  if (all.size() <= maxPoints || maxPoints < 2) return all;
-  std::vector<CapacityPoint> kept;
-  kept.reserve(maxPoints);
-  for (std::size_t k = 0; k < maxPoints; ++k)
-    kept.push_back(all[k * (all.size() - 1) / (maxPoints - 1)]);
-  return kept;
+  const Sample samples[3] = {Of(z), Of(x), Of(y)};
+  return Capacity(samples, maxPoints).Curve;
 }
 
 double TwoSidedNormalP(double z) {
@@ -96,20 +116,16 @@ std::string_view CapacityWord(const CapacityStatistic& s) {
 }
 
 void ComputeSubjectCapacity(RunState& state, int s) {
+  // The tabulation left each sample sorted in Values[1..NValues].
   auto sample = [](const TDistribution& dist, double shift) {
-    // Values are sorted by the tabulation; the shift keeps the order.
-    std::vector<double> v(dist.Values + 1, dist.Values + 1 + dist.NValues);
-    if (shift != 0.0)
-      for (double& value : v) value += shift;
-    return v;
+    return Sample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};
   };
-  const std::vector<double> z = sample(state.DistZ, 0.0);
-  const std::vector<double> x = sample(state.DistX, RoundShift(state.SOAX));
-  const std::vector<double> y = sample(state.DistY, RoundShift(state.SOAY));
-  if (static_cast<int>(state.Capacity.Subjects.size()) < s) state.Capacity.Subjects.resize(s);
-  CapacitySubject& subject = state.Capacity.Subjects[s - 1];
-  subject.Test = UcipTest(z, x, y);
-  subject.Curve = CapacityCoefficient(z, x, y);
+  const Sample samples[3] = {sample(state.DistZ, 0.0), sample(state.DistX, RoundShift(state.SOAX)),
+                             sample(state.DistY, RoundShift(state.SOAY))};
+  std::vector<CapacitySubject>& subjects = state.Capacity.Subjects;
+  if (subjects.empty()) subjects.reserve(static_cast<std::size_t>(state.NSubjects));
+  if (static_cast<int>(subjects.size()) < s) subjects.resize(static_cast<std::size_t>(s));
+  subjects[static_cast<std::size_t>(s) - 1] = Capacity(samples, MaxCurvePoints);
 }
 
 CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects) {

@@ -33,7 +33,7 @@ struct CapacityResult {
 };
 
 // The most points of one subject's C(t) curve that are kept for its figure.
-inline constexpr std::size_t MaxCurvePoints = 600;
+inline constexpr std::size_t MaxCurvePoints = 256;
 
 // The UCIP test for three samples sorted ascending (X and Y already shifted). For every
 // value v of any sample, n_A(v) counts the values >= v of sample A and
@@ -45,7 +45,8 @@ CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<doubl
 
 // C(t) at each distinct value t of the three sorted samples where H_X(t) + H_Y(t) > 0 and
 // C(t) > 0, with the Nelson-Aalen estimates H(t) = sum over values v <= t of 1 / n(v);
-// at most `maxPoints`, evenly spread over the values, the last one always kept.
+// with more such values than `maxPoints`, every k-th of them (k the smallest that keeps at
+// most about maxPoints) and always the last.
 std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
                                                const std::vector<double>& x,
                                                const std::vector<double>& y,

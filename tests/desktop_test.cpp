@@ -64,6 +64,7 @@ class DesktopTest : public QObject {
   void captionAndFileDialogs();
   void printResultsAndFigureToPdf();
   void permutationTestCancelAndScroll();
+  void griceAndCapacityFromTheMenu();
 };
 
 void DesktopTest::keysAndAccessKeys() {
@@ -336,6 +337,39 @@ void DesktopTest::permutationTestCancelAndScroll() {
       "Permutation test of the largest t"));
   const QTextBlock top = p.main->RichEditResults->cursorForPosition(QPoint(5, 5)).block();
   QVERIFY2(top.blockNumber() > 10, qPrintable(top.text()));
+}
+
+void DesktopTest::griceAndCapacityFromTheMenu() {
+  QFile study(Study);
+  QVERIFY(study.open(QIODevice::ReadOnly));
+  const QString data = QString::fromUtf8(study.readAll());
+  {
+    Program p;
+    QVERIFY(p.main->GriceBoundItem->isCheckable() && !p.main->GriceBoundItem->isChecked());
+    p.main->RichEditData->setPlainText(data);
+    p.main->AnalyzeClick();
+    QVERIFY(!p.Results().contains("Grice bound") && !p.Results().contains("Capacity test"));
+    // Ticked: applied by the next Analyze, and by the permutation test's run.
+    p.main->GriceBoundItem->setChecked(true);
+    p.main->CapacityTestItem->setChecked(true);
+    p.main->AnalyzeClick();
+    QVERIFY(p.Results().contains("Grice bound (race model, lower)"));
+    QVERIFY(p.Results().contains("  All   6.672  0.0000  super capacity"));
+    p.dialogs.permutationAnswers = {PermutationSettings{500, 0, 1, 1}};
+    p.main->PermutationTestClick();
+    QVERIFY(p.Results().contains("Permutation test of the largest t"));
+    QVERIFY(p.Results().contains("Capacity test"));
+    // The plot window offers the capacity figure, the chosen subject highlighted.
+    p.plot->ComboSubject->setCurrentIndex(4);
+    p.plot->ComboFigure->setCurrentIndex(1);
+    QVERIFY(p.plot->Figure->ShowsCapacity());
+    QCOMPARE(p.plot->Figure->CapacityModel().subjects.size(), size_t{20});
+    QCOMPARE(p.plot->Figure->CapacityModel().highlighted, 4);
+    QCOMPARE(p.plot->Figure->Model().curves.size(), size_t{5});
+  }
+  Program later;  // the choices are remembered
+  QVERIFY(later.main->GriceBoundItem->isChecked());
+  QVERIFY(later.main->CapacityTestItem->isChecked());
 }
 
 }  // namespace quellon

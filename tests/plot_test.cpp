@@ -73,6 +73,7 @@ class PlotTest : public QObject {
   void batchWritesPngOfTheRightSizeWithTheCurveColours();
   void batchWritesSvgWithFourCurvesAndTheLegend();
   void failedAnalysisWritesNoFigure();
+  void griceCurveAndCapacityFigure();
   void windowSelectorAndRedrawAfterAnalysis();
 };
 
@@ -123,6 +124,47 @@ void PlotTest::batchWritesSvgWithFourCurvesAndTheLegend() {
                              "Bound (race model)", "SOA Y = 20 ms"}) {
     QVERIFY2(text.contains(legend), legend);
   }
+}
+
+// With -grice the figure gains the Grice bound as a fifth curve, and the Miller bound says
+// which it is; -capacityplot writes the capacity figure with one line per subject.
+void PlotTest::griceCurveAndCapacityFigure() {
+  QTemporaryDir dir;
+  const Run run = Headless({Study, dir.filePath("r.txt"), "-grice", "-plot", dir.filePath("g.svg"),
+                            "-capacityplot", dir.filePath("c.svg")});
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.standardError, QByteArray());
+  auto read = [](const QString& name, QMap<QString, int>& polylines) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QXmlStreamReader xml(&file);
+    QStringList strokes{"none"};
+    QString text;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement()) {
+        const auto stroke = xml.attributes().value("stroke");
+        strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke.toString());
+        if (xml.name() == QLatin1String("polyline") &&
+            xml.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts).size() > 2)
+          ++polylines[strokes.back()];
+      }
+      if (xml.isEndElement()) strokes.pop_back();
+      if (xml.isCharacters()) text += xml.text().toString() + "\n";
+    }
+    return text;
+  };
+  QMap<QString, int> groupLines, capacityLines;
+  const QString group = read(dir.filePath("g.svg"), groupLines);
+  for (int c = 0; c < 5; ++c) QCOMPARE(groupLines.value(CurveColour(c).name()), 1);
+  QVERIFY(group.contains("Miller bound (race model, upper)"));
+  QVERIFY(group.contains("Grice bound (race model, lower)"));
+  const QString capacity = read(dir.filePath("c.svg"), capacityLines);
+  QVERIFY(capacity.contains("Capacity C(t) of 20 subjects"));
+  QVERIFY(capacity.contains("C = 1: unlimited capacity"));
+  int lines = 0;
+  for (int n : capacityLines) lines += n;
+  QCOMPARE(lines, 20);  // one per subject
 }
 
 void PlotTest::failedAnalysisWritesNoFigure() {
