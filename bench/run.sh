@@ -43,7 +43,9 @@ if command -v hyperfine >/dev/null; then
     -n "100 subjects, 20 percentiles" "build/quellon $work/hundred.txt $work/out.txt -pcts 20" \
     -n "the same with 10000 permutations" \
     "build/quellon $work/hundred.txt $work/out.txt -pcts 20 -permutations 10000" \
-    -n "trial table, 1 000 000 rows" "build/quellon $work/table.csv $work/out.txt ${table_args[*]}"
+    -n "trial table, 1 000 000 rows" "build/quellon $work/table.csv $work/out.txt ${table_args[*]}" \
+    -n "500 subjects, 50 percentiles, -grice -capacity" \
+    "build/quellon $work/large.txt $work/out.txt -pcts 50 -grice -capacity"
   # Medians resist the outliers of a busy machine better than means.
   if command -v python3 >/dev/null; then
     python3 - "$work/times.json" <<'PY'
@@ -52,6 +54,8 @@ results = json.load(open(sys.argv[1]))["results"]
 median = {r["command"]: r["median"] * 1000 for r in results}
 for name, ms in median.items():
     print(f"median {ms:7.2f} ms  {name}")
+print(f"ratio -grice -capacity / plain, 500 subjects: "
+      f"{median['500 subjects, 50 percentiles, -grice -capacity'] / median['500 subjects, 50 percentiles']:.2f}")
 print(f"ratio 32 subjects / two-line file: "
       f"{median['32 subjects, 10 percentiles'] / median['two-line data file']:.2f}")
 PY
@@ -73,6 +77,8 @@ else
   echo "median wall time (us): the same with 10000 permutations:" \
     "$(median "$work/hundred.txt" -pcts 20 -permutations 10000)"
   echo "median wall time (us): trial table, 1 000 000 rows: $(median "$work/table.csv" "${table_args[@]}")"
+  echo "median wall time (us): 500 subjects, 50 percentiles, -grice -capacity:" \
+    "$(median "$work/large.txt" -pcts 50 -grice -capacity)"
 fi
 
 echo "main window, large study (offscreen):"
