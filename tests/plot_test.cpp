@@ -64,6 +64,30 @@ class NoDialogs : public Dialogs {
   std::optional<QString> name;
 };
 
+// The text of an SVG file, and its curves (polylines of more than two points) counted by
+// their stroke colour; strokes are set on the enclosing groups.
+QString ReadSvg(const QString& name, QMap<QString, int>& polylines) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QXmlStreamReader xml(&file);
+  QStringList strokes{"none"};
+  QString text;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const auto stroke = xml.attributes().value("stroke");
+      strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke.toString());
+      if (xml.name() == QLatin1String("polyline") &&
+          xml.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts).size() > 2)
+        ++polylines[strokes.back()];
+    }
+    if (xml.isEndElement()) strokes.pop_back();
+    if (xml.isCharacters()) text += xml.text().toString() + "\n";
+  }
+  if (xml.hasError()) return QStringLiteral("XML error: ") + xml.errorString();
+  return text;
+}
+
 }  // namespace
 
 class PlotTest : public QObject {
@@ -98,27 +122,8 @@ void PlotTest::batchWritesSvgWithFourCurvesAndTheLegend() {
       Headless({Study, dir.filePath("r.txt"), "-soas", "0", "20", "-plot", dir.filePath("g.SVG")});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
-  QFile file(dir.filePath("g.SVG"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader xml(&file);
-  // Strokes are set on the enclosing groups; a curve is a polyline of more than two points.
-  QStringList strokes{"none"};
   QMap<QString, int> curvesByColour;
-  QString text;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      const auto stroke = xml.attributes().value("stroke");
-      strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke.toString());
-      if (xml.name() == QLatin1String("polyline") &&
-          xml.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts).size() > 2) {
-        ++curvesByColour[strokes.back()];
-      }
-    }
-    if (xml.isEndElement()) strokes.pop_back();
-    if (xml.isCharacters()) text += xml.text().toString() + "\n";
-  }
-  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  const QString text = ReadSvg(dir.filePath("g.SVG"), curvesByColour);
   for (int c = 0; c < 4; ++c) QCOMPARE(curvesByColour.value(CurveColour(c).name()), 1);
   for (const char* legend : {"X (single target 1)", "Y (single target 2)", "XY (redundant targets)",
                              "Bound (race model)", "SOA Y = 20 ms"}) {
@@ -134,32 +139,12 @@ void PlotTest::griceCurveAndCapacityFigure() {
                             "-capacityplot", dir.filePath("c.svg")});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
-  auto read = [](const QString& name, QMap<QString, int>& polylines) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    QXmlStreamReader xml(&file);
-    QStringList strokes{"none"};
-    QString text;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isStartElement()) {
-        const auto stroke = xml.attributes().value("stroke");
-        strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke.toString());
-        if (xml.name() == QLatin1String("polyline") &&
-            xml.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts).size() > 2)
-          ++polylines[strokes.back()];
-      }
-      if (xml.isEndElement()) strokes.pop_back();
-      if (xml.isCharacters()) text += xml.text().toString() + "\n";
-    }
-    return text;
-  };
   QMap<QString, int> groupLines, capacityLines;
-  const QString group = read(dir.filePath("g.svg"), groupLines);
+  const QString group = ReadSvg(dir.filePath("g.svg"), groupLines);
   for (int c = 0; c < 5; ++c) QCOMPARE(groupLines.value(CurveColour(c).name()), 1);
   QVERIFY(group.contains("Miller bound (race model, upper)"));
   QVERIFY(group.contains("Grice bound (race model, lower)"));
-  const QString capacity = read(dir.filePath("c.svg"), capacityLines);
+  const QString capacity = ReadSvg(dir.filePath("c.svg"), capacityLines);
   QVERIFY(capacity.contains("Capacity C(t) of 20 subjects"));
   QVERIFY(capacity.contains("C = 1: unlimited capacity"));
   int lines = 0;

@@ -18,7 +18,6 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
   const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
   const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
   const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
-  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
   if (m.empty) {
     p.setFont(titleFont);
     p.setPen(Qt::black);
@@ -27,8 +26,7 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
     p.restore();
     return;
   }
-  const QRectF plot(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
-                    area.height() - 140 * scale);
+  const QRectF plot = PlotRect(area, scale);
   const double logMin = std::log10(m.yMin), logMax = std::log10(m.yMax);
   auto toX = [&](double x) {
     return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
@@ -36,45 +34,15 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
   auto toY = [&](double c) {
     return plot.bottom() - (std::log10(c) - logMin) / (logMax - logMin) * plot.height();
   };
-
-  p.setPen(Qt::black);
-  p.setFont(titleFont);
-  p.drawText(QRectF(area.left(), area.top() + 8 * scale, area.width(), 40 * scale),
-             Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m.title));
-
-  p.setFont(tickFont);
-  const QFontMetricsF tickMetrics(tickFont);
-  for (double t : m.x.ticks) {
-    const qreal x = toX(t);
-    p.setPen(QPen(QColor(225, 225, 225), 1));
-    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 6 * scale));
-    p.drawText(QRectF(x - 50, plot.bottom() + 8 * scale, 100, tickMetrics.height()),
-               Qt::AlignHCenter | Qt::AlignTop, TickText(t, m.x.step, m.decimalSeparator));
-  }
-  for (double c : m.yTicks) {
-    const qreal y = toY(c);
-    p.setPen(QPen(QColor(225, 225, 225), 1));
-    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(plot.left() - 6 * scale, y), QPointF(plot.left(), y));
-    p.drawText(QRectF(plot.left() - 70 * scale, y - tickMetrics.height() / 2, 60 * scale,
-                      tickMetrics.height()),
-               Qt::AlignRight | Qt::AlignVCenter, TickText(c, c, m.decimalSeparator));
-  }
-  p.setPen(QPen(Qt::black, 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(plot);
-  p.setFont(labelFont);
-  p.drawText(QRectF(plot.left(), plot.bottom() + 34 * scale, plot.width(), 30 * scale),
-             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("t (ms)"));
-  p.save();
-  p.translate(area.left() + 22 * scale, plot.center().y());
-  p.rotate(-90);
-  p.drawText(QRectF(-plot.height() / 2, -12 * scale, plot.height(), 30 * scale), Qt::AlignCenter,
-             QStringLiteral("Capacity coefficient C(t), logarithmic"));
-  p.restore();
+  FigureFrame frame{QString::fromStdString(m.title),
+                    QStringLiteral("t (ms)"),
+                    QStringLiteral("Capacity coefficient C(t), logarithmic"),
+                    {},
+                    {}};
+  for (double t : m.x.ticks)
+    frame.xTicks.push_back({toX(t), TickText(t, m.x.step, m.decimalSeparator)});
+  for (double c : m.yTicks) frame.yTicks.push_back({toY(c), TickText(c, c, m.decimalSeparator)});
+  DrawFigureFrame(p, area, plot, scale, frame);
 
   p.save();
   p.setClipRect(plot);

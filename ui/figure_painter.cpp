@@ -86,6 +86,56 @@ QColor CurveColour(int curve) {
   return Styles[curve].colour;
 }
 
+QRectF PlotRect(const QRectF& area, qreal scale) {
+  return QRectF(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
+                area.height() - 140 * scale);
+}
+
+void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal scale,
+                     const FigureFrame& frame) {
+  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
+  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
+  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
+  // Title.
+  p.setPen(Qt::black);
+  p.setFont(titleFont);
+  p.drawText(QRectF(area.left(), area.top() + 8 * scale, area.width(), 40 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, frame.title);
+
+  // Grid, axes and ticks.
+  p.setFont(tickFont);
+  const QFontMetricsF tickMetrics(tickFont);
+  for (const auto& [x, text] : frame.xTicks) {
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 6 * scale));
+    p.drawText(QRectF(x - 50, plot.bottom() + 8 * scale, 100, tickMetrics.height()),
+               Qt::AlignHCenter | Qt::AlignTop, text);
+  }
+  for (const auto& [y, text] : frame.yTicks) {
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(plot.left() - 6 * scale, y), QPointF(plot.left(), y));
+    p.drawText(QRectF(plot.left() - 70 * scale, y - tickMetrics.height() / 2, 60 * scale,
+                      tickMetrics.height()),
+               Qt::AlignRight | Qt::AlignVCenter, text);
+  }
+  p.setPen(QPen(Qt::black, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.setFont(labelFont);
+  p.drawText(QRectF(plot.left(), plot.bottom() + 34 * scale, plot.width(), 30 * scale),
+             Qt::AlignHCenter | Qt::AlignTop, frame.xLabel);
+  p.save();
+  p.translate(area.left() + 22 * scale, plot.center().y());
+  p.rotate(-90);
+  p.drawText(QRectF(-plot.height() / 2, -12 * scale, plot.height(), 30 * scale), Qt::AlignCenter,
+             frame.yLabel);
+  p.restore();
+}
+
 void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -93,7 +143,6 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
   const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
   const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
-  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
 
   if (m.empty) {
     p.setFont(titleFont);
@@ -103,8 +152,7 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
     return;
   }
 
-  const QRectF plot(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
-                    area.height() - 140 * scale);
+  const QRectF plot = PlotRect(area, scale);
   auto toX = [&](double x) {
     return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
   };
@@ -113,46 +161,16 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   };
   auto at = [&](const FigurePoint& fp) { return QPointF(toX(fp.x), toY(fp.y)); };
 
-  // Title.
-  p.setPen(Qt::black);
-  p.setFont(titleFont);
-  p.drawText(QRectF(area.left(), area.top() + 8 * scale, area.width(), 40 * scale),
-             Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m.title));
-
-  // Grid, axes and ticks.
-  p.setFont(tickFont);
-  const QFontMetricsF tickMetrics(tickFont);
-  for (double t : m.x.ticks) {
-    const qreal x = toX(t);
-    p.setPen(QPen(QColor(225, 225, 225), 1));
-    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 6 * scale));
-    p.drawText(QRectF(x - 50, plot.bottom() + 8 * scale, 100, tickMetrics.height()),
-               Qt::AlignHCenter | Qt::AlignTop, TickText(t, m.x.step, m.decimalSeparator));
-  }
-  for (double t : m.y.ticks) {
-    const qreal y = toY(t);
-    p.setPen(QPen(QColor(225, 225, 225), 1));
-    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(plot.left() - 6 * scale, y), QPointF(plot.left(), y));
-    p.drawText(QRectF(plot.left() - 70 * scale, y - tickMetrics.height() / 2, 60 * scale,
-                      tickMetrics.height()),
-               Qt::AlignRight | Qt::AlignVCenter, TickText(t, m.y.step, m.decimalSeparator));
-  }
-  p.setPen(QPen(Qt::black, 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(plot);
-  p.setFont(labelFont);
-  p.drawText(QRectF(plot.left(), plot.bottom() + 34 * scale, plot.width(), 30 * scale),
-             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("RT (ms)"));
-  p.save();
-  p.translate(area.left() + 22 * scale, plot.center().y());
-  p.rotate(-90);
-  p.drawText(QRectF(-plot.height() / 2, -12 * scale, plot.height(), 30 * scale), Qt::AlignCenter,
-             QStringLiteral("Cumulative probability"));
-  p.restore();
+  FigureFrame frame{QString::fromStdString(m.title),
+                    QStringLiteral("RT (ms)"),
+                    QStringLiteral("Cumulative probability"),
+                    {},
+                    {}};
+  for (double t : m.x.ticks)
+    frame.xTicks.push_back({toX(t), TickText(t, m.x.step, m.decimalSeparator)});
+  for (double t : m.y.ticks)
+    frame.yTicks.push_back({toY(t), TickText(t, m.y.step, m.decimalSeparator)});
+  DrawFigureFrame(p, area, plot, scale, frame);
 
   // Where Z is faster than the bound: tinted and hatched, so it shows in black and white.
   for (const ShadedBand& band : m.shaded) {
@@ -199,8 +217,12 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
   for (size_t c = 0; c < nCurves; ++c)
     textW = std::max(textW, lm.horizontalAdvance(Legend(c, nCurves)));
-  const QRectF box(plot.left() + 12 * scale, plot.top() + 12 * scale, textW + 70 * scale,
-                   rows * rowH + 10 * scale);
+  QRectF box(plot.left() + 12 * scale, plot.top() + 12 * scale, textW + 70 * scale,
+             rows * rowH + 10 * scale);
+  // With the Grice bound the legend is taller than the room top left; bottom right, where
+  // no CDF is at a low probability and a long RT, is free.
+  if (nCurves > 4)
+    box.moveBottomRight(QPointF(plot.right() - 12 * scale, plot.bottom() - 12 * scale));
   p.setPen(QPen(QColor(120, 120, 120), 1));
   p.setBrush(QColor(255, 255, 255, 235));
   p.drawRect(box);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/batch_run.h"
 #include "app/output_files.h"
@@ -26,6 +28,21 @@ void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area
 // The size of figure files, in pixels.
 inline constexpr int FigureWidth = 1000;
 inline constexpr int FigureHeight = 700;
+
+// The plot rectangle of a figure drawn into `area` at `scale` (of FigureWidth x FigureHeight).
+QRectF PlotRect(const QRectF& area, qreal scale);
+
+// What both figures draw around their curves: the title, the grid with its ticks at the given
+// positions, the frame and the axis labels.
+struct FigureFrame {
+  QString title;
+  QString xLabel;
+  QString yLabel;
+  std::vector<std::pair<qreal, QString>> xTicks;  // device x and label
+  std::vector<std::pair<qreal, QString>> yTicks;  // device y and label
+};
+void DrawFigureFrame(QPainter& painter, const QRectF& area, const QRectF& plot, qreal scale,
+                     const FigureFrame& frame);
 
 // The text of an axis tick at v, with as many decimals as the step needs.
 QString TickText(double v, double step, const std::string& separator);
