@@ -9,13 +9,17 @@
 
 namespace quellon {
 
+std::string BatchHost::DataFileBytes(const std::string& fileName) {
+  return ReadDataFileBytes(fileName);
+}
+
 bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure) {
   // Nothing is read or written when an output would overwrite the data or another output.
   CheckOutputFiles(cl);
   std::optional<TrialImport> table;
   if (cl.TableGiven) {
-    table = ImportTrialTable(ReadDataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
+    table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              state.Separators);
     host.SetDataText(table->DataText());
     if (const int few = table->FewTrialSubjects()) host.ShowMessage(FewTrialsWarning(few));

@@ -16,6 +16,8 @@ class BatchHost : public Host {
  public:
   // Replace the data lines by the file's lines; FileError when it cannot be read.
   virtual void LoadDataFile(const std::string& fileName) = 0;
+  // The bytes of the data file (a trial table); FileError when it cannot be read.
+  virtual std::string DataFileBytes(const std::string& fileName);
   // Replace the data lines by a text in the data file's format.
   virtual void SetDataText(std::string_view text) = 0;
   virtual void SetNPctilesText(const std::string& text) = 0;

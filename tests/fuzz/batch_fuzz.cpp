@@ -16,6 +16,7 @@
 #include "app/headless_host.h"
 #include "app/output_files.h"
 #include "report/analysis_snapshot.h"
+#include "report/capacity_figure.h"
 #include "report/csv_export.h"
 #include "report/figure_model.h"
 
@@ -28,6 +29,7 @@ class MemoryHost : public HeadlessHost {
  public:
   MemoryHost(std::FILE* messages, std::string_view data) : HeadlessHost(messages), data_(data) {}
   void LoadDataFile(const std::string&) override { SetDataBytes(data_); }
+  std::string DataFileBytes(const std::string&) override { return std::string(data_); }
   void SaveResultsFile(const std::string&) override { saved_ = Results().FileBytes(); }
 
  private:
@@ -64,10 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   CommandLineState cl;
   MemoryHost host(messages, data);
   ScanCommandLine(params, *state, cl, [&](std::string_view text) { host.ShowMessage(text); });
-  // The CSV table and the figure are made in memory below, never written to files.
-  const bool csv = cl.CsvGiven, plot = cl.PlotGiven;
-  if (plot) (void)FigureTypeOf(cl.PlotFileName);
-  cl.CsvGiven = cl.PlotGiven = false;
+  // The CSV tables and the figures are made in memory below, never written to files.
+  const bool csv = cl.CsvGiven || cl.SummaryGiven || cl.SaveDataGiven;
+  const bool plot = cl.PlotGiven || cl.CapacityPlotGiven;
+  if (cl.PlotGiven) (void)FigureTypeOf(cl.PlotFileName);
+  cl.CsvGiven = cl.PlotGiven = cl.CapacityPlotGiven = cl.SummaryGiven = cl.SaveDataGiven = false;
   cl.Permutation.Permutations = std::min(cl.Permutation.Permutations, MaxFuzzPermutations);
   bool analysed = false;
   try {
@@ -80,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (analysed && (csv || plot)) {
     const AnalysisSnapshot snapshot = TakeSnapshot(*state, "");
     if (csv) (void)ResultsCsv(snapshot);
-    if (plot)
-      for (int subject = 0; subject <= std::min(snapshot.NSubjects(), 3); ++subject)
+    if (plot) {
+      for (int subject = 0; subject <= std::min(snapshot.NSubjects(), 3); ++subject) {
         (void)BuildFigure(snapshot, subject);
+        (void)BuildCapacityFigure(snapshot, subject);
+      }
+    }
   }
   return 0;
 }

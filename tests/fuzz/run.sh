@@ -11,11 +11,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 corpus=$work/corpus
 mkdir -p "$corpus"
-# A seed per golden case: its options (from the third parameter on), an empty line, its data.
+# A seed per golden case: its options (from the third parameter on), an empty line, its data
+# file or trial table.
 for case in "$golden"/*/; do
-  [ -f "$case/args" ] && [ -f "$case/data.txt" ] || continue
+  data=$case/data.txt
+  [ -f "$data" ] || data=$case/trials.csv
+  [ -f "$case/args" ] && [ -f "$data" ] || continue
   name=$(basename "$case")
-  { tail -n +3 "$case/args"; echo; cat "$case/data.txt"; } | head -c 16384 >"$corpus/$name"
+  { tail -n +3 "$case/args"; echo; cat "$data"; } | head -c 16384 >"$corpus/$name"
 done
 echo "Fuzzing the batch run for $seconds s from $(ls "$corpus" | wc -l) seeds"
 cd "$work"
