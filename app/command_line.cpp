@@ -40,6 +40,21 @@ constexpr std::array<OptionSpec, 21> Options = {{
     {"-capacityplot", 1},
 }};
 
+// The options whose value is the name of a file to write.
+struct FileOption {
+  std::string_view name;
+  bool CommandLineState::*given;
+  std::string CommandLineState::*fileName;
+};
+constexpr FileOption FileOptions[] = {
+    {"-plot", &CommandLineState::PlotGiven, &CommandLineState::PlotFileName},
+    {"-csv", &CommandLineState::CsvGiven, &CommandLineState::CsvFileName},
+    {"-capacityplot", &CommandLineState::CapacityPlotGiven,
+     &CommandLineState::CapacityPlotFileName},
+    {"-savedata", &CommandLineState::SaveDataGiven, &CommandLineState::SaveDataFileName},
+    {"-summary", &CommandLineState::SummaryGiven, &CommandLineState::SummaryFileName},
+};
+
 bool IsTableOption(std::string_view name) {
   return name == "-conditions" || name == "-keep" || name == "-drop" || name == "-rtrange" ||
          name == "-rtunit" || name == "-savedata" || name == "-summary";
@@ -149,14 +164,6 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       cl.PctsGiven = true;
       cl.PctsText = param(i + 1);
     }
-    if (p == "-plot") {
-      if (auto name = fileNameAfter(i, p)) {
-        cl.PlotGiven = true;
-        cl.PlotFileName = *name;
-      } else {
-        values = 0;
-      }
-    }
     if (p == "-permutations") {
       const auto k = TryTextToInt(param(i + 1));
       if (k && *k >= 1) {
@@ -182,25 +189,18 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       else
         showIllegalParams();
     }
-    if (p == "-csv") {
-      if (auto name = fileNameAfter(i, p)) {
-        cl.CsvGiven = true;
-        cl.CsvFileName = *name;
-      } else {
-        values = 0;
-      }
-    }
     if (p == "-grice") state.GriceWanted = true;
     if (p == "-capacity") state.CapacityWanted = true;
-    if (p == "-capacityplot") {
+    for (const FileOption& option : FileOptions) {
+      if (p != option.name) continue;
       if (auto name = fileNameAfter(i, p)) {
-        cl.CapacityPlotGiven = true;
-        cl.CapacityPlotFileName = *name;
-        state.CapacityWanted = true;  // the figure needs the test's curves
+        cl.*option.given = true;
+        cl.*option.fileName = *name;
       } else {
         values = 0;
       }
     }
+    if (p == "-capacityplot" && cl.CapacityPlotGiven) state.CapacityWanted = true;
     if (IsTableOption(p)) tableOptionsSeen.push_back(p);
     if (p == "-table") {
       if (auto names = valuesAfter(i, 3)) {
@@ -246,22 +246,6 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         cl.Import.rtInSeconds = unit == "s";
       else
         showIllegalParams();
-    }
-    if (p == "-savedata") {
-      if (auto name = fileNameAfter(i, p)) {
-        cl.SaveDataGiven = true;
-        cl.SaveDataFileName = *name;
-      } else {
-        values = 0;
-      }
-    }
-    if (p == "-summary") {
-      if (auto name = fileNameAfter(i, p)) {
-        cl.SummaryGiven = true;
-        cl.SummaryFileName = *name;
-      } else {
-        values = 0;
-      }
     }
     for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
   }

@@ -269,17 +269,19 @@ void TFormResults::Guarded(const std::function<void()>& command) {
   }
 }
 
+std::optional<QString> TFormResults::AskDataFileName(QString& rememberedName,
+                                                     const FileDialogKind& kind) {
+  if (DataLineCount() > 1 && !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?")))
+    return std::nullopt;
+  const std::optional<QString> name = dialogs_.OpenFileName(this, rememberedName, kind);
+  if (name) rememberedName = *name;
+  return name;
+}
+
 void TFormResults::FileOpenDataClick() {
   Guarded([this] {
-    if (DataLineCount() > 1 &&
-        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
-      return;
-    }
-    const std::optional<QString> name =
-        dialogs_.OpenFileName(this, openDialogName_, file_dialogs::LoadData);
-    if (!name) return;
-    openDialogName_ = *name;
-    LoadDataNamed(*name);
+    if (const auto name = AskDataFileName(openDialogName_, file_dialogs::LoadData))
+      LoadDataNamed(*name);
   });
 }
 
@@ -294,42 +296,33 @@ void TFormResults::LoadDataNamed(const QString& name) {
 
 void TFormResults::FileImportTableClick() {
   Guarded([this] {
-    if (DataLineCount() > 1 &&
-        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
-      return;
-    }
-    const std::optional<QString> name =
-        dialogs_.OpenFileName(this, importDialogName_, file_dialogs::ImportTable);
-    if (!name) return;
-    importDialogName_ = *name;
-    ImportTableNamed(*name);
+    if (const auto name = AskDataFileName(importDialogName_, file_dialogs::ImportTable))
+      ImportTableNamed(*name);
   });
 }
 
 void TFormResults::ImportTableNamed(const QString& name) {
-  {
-    const std::string fileName = ToUtf8(name);
-    const std::string bytes = ReadDataFileBytes(fileName);
-    if (!importSettings_) importSettings_ = LoadImportSettings();
-    const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
-        this, QFileInfo(name).fileName(), bytes, *importSettings_, state_.Separators);
-    if (!settings) return;
-    importSettings_ = *settings;
-    StoreImportSettings(*settings);
-    const TrialImport table = ImportTrialTable(bytes, *settings, fileName, state_.Separators);
-    SetDataText(table.DataText());
-    state_.DataFileName = fileName;
-    subjectLabels_ = table.Labels();
-    RichEditResults->clear();
-    UpdateCaption();
-    Recent().Add(name, true);
-    if (windows_.FormImportSummary) {
-      windows_.FormImportSummary->SetSummary(table, QFileInfo(name).fileName());
-      windows_.FormImportSummary->ShowInFront();
-    }
-    if (const int few = table.FewTrialSubjects())
-      dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
+  const std::string fileName = ToUtf8(name);
+  const std::string bytes = ReadDataFileBytes(fileName);
+  if (!importSettings_) importSettings_ = LoadImportSettings();
+  const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
+      this, QFileInfo(name).fileName(), bytes, *importSettings_, state_.Separators);
+  if (!settings) return;
+  importSettings_ = *settings;
+  StoreImportSettings(*settings);
+  const TrialImport table = ImportTrialTable(bytes, *settings, fileName, state_.Separators);
+  SetDataText(table.DataText());
+  state_.DataFileName = fileName;
+  subjectLabels_ = table.Labels();
+  RichEditResults->clear();
+  UpdateCaption();
+  Recent().Add(name, true);
+  if (windows_.FormImportSummary) {
+    windows_.FormImportSummary->SetSummary(table, QFileInfo(name).fileName());
+    windows_.FormImportSummary->ShowInFront();
   }
+  if (const int few = table.FewTrialSubjects())
+    dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
 }
 
 RecentFiles& TFormResults::Recent() {

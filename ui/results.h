@@ -163,6 +163,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   const TextBuffer& DataCache() const;
   // One analysis, with the permutation test when settings are given.
   void RunAnalysis(const PermutationSettings* permutation);
+  // After the question whether to replace data, the name chosen in the open dialog.
+  std::optional<QString> AskDataFileName(QString& rememberedName, const FileDialogKind& kind);
   void LoadDataNamed(const QString& name);
   void ImportTableNamed(const QString& name);
   void OpenRecent(const RecentFile& file);
