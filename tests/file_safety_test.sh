@@ -120,16 +120,21 @@ mkdir locked
 echo "old bytes of locked/res.txt" >locked/res.txt
 chmod 666 locked/res.txt
 chmod 755 "$work"
+locked_program=$program
 if [ "$(id -u)" = 0 ]; then
   chmod 755 locked
   chmod 644 data.txt
+  # The build folder may be private to root: the other user runs a copy of the program.
+  cp "$program" "$work/quellon-copy"
+  chmod 755 "$work/quellon-copy"
+  locked_program=$work/quellon-copy
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 else
   chmod 555 locked
   as_user=()
 fi
-"${as_user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$program" data.txt locked/res.txt \
-  >out.txt 2>err.txt </dev/null
+"${as_user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$locked_program" data.txt \
+  locked/res.txt >out.txt 2>err.txt </dev/null
 code=$?
 chmod 755 locked
 check "locked folder: exit 2" [ "$code" = 2 ]
