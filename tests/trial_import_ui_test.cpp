@@ -70,6 +70,10 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   QCOMPARE(p.summary->Table->item(0, 5)->text(), QString("1"));  // omitted
   QCOMPARE(p.summary->Table->item(0, 7)->text(), QString("1"));  // filtered
   QCOMPARE(p.summary->Table->item(2, 0)->text(), QString("total"));
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    QTest::qWait(200);
+    p.summary->grab().save(QString::fromLocal8Bit(shots) + "/import-summary.png");
+  }
   p.dialogs.saveNames = {dir.filePath("summary")};
   p.summary->ButtonSaveClick();
   QCOMPARE(ReadAll(dir.filePath("summary.csv")),
