@@ -1,5 +1,5 @@
 // The state of one analysis run. One instance lives for the whole program and every run
-// overwrites it; nothing in it is allocated per run.
+// overwrites it; only the capacity test's per-subject results are allocated per run.
 #pragma once
 
 #include <string>
