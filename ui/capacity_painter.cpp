@@ -12,20 +12,14 @@
 namespace quellon {
 
 void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& area) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillRect(area, Qt::white);
-  const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
-  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
-  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
+  const qreal scale = BeginFigure(p, area);
   if (m.empty) {
-    p.setFont(titleFont);
-    p.setPen(Qt::black);
-    p.drawText(area, Qt::AlignCenter,
-               QStringLiteral("No capacity test: tick Analysis > Capacity test and analyze."));
-    p.restore();
+    EndFigureWithMessage(p, area, scale,
+                         QStringLiteral("No capacity test: tick Analysis > Capacity test and "
+                                        "analyze."));
     return;
   }
+  const QFont labelFont = FigureFont(FigureText::Label, scale);
   const QRectF plot = PlotRect(area, scale);
   const double logMin = std::log10(m.yMin), logMax = std::log10(m.yMax);
   auto toX = [&](double x) {

@@ -86,6 +86,32 @@ QColor CurveColour(int curve) {
   return Styles[curve].colour;
 }
 
+QFont FigureFont(FigureText text, qreal scale) {
+  switch (text) {
+    case FigureText::Title:
+      return MakeFont(Family::Arial, std::max(10, int(20 * scale)));
+    case FigureText::Label:
+      return MakeFont(Family::Arial, std::max(9, int(16 * scale)));
+    case FigureText::Tick:
+      break;
+  }
+  return MakeFont(Family::Arial, std::max(8, int(14 * scale)));
+}
+
+qreal BeginFigure(QPainter& p, const QRectF& area) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(area, Qt::white);
+  return std::min(area.width() / FigureWidth, area.height() / FigureHeight);
+}
+
+void EndFigureWithMessage(QPainter& p, const QRectF& area, qreal scale, const QString& text) {
+  p.setFont(FigureFont(FigureText::Title, scale));
+  p.setPen(Qt::black);
+  p.drawText(area, Qt::AlignCenter, text);
+  p.restore();
+}
+
 QRectF PlotRect(const QRectF& area, qreal scale) {
   return QRectF(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
                 area.height() - 140 * scale);
@@ -93,9 +119,9 @@ QRectF PlotRect(const QRectF& area, qreal scale) {
 
 void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal scale,
                      const FigureFrame& frame) {
-  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
-  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
-  const QFont tickFont = MakeFont(Family::Arial, std::max(8, int(14 * scale)));
+  const QFont titleFont = FigureFont(FigureText::Title, scale);
+  const QFont labelFont = FigureFont(FigureText::Label, scale);
+  const QFont tickFont = FigureFont(FigureText::Tick, scale);
   // Title.
   p.setPen(Qt::black);
   p.setFont(titleFont);
@@ -137,20 +163,12 @@ void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal 
 }
 
 void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillRect(area, Qt::white);
-  const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
-  const QFont titleFont = MakeFont(Family::Arial, std::max(10, int(20 * scale)));
-  const QFont labelFont = MakeFont(Family::Arial, std::max(9, int(16 * scale)));
-
+  const qreal scale = BeginFigure(p, area);
   if (m.empty) {
-    p.setFont(titleFont);
-    p.setPen(Qt::black);
-    p.drawText(area, Qt::AlignCenter, QStringLiteral("No analysis yet: press Analyze first."));
-    p.restore();
+    EndFigureWithMessage(p, area, scale, QStringLiteral("No analysis yet: press Analyze first."));
     return;
   }
+  const QFont labelFont = FigureFont(FigureText::Label, scale);
 
   const QRectF plot = PlotRect(area, scale);
   auto toX = [&](double x) {

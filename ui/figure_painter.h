@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -28,6 +29,16 @@ void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area
 // The size of figure files, in pixels.
 inline constexpr int FigureWidth = 1000;
 inline constexpr int FigureHeight = 700;
+
+// Starts painting a figure into `area`: saves the painter and fills the area white; the
+// figure's scale (1 at FigureWidth x FigureHeight).
+qreal BeginFigure(QPainter& painter, const QRectF& area);
+// Ends a figure that has nothing to draw with one centred line.
+void EndFigureWithMessage(QPainter& painter, const QRectF& area, qreal scale, const QString& text);
+
+// The figures' fonts at a scale.
+enum class FigureText { Title, Label, Tick };
+QFont FigureFont(FigureText text, qreal scale);
 
 // The plot rectangle of a figure drawn into `area` at `scale` (of FigureWidth x FigureHeight).
 QRectF PlotRect(const QRectF& area, qreal scale);
