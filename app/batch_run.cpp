@@ -3,6 +3,7 @@
 #include "app/output_files.h"
 #include "app/text_file.h"
 #include "engine/analysis_run.h"
+#include "engine/message_text.h"
 #include "report/csv_export.h"
 #include "report/import_summary.h"
 #include "report/results_report.h"
@@ -11,6 +12,19 @@ namespace quellon {
 
 std::string BatchHost::DataFileBytes(const std::string& fileName) {
   return ReadDataFileBytes(fileName);
+}
+
+void BatchHost::Note(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName) {
+  std::string line = "The analysis failed";
+  if (!state.FailureCause.empty()) line += ": " + state.FailureCause;
+  if (!state.FailureHelp.empty()) line += "; " + state.FailureHelp;
+  return line + ". The results file " + Quoted(resultsFileName) + " is empty.";
 }
 
 bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
@@ -22,11 +36,19 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              state.Separators);
     host.SetDataText(table->DataText());
+    if (const std::string note = SkippedLineNote(*table, cl.InputFileName); !note.empty())
+      host.Note(note);
     if (const int few = table->FewTrialSubjects()) host.ShowMessage(FewTrialsWarning(few));
+    if (!cl.RtUnitGiven) {
+      if (const std::string warning = SecondsWarning(*table, state.Separators.DecimalSeparator);
+          !warning.empty())
+        host.Note(warning);
+    }
   } else {
     host.LoadDataFile(cl.InputFileName);
   }
-  const std::vector<std::string> labels = table ? table->Labels() : std::vector<std::string>();
+  state.SubjectLabels = table ? table->Labels() : std::vector<std::string>();
+  const std::vector<std::string>& labels = state.SubjectLabels;
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
   const bool analysed = PrepareAnalysis(state, host);
   if (analysed) WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
@@ -42,6 +64,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
     writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity);
+  if (!analysed) host.Note(AnalysisFailedLine(state, cl.OutputFileName));
   return analysed;
 }
 

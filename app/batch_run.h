@@ -23,7 +23,13 @@ class BatchHost : public Host {
   virtual void SetNPctilesText(const std::string& text) = 0;
   // Save the result lines to the file; FileError when it cannot be created.
   virtual void SaveResultsFile(const std::string& fileName) = 0;
+  // A line on standard error that never waits for an answer: notes of the import, the
+  // last line of a failed run.
+  virtual void Note(std::string_view text);
 };
+
+// The last line of a failed batch run: its first cause, what helps, and the empty file.
+std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName);
 
 // The two figures: the CDFs with the race model's bounds, and the capacity coefficients.
 enum class FigureKind { Cdf = 0, Capacity = 1 };
@@ -33,8 +39,10 @@ using FigureWriter = std::function<void(const RunState& state, const std::string
                                         const std::string& fileName, FigureKind kind)>;
 
 // With "-table" the data file is a trial table: its three data lines per subject take the
-// place of the file's lines, a warning names subjects with few trials, and "-savedata" and
-// "-summary" are written after the results file.
+// place of the file's lines and its labels name the subjects in the report; a warning names
+// subjects with few trials, notes say when a first line was skipped and when the RTs look
+// like seconds, and "-savedata" and "-summary" are written after the results file. A failed
+// analysis ends with AnalysisFailedLine.
 // Errors that reach the default error report (a trial table that cannot be imported, output files
 // that clash with the data file or each other, a figure of unknown type, file errors, a percentile
 // count that is not an integer) propagate as exceptions and the remaining steps are skipped. After

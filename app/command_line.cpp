@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 21> Options = {{
+constexpr std::array<OptionSpec, 23> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -33,6 +33,8 @@ constexpr std::array<OptionSpec, 21> Options = {{
     {"-drop", 2},
     {"-rtrange", 2},
     {"-rtunit", 1},
+    {"-skiprows", 1},
+    {"-decimal", 1},
     {"-savedata", 1},
     {"-summary", 1},
     {"-grice", 0},
@@ -57,7 +59,8 @@ constexpr FileOption FileOptions[] = {
 
 bool IsTableOption(std::string_view name) {
   return name == "-conditions" || name == "-keep" || name == "-drop" || name == "-rtrange" ||
-         name == "-rtunit" || name == "-savedata" || name == "-summary";
+         name == "-rtunit" || name == "-skiprows" || name == "-decimal" || name == "-savedata" ||
+         name == "-summary";
 }
 
 const OptionSpec* FindOption(std::string_view text) {
@@ -96,6 +99,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.CapacityPlotGiven = false;
   cl.TableGiven = false;
   cl.Import = ImportSettings{};
+  cl.RtUnitGiven = false;
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -242,8 +246,24 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     if (p == "-rtunit") {
       const std::string unit = param(i + 1);
-      if (unit == "s" || unit == "ms")
+      if (unit == "s" || unit == "ms") {
         cl.Import.rtInSeconds = unit == "s";
+        cl.RtUnitGiven = true;
+      } else {
+        showIllegalParams();
+      }
+    }
+    if (p == "-skiprows") {
+      const auto n = TryTextToInt(param(i + 1));
+      if (n && *n >= 0)
+        cl.Import.skipRows = *n;
+      else
+        showIllegalParams();
+    }
+    if (p == "-decimal") {
+      const std::string mark = param(i + 1);
+      if (mark == "comma" || mark == "period")
+        cl.Import.decimal = mark == "comma" ? DecimalMark::Comma : DecimalMark::Period;
       else
         showIllegalParams();
     }

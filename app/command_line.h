@@ -29,6 +29,7 @@ struct CommandLineState {
   // A trial table as the data file ("-table" and its options).
   bool TableGiven = false;
   ImportSettings Import;
+  bool RtUnitGiven = false;  // "-rtunit": no warning about RTs that look like seconds
   bool SaveDataGiven = false;
   std::string SaveDataFileName;  // the three data lines made from the table
   bool SummaryGiven = false;

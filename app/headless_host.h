@@ -36,6 +36,7 @@ class HeadlessHost : public BatchHost {
   void SetDataText(std::string_view text) override { SetDataBytes(text); }
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
+  void Note(std::string_view text) override { ShowMessage(text); }
 
   // The data lines from file bytes, and the result lines, for hosts that keep files in memory.
   void SetDataBytes(std::string_view bytes) { data_.SetFromFileBytes(bytes); }

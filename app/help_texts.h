@@ -100,6 +100,9 @@ Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime wri
  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE (repeatable)
  -rtrange MIN MAX      use only RTs from MIN to MAX ms
  -rtunit s | ms        the unit of the RT column (default ms)
+ -skiprows N           N lines stand before the header row (default: a first line that is
+                       not a header row is skipped)
+ -decimal comma|period how the RT column's commas read (default: the column decides)
  -savedata FILE        also save the data lines made from the table
  -summary FILE         also save the import summary (trials kept and left out per subject) as CSV
 
@@ -205,9 +208,13 @@ inline constexpr std::string_view UsageText =
     "  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE; repeatable (default: none)\n"
     "  -rtrange MIN MAX      use only RTs from MIN to MAX ms (default: all)\n"
     "  -rtunit s|ms          unit of the RT column (default ms)\n"
+    "  -skiprows N           lines before the header row (default: a first line without the\n"
+    "                        header's delimiters is skipped)\n"
+    "  -decimal comma|period the RT column's decimal separator (default: the column decides)\n"
     "  -savedata FILE        also write the data lines made from the table (default: none)\n"
     "  -summary FILE         also write the import summary as CSV (default: none)\n"
-    "Exit codes: 0 run completed (the results file is empty after a failed analysis),\n"
+    "Exit codes: 0 run completed (after a failed analysis the results file is empty and the\n"
+    "            last line on standard error says why),\n"
     "            1 fatal data error, 2 file or parameter error.\n";
 
 }  // namespace quellon

@@ -42,6 +42,10 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
     NextToken(work, token);
     if (nValues > MaxRT) {
       state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(
+          state,
+          "line " + lineNumber + " of the data has more than " + std::to_string(MaxRT) + " values",
+          "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
       host.ShowMessage("Too many values in line " + lineNumber + " of data: at most " +
                        std::to_string(MaxRT) + " are allowed.");
       nValues = 0;
@@ -50,6 +54,11 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
     const auto value = TryTextToReal(token, state.Separators);
     if (!value) {
       state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(
+          state,
+          "line " + lineNumber + " of the data holds " + Quoted(token) + ", which is not a number",
+          "numbers only, separated by blanks, with the decimal separator " +
+              Quoted(state.Separators.DecimalSeparator));
       host.ShowMessage("Illegal number " + Quoted(token) + " encountered in line " + lineNumber +
                        " of data.");
       nValues = 0;
@@ -89,6 +98,8 @@ void ComputeAllSubjects(RunState& state, Host& host) {
 
 bool PrepareAnalysis(RunState& state, Host& host) {
   host.ClearResults();
+  state.FailureCause.clear();
+  state.FailureHelp.clear();
   state.NPctiles = TextToInt(host.NPctilesText());
   const int lines = host.DataLineCount();
   state.NSubjects = lines / 3;
@@ -105,6 +116,10 @@ bool PrepareAnalysis(RunState& state, Host& host) {
   // The result tables hold MaxPctiles points; a larger count is refused before any entry
   // beyond them could be written.
   if (state.NPctiles > MaxPctiles) {
+    RecordFailure(state,
+                  std::to_string(state.NPctiles) + " percentiles are more than the " +
+                      std::to_string(MaxPctiles) + " this version can handle",
+                  "fewer percentiles (-pcts " + std::to_string(MaxPctiles) + ")");
     host.ShowMessage("Sorry, this version can only handle a maximum of " +
                      std::to_string(MaxPctiles) + " percentiles. " +
                      std::to_string(state.NPctiles) + " is too many!");
@@ -115,7 +130,13 @@ bool PrepareAnalysis(RunState& state, Host& host) {
     state.SOAY = TextToReal(host.SOA2Text(), state.Separators);
   }
   ComputeAllSubjects(state, host);
-  if (state.NSubjects == 0) host.ShowMessage("There are not enough data lines to analyze!");
+  if (state.NSubjects == 0) {
+    RecordFailure(state,
+                  "the data have " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                      ", fewer than the three of one subject",
+                  "three data lines per subject: the RTs of X, of Y and of XY");
+    host.ShowMessage("There are not enough data lines to analyze!");
+  }
   return state.NSubjects > 0 && state.ErrorCode == ErrNone;
 }
 

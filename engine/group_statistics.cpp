@@ -32,7 +32,36 @@ PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>&
 }
 
 double TwoTailedP(int nSubjects, double t) {
-  return FProbability(1, nSubjects - 1, t * t);
+  const int nu = nSubjects - 1;
+  if (nu <= 0 || !(t * t > 0.0)) return 1.0;
+  // With c^2 = nu / (nu + t^2) and s^2 = 1 - c^2, the probability below |t| is a finite
+  // series in c^2 whose infinite continuation sums to exactly 1; the probability above is
+  // therefore that continuation, a sum of positive terms. Summed directly it keeps its full
+  // relative precision for small p, where 1 minus the finite series cancels and its last
+  // digits would depend on the processor's arctangent. Only arithmetic and square roots
+  // are used, so every processor gives the same bits. The terms fall by about c^2 each;
+  // only for t near 0 (s^2 < 1/1000, p above 0.5) would that take too long, and there the
+  // finite series has nothing to cancel.
+  const Ext t2 = static_cast<Ext>(t) * static_cast<Ext>(t);
+  const Ext c2 = static_cast<Ext>(nu) / (static_cast<Ext>(nu) + t2);
+  const Ext s2 = t2 / (static_cast<Ext>(nu) + t2);
+  if (s2 < 1e-3L) return FProbability(1, nu, t * t);
+  const Ext s = std::sqrt(s2);
+  const bool odd = nu % 2 == 1;
+  // Term j: even nu, (2j-1)!!/(2j)!! c^(2j); odd nu, (2j)!!/(2j+1)!! c^(2j+1). The sum runs
+  // from j = nu/2 (even) or (nu-1)/2 (odd).
+  const int first = odd ? (nu - 1) / 2 : nu / 2;
+  Ext term = odd ? std::sqrt(c2) : 1.0L;
+  for (int j = 1; j <= first; ++j)
+    term *= odd ? c2 * (2 * j) / (2 * j + 1) : c2 * (2 * j - 1) / (2 * j);
+  Ext sum = 0.0L;
+  // Stop when what is left after the term, less than term / s^2, cannot change the sum.
+  for (int j = first; term > sum * s2 * 1e-21L && j < first + 100000; ++j) {
+    sum += term;
+    term *= odd ? c2 * (2 * j + 2) / (2 * j + 3) : c2 * (2 * j + 1) / (2 * j + 2);
+  }
+  const Ext p = odd ? 2.0L / std::numbers::pi_v<Ext> * s * sum : s * sum;
+  return static_cast<double>(p);
 }
 
 void ComputeGroupStatistics(RunState& state) {

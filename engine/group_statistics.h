@@ -16,7 +16,9 @@ struct PairedT {
 };
 PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>& difference);
 
-// The two-tailed probability of t with n - 1 degrees of freedom.
+// The two-tailed probability of t with n - 1 degrees of freedom, to full relative precision
+// also far out in the tails, and the same on every processor. (The significance marks of
+// the report use FProbability, as they always have.)
 double TwoTailedP(int nSubjects, double t);
 
 // Fills MeanResults, DiffSD and TValues for points 1..NPctiles from SubjectResults.

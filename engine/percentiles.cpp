@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/message_text.h"
 #include "report/format_fixed.h"
 
 namespace quellon {
@@ -39,7 +40,36 @@ std::string UnableText(const RunState& state, double p) {
   return "Unable to estimate " + FormatFixed(p, 6, 3, state.Separators.DecimalSeparator);
 }
 
+// What helps when a subject's percentiles cannot all be estimated: the largest smaller
+// count of points at which all of them can, for this subject's samples as tabulated now.
+std::string FewerPercentilesHelp(RunState& state) {
+  for (int k = state.NPctiles - 1; k >= 1; --k) {
+    bool all = true;
+    for (int i = 1; i <= k && all; ++i) {
+      const double p = PercentilePoint(i, k);
+      all = EstimatePercentile(state.DistX, p) && EstimatePercentile(state.DistY, p) &&
+            EstimatePercentile(state.DistZ, p) &&
+            EstimateBoundPercentile(state.DistX, state.DistY, state.SOAX, state.SOAY, p);
+    }
+    if (all) return "fewer percentiles (-pcts " + std::to_string(k) + ")";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string SubjectName(const RunState& state, int subject) {
+  std::string name = "subject " + std::to_string(subject);
+  if (subject >= 1 && static_cast<std::size_t>(subject) <= state.SubjectLabels.size())
+    name += " (" + PrintableText(state.SubjectLabels[static_cast<std::size_t>(subject) - 1]) + ")";
+  return name;
+}
+
+void RecordFailure(RunState& state, std::string cause, std::string help) {
+  if (!state.FailureCause.empty()) return;
+  state.FailureCause = std::move(cause);
+  state.FailureHelp = std::move(help);
+}
 
 double PercentilePoint(int i, int nPctiles) {
   return (static_cast<double>(i) - 0.5) / static_cast<double>(nPctiles);
@@ -53,8 +83,7 @@ double RoundShift(double soa) {
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,
-                              std::string_view conditionName, double p) {
+std::optional<double> EstimatePercentile(TDistribution& dist, double p) {
   auto G = [&dist](int u) { return CdfValue(dist, u); };
   // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
   // first t reaching p lies between the first millisecond at or above the smallest value and
@@ -68,18 +97,14 @@ double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, 
   }
   const int t = FirstReaching(G, p, lo, hi);
   const double here = G(t), below = G(t - 1);
-  if (here < p || here >= 1.0 || (below <= 0.0 && here > p)) {
-    return Fail(state, host, ErrDistributionPercentile,
-                UnableText(state, p) + " percentile for observed distribution in condition " +
-                    std::string(conditionName) + " with subject " + std::to_string(subject));
-  }
+  if (here < p || here >= 1.0 || (below <= 0.0 && here > p)) return std::nullopt;
   return (t - 1) + (p - below) / (here - below);
 }
 
-double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& distX,
-                       TDistribution& distY, double p) {
-  const double sX = RoundShift(state.SOAX);
-  const double sY = RoundShift(state.SOAY);
+std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistribution& distY,
+                                              double soaX, double soaY, double p) {
+  const double sX = RoundShift(soaX);
+  const double sY = RoundShift(soaY);
   // Indices are formed in doubles, so no SOA can overflow them; outside the table the
   // end values are read.
   auto at = [](TDistribution& G, double index) {
@@ -93,12 +118,47 @@ double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& 
   const double below = B(t - 1);
   const double here = B(t);
   // below >= p happens only at t = 1, when the bound reaches p already at t = 0.
-  if (here < p || (below <= 0.0 && here > p) || below >= p) {
-    return Fail(state, host, ErrBoundPercentile,
-                UnableText(state, p) + " percentile for sum of single distributions with subject " +
-                    std::to_string(subject));
-  }
+  if (here < p || (below <= 0.0 && here > p) || below >= p) return std::nullopt;
   return (t - 1) + (p - below) / (here - below);
+}
+
+double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,
+                              std::string_view conditionName, double p) {
+  if (const auto t = EstimatePercentile(dist, p)) return *t;
+  if (state.FailureCause.empty()) {
+    // RTs of a few ms at most are seconds read as ms: the 1-ms table cannot resolve them.
+    const bool seconds = dist.NDistinct > 0 && dist.Distinct[dist.NDistinct] < 10.0;
+    const std::string help = seconds
+                                 ? "RTs in milliseconds (a trial table in seconds needs -rtunit s)"
+                                 : FewerPercentilesHelp(state);
+    RecordFailure(state,
+                  "the " + FormatFixed(p, 0, 3, state.Separators.DecimalSeparator) +
+                      " percentile of condition " + std::string(conditionName) + " of " +
+                      SubjectName(state, subject) + " cannot be estimated from its " +
+                      std::to_string(dist.NValues) + (dist.NValues == 1 ? " value" : " values"),
+                  help.empty() ? "more trials for that subject, or leave the subject out" : help);
+  }
+  return Fail(state, host, ErrDistributionPercentile,
+              UnableText(state, p) + " percentile for observed distribution in condition " +
+                  std::string(conditionName) + " with subject " + std::to_string(subject));
+}
+
+double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& distX,
+                       TDistribution& distY, double p) {
+  if (const auto t = EstimateBoundPercentile(distX, distY, state.SOAX, state.SOAY, p)) return *t;
+  if (state.FailureCause.empty()) {
+    const std::string help = FewerPercentilesHelp(state);
+    RecordFailure(state,
+                  "the " + FormatFixed(p, 0, 3, state.Separators.DecimalSeparator) +
+                      " percentile of the race-model bound of " + SubjectName(state, subject) +
+                      " cannot be estimated",
+                  help.empty() ? "SOAs that keep the shifted RTs between 0 and " +
+                                     std::to_string(MaxRT) + " ms (-soas)"
+                               : help);
+  }
+  return Fail(state, host, ErrBoundPercentile,
+              UnableText(state, p) + " percentile for sum of single distributions with subject " +
+                  std::to_string(subject));
 }
 
 }  // namespace quellon

@@ -1,6 +1,8 @@
 // The RT at which a condition's CDF, or the race-model bound, reaches a percentile point.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/distribution.h"
@@ -12,6 +14,22 @@ class Host;
 
 // (i - 0.5) / nPctiles.
 double PercentilePoint(int i, int nPctiles);
+
+// The time at which dist's Cdf reaches p, interpolated between whole milliseconds; nothing
+// when p cannot be estimated.
+std::optional<double> EstimatePercentile(TDistribution& dist, double p);
+
+// The time at which the bound GX(t - sX) + GY(t - sY) reaches p, the SOAs rounded half to
+// even; nothing when p cannot be estimated.
+std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistribution& distY,
+                                              double soaX, double soaY, double p);
+
+// "subject 3", with its label from a trial table: "subject 3 (P03)".
+std::string SubjectName(const RunState& state, int subject);
+
+// Keeps the first cause of a failed analysis, in words, and what helps (FailureCause and
+// FailureHelp of the run state); later ones are not kept.
+void RecordFailure(RunState& state, std::string cause, std::string help);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
 // ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/capacity_test.h"
 #include "engine/distribution.h"
@@ -47,6 +48,12 @@ struct RunState {
   int DataLineIndex = 0;
   std::string DataFileName;
   Regional Separators;
+  // The subjects' labels when the data came from a trial table; empty otherwise.
+  std::vector<std::string> SubjectLabels;
+  // After a failed analysis: its first cause in words and what helps, for the last line of
+  // a batch run ("the 0.050 percentile of ... cannot be estimated", "fewer percentiles").
+  std::string FailureCause;
+  std::string FailureHelp;
 
   TDistribution DistX, DistY, DistZ;
 

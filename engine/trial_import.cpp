@@ -1,10 +1,13 @@
 #include "engine/trial_import.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
+#include "report/format_fixed.h"
 
 namespace quellon {
 
@@ -60,16 +63,90 @@ class ColumnIndex {
   std::string_view tableName_;
 };
 
-// The RT in ms from its cell; nothing when it is not a number. A comma is a decimal
-// separator where it cannot be the delimiter. Seconds are scaled by moving the decimal
-// point, so 0.4567 s is exactly the double nearest 456.7 ms.
-std::optional<double> ParseRt(std::string_view cell, char delimiter, bool seconds,
-                              const Regional& period) {
-  std::string text(cell);
-  if (delimiter != ',') {
-    const std::size_t comma = text.find(',');
-    if (comma != std::string::npos && text.find('.') == std::string::npos) text[comma] = '.';
+bool AllDigits(std::string_view s) {
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Digits in groups of three after a first group of one to three that does not start with 0:
+// 1,364 or 12.500.000.
+bool IsGrouped(std::string_view s, char separator) {
+  const std::size_t first = s.find(separator);
+  if (first == std::string_view::npos || first == 0 || first > 3 || s[0] == '0') return false;
+  if (!AllDigits(s.substr(0, first))) return false;
+  for (std::size_t p = first; p < s.size(); p += 4)
+    if (s[p] != separator || p + 4 > s.size() || !AllDigits(s.substr(p + 1, 3))) return false;
+  return (s.size() - first) % 4 == 0;
+}
+
+// A number cell cut into its sign, its digits with separators, and its exponent ("e-3").
+struct NumberParts {
+  std::string_view sign, mantissa, exponent;
+};
+
+NumberParts SplitNumber(std::string_view cell) {
+  NumberParts parts;
+  if (!cell.empty() && (cell.front() == '+' || cell.front() == '-')) {
+    parts.sign = cell.substr(0, 1);
+    cell.remove_prefix(1);
   }
+  const std::size_t e = cell.find_first_of("eE");
+  parts.mantissa = cell.substr(0, e);
+  if (e != std::string_view::npos) parts.exponent = cell.substr(e);
+  return parts;
+}
+
+// What the commas of an RT cell can mean.
+enum class CommaUse { Decimal, Grouping, Ambiguous, Invalid };
+
+CommaUse ClassifyCommas(std::string_view cell) {
+  const std::string_view m = SplitNumber(cell).mantissa;
+  const std::size_t comma = m.find(',');
+  const std::size_t period = m.find('.');
+  const bool oneComma = m.find(',', comma + 1) == std::string_view::npos;
+  if (oneComma && (period == std::string_view::npos || period < comma)) {
+    const std::string_view before = m.substr(0, comma), after = m.substr(comma + 1);
+    if (!AllDigits(after)) return CommaUse::Invalid;
+    if (period != std::string_view::npos)  // 1.364,5
+      return IsGrouped(before, '.') ? CommaUse::Decimal : CommaUse::Invalid;
+    if (!AllDigits(before)) return CommaUse::Invalid;
+    return IsGrouped(m, ',') ? CommaUse::Ambiguous : CommaUse::Decimal;
+  }
+  // 1,364.5 or 1,364,500: the commas can only group thousands.
+  return IsGrouped(m.substr(0, period), ',') ? CommaUse::Grouping : CommaUse::Invalid;
+}
+
+// The cell as a number with a decimal period and no separators, or nothing when it does
+// not fit the reading: thousands separators (the other mark) only in valid groups.
+std::optional<std::string> NormalizeNumber(std::string_view cell, DecimalMark mark) {
+  const NumberParts parts = SplitNumber(cell);
+  const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+  const char grouping = mark == DecimalMark::Comma ? '.' : ',';
+  const std::size_t point = parts.mantissa.find(decimal);
+  const std::string_view whole = parts.mantissa.substr(0, point);
+  std::string out(parts.sign);
+  if (whole.find(grouping) != std::string_view::npos) {
+    if (!IsGrouped(whole, grouping)) return std::nullopt;
+    for (const char c : whole)
+      if (c != grouping) out += c;
+  } else {
+    out += whole;
+  }
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = parts.mantissa.substr(point + 1);
+    if (fraction.find_first_of(",.") != std::string_view::npos) return std::nullopt;
+    out += '.';
+    out += fraction;
+  }
+  out += parts.exponent;
+  return out;
+}
+
+// The RT in ms from a number text with a decimal period; nothing when it is not a number.
+// Seconds are scaled by moving the decimal point, so 0.4567 s is exactly the double nearest
+// 456.7 ms.
+std::optional<double> ParseRt(std::string text, bool seconds, const Regional& period) {
   if (seconds) {
     const std::size_t e = text.find_first_of("eE");
     if (e == std::string::npos) {
@@ -85,6 +162,18 @@ std::optional<double> ParseRt(std::string_view cell, char delimiter, bool second
     }
   }
   return TryTextToReal(text, period);
+}
+
+// The RT text of a cell: a list ("[0.532, 0.871]", as PsychoPy stores every key) gives its
+// first value, an empty list nothing (an omission).
+std::string_view RtText(std::string_view cell) {
+  if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']') return cell;
+  std::string_view first = Trim(cell.substr(1, cell.size() - 2));
+  first = Trim(first.substr(0, first.find(',')));
+  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') &&
+      first.back() == first.front())
+    first = first.substr(1, first.size() - 2);
+  return first;
 }
 
 void AppendValue(std::string& line, double value, const std::string& decimalSeparator) {
@@ -104,7 +193,192 @@ std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableN
   if (!reader.Next(fields)) throw TableError("The table " + Quoted(tableName) + " is empty.");
   std::vector<std::string> header;
   for (std::string_view f : fields) header.emplace_back(Trim(f));
+  // A delimiter at the end of every line (PsychoPy) makes unnamed empty columns.
+  while (!header.empty() && header.back().empty()) header.pop_back();
   return header;
+}
+
+// True when the record repeats the header, as in per-participant files joined into one; a
+// byte-order mark of the joined file may stand before it.
+bool IsHeaderAgain(const std::vector<std::string_view>& fields,
+                   const std::vector<std::string>& header) {
+  if (fields.size() < header.size() || header.empty()) return false;
+  std::string_view first = Trim(fields[0]);
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first = Trim(first.substr(3));
+  if (first != header[0]) return false;
+  for (std::size_t i = 1; i < fields.size(); ++i)
+    if (Trim(fields[i]) != (i < header.size() ? std::string_view(header[i]) : std::string_view()))
+      return false;
+  return true;
+}
+
+// How one pass reads the RT cells. Scan reads cells without a comma with a decimal period
+// and only notes what the commas of the others mean; when there are any, a second pass
+// reads the whole column one way.
+enum class Reading { Scan, Period, Comma };
+
+struct CommaScan {
+  bool any = false;
+  bool decimal = false, grouping = false;
+  long long ambiguousRow = 0;  // the first cell whose commas could be read two ways
+  std::string ambiguousCell;
+  std::string column;
+};
+
+void CheckSubjects(const TrialImport& result, const std::array<std::string_view, 3>& conditions,
+                   std::string_view tableName) {
+  static constexpr const char* Names[3] = {"X", "Y", "XY"};
+  for (std::size_t s = 0; s < result.subjects.size(); ++s) {
+    const ImportedSubject& subject = result.subjects[s];
+    for (int c = 0; c < 3; ++c) {
+      if (subject.counts.kept[c] == 0)
+        throw TableError("Subject " + std::to_string(s + 1) + " (" + Quoted(subject.label) +
+                         ") has no trials in condition " + Names[c] + " (" + Quoted(conditions[c]) +
+                         ") after filtering.");
+    }
+  }
+  if (result.subjects.empty())
+    throw TableError("The table " + Quoted(tableName) + " has no trials.");
+}
+
+TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
+                       std::string_view tableName, const Regional& regional, bool buildLines,
+                       Reading reading, CommaScan& scan) {
+  TableReader reader(table);
+  TrialImport result;
+  result.delimiter = reader.Delimiter();
+  result.encoding = table.encoding;
+  result.skippedLines = table.skippedLines;
+  result.skippedByGuess = table.skippedByGuess;
+  result.decimal = reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period;
+  result.header = ReadHeader(reader, tableName);
+  const ColumnIndex index(result.header, tableName);
+  const std::size_t subjectCol = index(settings.subjectColumn);
+  const std::size_t conditionCol = index(settings.conditionColumn);
+  const std::size_t rtCol = index(settings.rtColumn);
+  struct Filter {
+    std::size_t column;
+    std::string_view value;
+  };
+  std::vector<Filter> keep, drop;
+  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), Trim(f.value)});
+  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), Trim(f.value)});
+  std::array<std::string_view, 3> conditions;
+  for (int c = 0; c < 3; ++c) conditions[c] = Trim(settings.conditionValues[c]);
+
+  Regional period;
+  period.DecimalSeparator = ".";
+  period.ThousandsSeparator = "";
+  std::unordered_map<std::string, int> subjectIndex;
+  std::string lastLabel;
+  int last = -1;
+  std::vector<double> keptRts;
+  std::vector<std::string_view> fields;
+  auto cell = [&](std::size_t column) {
+    return column < fields.size() ? Trim(fields[column]) : std::string_view();
+  };
+
+  while (reader.Next(fields)) {
+    if (IsHeaderAgain(fields, result.header)) {
+      ++result.repeatedHeaders;
+      continue;
+    }
+    // Every row with a subject names it, so a subject whose rows are all filtered out is
+    // reported rather than dropped.
+    const std::string_view label = cell(subjectCol);
+    ImportCounts* counts = &result.unassigned;
+    ImportedSubject* subject = nullptr;
+    if (!label.empty()) {
+      if (last < 0 || label != lastLabel) {
+        lastLabel.assign(label);
+        auto [it, added] =
+            subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
+        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}});
+        last = it->second;
+      }
+      subject = &result.subjects[static_cast<std::size_t>(last)];
+      counts = &subject->counts;
+    }
+    bool used = true;
+    for (const Filter& f : keep) used = used && cell(f.column) == f.value;
+    for (const Filter& f : drop) used = used && cell(f.column) != f.value;
+    if (!used) {
+      ++counts->filtered;
+      continue;
+    }
+    // Instruction, fixation and loop rows have no condition: other conditions, like catch
+    // trials.
+    const std::string_view condition = cell(conditionCol);
+    int c = 0;
+    while (c < 3 && (condition.empty() || condition != conditions[c])) ++c;
+    if (c == 3) {
+      ++counts->otherConditions;
+      continue;
+    }
+    if (subject == nullptr)
+      throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
+    const std::string_view rtCell = cell(rtCol);
+    const std::string_view rtText = RtText(rtCell);
+    if (IsOmission(rtText)) {
+      ++counts->omitted;
+      continue;
+    }
+    auto notANumber = [&] {
+      return TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                        " is not a number.");
+    };
+    std::optional<std::string> number;
+    if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
+      scan.any = true;
+      switch (ClassifyCommas(rtText)) {
+        case CommaUse::Decimal:
+          scan.decimal = true;
+          break;
+        case CommaUse::Grouping:
+          scan.grouping = true;
+          break;
+        case CommaUse::Ambiguous:
+          if (scan.ambiguousRow == 0) {
+            scan.ambiguousRow = reader.Row();
+            scan.ambiguousCell.assign(rtCell);
+            scan.column = result.header[rtCol];
+          }
+          break;
+        case CommaUse::Invalid:
+          throw notANumber();
+      }
+      ++counts->kept[c];  // read again by the pass that knows the column's reading
+      continue;
+    }
+    number = NormalizeNumber(rtText,
+                             reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period);
+    const std::optional<double> rt =
+        number ? ParseRt(std::move(*number), settings.rtInSeconds, period) : std::nullopt;
+    if (!rt) throw notANumber();
+    if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
+      ++counts->outsideRange;
+      continue;
+    }
+    if (!(*rt < MaxRT))
+      throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                       " is " + std::to_string(MaxRT) +
+                       " ms or more, beyond what the analysis can tabulate; an RT range "
+                       "(-rtrange MIN MAX) leaves such trials out.");
+    ++counts->kept[c];
+    keptRts.push_back(*rt);
+    if (buildLines) AppendValue(subject->lines[c], *rt, regional.DecimalSeparator);
+  }
+
+  if (!keptRts.empty()) {
+    const std::size_t half = keptRts.size() / 2;
+    std::nth_element(keptRts.begin(), keptRts.begin() + half, keptRts.end());
+    result.medianRt = keptRts[half];
+    if (keptRts.size() % 2 == 0)
+      result.medianRt =
+          (*std::max_element(keptRts.begin(), keptRts.begin() + half) + result.medianRt) / 2;
+  }
+  if (!scan.any) CheckSubjects(result, conditions, tableName);
+  return result;
 }
 
 }  // namespace
@@ -160,116 +434,48 @@ std::string FewTrialsWarning(int subjects) {
          " trials in a condition: percentile estimates are biased with few trials.";
 }
 
+std::string SkippedLineNote(const TrialImport& table, std::string_view tableName) {
+  if (!table.skippedByGuess) return {};
+  return "Line 1 of " + Quoted(tableName) +
+         " is not a header row (none of the delimiters of line 2) and was skipped; "
+         "-skiprows 0 reads it as the header.";
+}
+
+std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator) {
+  if (!(table.medianRt < 10.0)) return {};
+  return "The RTs look like seconds (median " +
+         FormatFixed(table.medianRt, 0, 3, decimalSeparator) + "); add -rtunit s.";
+}
+
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines) {
-  const std::string text = DecodeTableText(bytes);
-  TableReader reader(text);
-  TrialImport result;
-  result.delimiter = reader.Delimiter();
-  result.header = ReadHeader(reader, tableName);
-  const ColumnIndex index(result.header, tableName);
-  const std::size_t subjectCol = index(settings.subjectColumn);
-  const std::size_t conditionCol = index(settings.conditionColumn);
-  const std::size_t rtCol = index(settings.rtColumn);
-  struct Filter {
-    std::size_t column;
-    std::string_view value;
-  };
-  std::vector<Filter> keep, drop;
-  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), Trim(f.value)});
-  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), Trim(f.value)});
-  std::array<std::string_view, 3> conditions;
-  for (int c = 0; c < 3; ++c) conditions[c] = Trim(settings.conditionValues[c]);
-
-  Regional period;
-  period.DecimalSeparator = ".";
-  period.ThousandsSeparator = "";
-  std::unordered_map<std::string, int> subjectIndex;
-  std::string lastLabel;
-  int last = -1;
-  std::vector<std::string_view> fields;
-  auto cell = [&](std::size_t column) {
-    return column < fields.size() ? Trim(fields[column]) : std::string_view();
-  };
-
-  while (reader.Next(fields)) {
-    // Every row with a subject names it, so a subject whose rows are all filtered out is
-    // reported rather than dropped.
-    const std::string_view label = cell(subjectCol);
-    ImportCounts* counts = &result.unassigned;
-    ImportedSubject* subject = nullptr;
-    if (!label.empty()) {
-      if (last < 0 || label != lastLabel) {
-        lastLabel.assign(label);
-        auto [it, added] =
-            subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
-        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}});
-        last = it->second;
-      }
-      subject = &result.subjects[static_cast<std::size_t>(last)];
-      counts = &subject->counts;
-    }
-    bool used = true;
-    for (const Filter& f : keep) used = used && cell(f.column) == f.value;
-    for (const Filter& f : drop) used = used && cell(f.column) != f.value;
-    if (!used) {
-      ++counts->filtered;
-      continue;
-    }
-    if (subject == nullptr)
-      throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
-    const std::string_view condition = cell(conditionCol);
-    if (condition.empty())
-      throw TableError(RowColumn(reader.Row(), result.header[conditionCol]) +
-                       ": the cell is empty.");
-    int c = 0;
-    while (c < 3 && condition != conditions[c]) ++c;
-    if (c == 3) {
-      ++counts->otherConditions;
-      continue;
-    }
-    const std::string_view rtText = cell(rtCol);
-    if (IsOmission(rtText)) {
-      ++counts->omitted;
-      continue;
-    }
-    const std::optional<double> rt =
-        ParseRt(rtText, result.delimiter, settings.rtInSeconds, period);
-    if (!rt)
-      throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtText) +
-                       " is not a number.");
-    if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
-      ++counts->outsideRange;
-      continue;
-    }
-    ++counts->kept[c];
-    if (buildLines) AppendValue(subject->lines[c], *rt, regional.DecimalSeparator);
-  }
-
-  static constexpr const char* Names[3] = {"X", "Y", "XY"};
-  for (std::size_t s = 0; s < result.subjects.size(); ++s) {
-    const ImportedSubject& subject = result.subjects[s];
-    for (int c = 0; c < 3; ++c) {
-      if (subject.counts.kept[c] == 0)
-        throw TableError("Subject " + std::to_string(s + 1) + " (" + Quoted(subject.label) +
-                         ") has no trials in condition " + Names[c] + " (" + Quoted(conditions[c]) +
-                         ") after filtering.");
-    }
-  }
-  if (result.subjects.empty())
-    throw TableError("The table " + Quoted(tableName) + " has no trials.");
-  return result;
+  const TableText table = ReadTableText(bytes, settings.skipRows);
+  CommaScan scan;
+  if (settings.decimal != DecimalMark::Guess)
+    return ImportPass(table, settings, tableName, regional, buildLines,
+                      settings.decimal == DecimalMark::Comma ? Reading::Comma : Reading::Period,
+                      scan);
+  TrialImport result =
+      ImportPass(table, settings, tableName, regional, buildLines, Reading::Scan, scan);
+  if (!scan.any) return result;
+  if (!scan.decimal && !scan.grouping)
+    throw TableError(RowColumn(scan.ambiguousRow, scan.column) + ": " + Quoted(scan.ambiguousCell) +
+                     " could be read two ways: its comma may separate thousands or decimals. "
+                     "Say which with -decimal period (a thousands comma) or -decimal comma (a "
+                     "decimal comma).");
+  return ImportPass(table, settings, tableName, regional, buildLines,
+                    scan.decimal ? Reading::Comma : Reading::Period, scan);
 }
 
-std::vector<std::string> TableHeader(std::string_view text) {
-  TableReader reader(text);
+std::vector<std::string> TableHeader(const TableText& table) {
+  TableReader reader(table);
   return ReadHeader(reader, "");
 }
 
-std::vector<std::string> DistinctValues(std::string_view text, std::string_view column,
+std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
                                         std::size_t limit) {
-  TableReader reader(text);
+  TableReader reader(table);
   const std::vector<std::string> header = ReadHeader(reader, "");
   std::size_t col = 0;
   while (col < header.size() && header[col] != Trim(column)) ++col;
@@ -278,7 +484,7 @@ std::vector<std::string> DistinctValues(std::string_view text, std::string_view 
   std::unordered_map<std::string, bool> seen;
   std::vector<std::string_view> fields;
   while (values.size() < limit && reader.Next(fields)) {
-    if (col >= fields.size()) continue;
+    if (col >= fields.size() || IsHeaderAgain(fields, header)) continue;
     std::string value(Trim(fields[col]));
     if (!value.empty() && seen.emplace(value, true).second) values.push_back(value);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ struct RowFilter {
   std::string value;
 };
 
+// How the RT column's commas and periods are read. With Guess the column decides: decimal
+// commas (356,3) make periods thousands separators; commas that can only group thousands
+// (1,364.5 or 1,364,500) make the period the decimal separator; commas that could be either
+// (1,364 alone) stop the import with a message asking for the choice.
+enum class DecimalMark { Guess, Comma, Period };
+
 struct ImportSettings {
   // Header texts of the three columns used.
   std::string subjectColumn;
@@ -32,7 +39,9 @@ struct ImportSettings {
   bool rangeGiven = false;      // RTs outside [rtMin, rtMax] ms are not used
   double rtMin = 0.0;
   double rtMax = 0.0;
-  bool rtInSeconds = false;  // RTs are multiplied by 1000
+  bool rtInSeconds = false;      // RTs are multiplied by 1000
+  int skipRows = GuessSkipRows;  // lines before the header row
+  DecimalMark decimal = DecimalMark::Guess;
 };
 
 // What became of a subject's rows.
@@ -41,7 +50,7 @@ struct ImportCounts {
   long long omitted = 0;                      // empty, NA, NaN, None, null or inf RT
   long long outsideRange = 0;
   long long filtered = 0;         // removed by a keep or drop filter
-  long long otherConditions = 0;  // a condition other than X, Y and XY
+  long long otherConditions = 0;  // a condition other than X, Y and XY, or none
   void Add(const ImportCounts& other);
 };
 
@@ -57,6 +66,13 @@ inline constexpr long long FewTrials = 20;
 struct TrialImport {
   std::vector<std::string> header;
   char delimiter = ',';
+  std::string encoding;                       // what the bytes were read as
+  long long skippedLines = 0;                 // lines before the header row
+  bool skippedByGuess = false;                // the first line was skipped as not a header row
+  long long repeatedHeaders = 0;              // rows equal to the header (files joined), skipped
+  DecimalMark decimal = DecimalMark::Period;  // how the RTs were read
+  // The median of the kept RTs in ms (NaN without any): below 10 they look like seconds.
+  double medianRt = std::numeric_limits<double>::quiet_NaN();
   std::vector<ImportedSubject> subjects;  // in the order of their first row
   ImportCounts unassigned;                // filtered rows without a subject
   int FewTrialSubjects() const;
@@ -66,12 +82,16 @@ struct TrialImport {
   std::vector<std::string> Labels() const;
 };
 
-// Imports the table (file bytes, any of the encodings DecodeTableText reads). The RTs are
-// written with the regional decimal separator, each as the shortest text that reads back as
-// the same double. With buildLines false only the counts are made (a preview).
+// Imports the table (file bytes, any of the encodings DecodeTableText reads). Rows equal to
+// the header are skipped and counted; rows without a condition count as other conditions.
+// An RT cell may hold a list, as PsychoPy writes when it stores every key: its first value
+// is the RT, an empty list an omission. The RTs are written with the regional decimal
+// separator, each as the exact text of its double. With buildLines false only the counts
+// are made (a preview).
 // TableError, its message naming the table, row and column, for: a column not in the
-// header, an RT that is not a number, an empty subject or condition cell in a row that the
-// filters keep, a subject left without trials in a condition.
+// header, an RT that is not a number or whose commas could be read two ways, an RT of
+// MaxRT ms or more, an empty subject cell in a row of X, Y or XY that the filters keep, a
+// subject left without trials in a condition.
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines = true);
@@ -79,10 +99,17 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
 // The warning for subjects with few trials; empty when there are none.
 std::string FewTrialsWarning(int subjects);
 
-// The header texts, and the distinct values of one column in the order first seen (at most
-// `limit`), for choosers.
-std::vector<std::string> TableHeader(std::string_view text);
-std::vector<std::string> DistinctValues(std::string_view text, std::string_view column,
+// The note that the first line was skipped as not a header row; empty when it was not.
+std::string SkippedLineNote(const TrialImport& table, std::string_view tableName);
+
+// The warning for RTs that look like seconds read as ms; empty when they do not.
+std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator);
+
+// The header texts (without blanks around them, and without the unnamed empty columns that
+// a delimiter at the end of every line makes), and the distinct values of one column in
+// the order first seen (at most `limit`), for choosers.
+std::vector<std::string> TableHeader(const TableText& table);
+std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
                                         std::size_t limit = 200);
 
 }  // namespace quellon

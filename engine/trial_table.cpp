@@ -1,6 +1,7 @@
 #include "engine/trial_table.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quellon {
 
@@ -49,13 +50,117 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+// Windows-1252's characters for the bytes 0x80..0x9F; the five bytes it leaves undefined
+// keep their own code point, as browsers read them.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string FromWindows1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80)
+      out += ch;
+    else
+      AppendUtf8(out, b < 0xA0 ? char32_t{Cp1252High[b - 0x80]} : char32_t{b});
+  }
+  return out;
+}
+
+// The offset just past the line that starts at `pos` (its CR LF, LF or CR included).
+std::size_t NextLine(std::string_view text, std::size_t pos) {
+  const std::size_t end = text.find_first_of("\r\n", pos);
+  if (end == std::string_view::npos) return text.size();
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
+  return end + 1;
+}
+
 }  // namespace
 
-std::string DecodeTableText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-  if (bytes.substr(0, 2) == "\xFF\xFE") return FromUtf16(bytes.substr(2), false);
-  if (bytes.substr(0, 2) == "\xFE\xFF") return FromUtf16(bytes.substr(2), true);
-  return std::string(bytes);
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    // Plain ASCII goes eight bytes at a time.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p == end) break;
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    int more;
+    char32_t c, min;
+    if (b >= 0xC2 && b <= 0xDF) {
+      more = 1, c = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2, c = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3, c = b & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (end - p <= more) return false;
+    for (int k = 1; k <= more; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (p[k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    p += more + 1;
+  }
+  return true;
+}
+
+std::string DecodeTableText(std::string_view bytes, std::string* encoding) {
+  auto named = [&](const char* name, std::string text) {
+    if (encoding != nullptr) *encoding = name;
+    return text;
+  };
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    return named("UTF-8 with byte-order mark", std::string(bytes.substr(3)));
+  if (bytes.substr(0, 2) == "\xFF\xFE")
+    return named("UTF-16 LE", FromUtf16(bytes.substr(2), false));
+  if (bytes.substr(0, 2) == "\xFE\xFF") return named("UTF-16 BE", FromUtf16(bytes.substr(2), true));
+  if (IsValidUtf8(bytes)) return named("UTF-8", std::string(bytes));
+  return named("Windows-1252", FromWindows1252(bytes));
+}
+
+TableText ReadTableText(std::string_view bytes, int skipRows) {
+  TableText table;
+  table.text = DecodeTableText(bytes, &table.encoding);
+  const std::string_view text = table.text;
+  if (skipRows == GuessSkipRows) {
+    // A header names at least the three columns used, so it holds delimiters; a line before
+    // it that shares none of the next line's delimiters is a title, not the header.
+    const std::size_t second = NextLine(text, 0);
+    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    const std::string_view next = text.substr(second, NextLine(text, second) - second);
+    bool shared = false, any = false;
+    for (const char d : {'\t', ';', ','}) {
+      if (next.find(d) == std::string_view::npos) continue;
+      any = true;
+      shared = shared || first.find(d) != std::string_view::npos;
+    }
+    if (any && !shared && !first.empty()) {
+      table.headerStart = second;
+      table.skippedLines = 1;
+      table.skippedByGuess = true;
+    }
+    return table;
+  }
+  for (int k = 0; k < skipRows && table.headerStart < text.size(); ++k) {
+    table.headerStart = NextLine(text, table.headerStart);
+    ++table.skippedLines;
+  }
+  return table;
 }
 
 char DetectDelimiter(std::string_view text) {
@@ -65,7 +170,8 @@ char DetectDelimiter(std::string_view text) {
   return ',';
 }
 
-TableReader::TableReader(std::string_view text) : text_(text), delimiter_(DetectDelimiter(text)) {}
+TableReader::TableReader(std::string_view text, long long firstLine)
+    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)) {}
 
 bool TableReader::Next(std::vector<std::string_view>& fields) {
   fields.clear();

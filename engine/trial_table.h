@@ -18,17 +18,44 @@ class TableError : public std::runtime_error {
 };
 
 // The table's text as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16 LE or BE with its
-// byte-order mark is converted (unpaired surrogates become U+FFFD). Other bytes are kept.
-std::string DecodeTableText(std::string_view bytes);
+// byte-order mark is converted (unpaired surrogates become U+FFFD). Text without a
+// byte-order mark that is not valid UTF-8 is read as Windows-1252, the encoding Excel on
+// Windows saves CSV files in. `encoding`, when given, receives the name of what was read.
+std::string DecodeTableText(std::string_view bytes, std::string* encoding = nullptr);
+
+// True when the bytes are valid UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
 
 // The delimiter the header row uses: tab if it has one, else semicolon, else comma.
 char DetectDelimiter(std::string_view text);
+
+// A table's decoded text and where its header row starts. Some programs write lines before
+// the header (E-DataAid's Excel layout writes the path of the .edat file first).
+struct TableText {
+  std::string text;      // the whole file as UTF-8
+  std::string encoding;  // "UTF-8", "UTF-8 with byte-order mark", "UTF-16 LE", ...
+  std::size_t headerStart = 0;
+  long long skippedLines = 0;   // lines before the header row
+  bool skippedByGuess = false;  // found by GuessLinesBeforeHeader, not asked for
+  std::string_view FromHeader() const { return std::string_view(text).substr(headerStart); }
+  long long HeaderRow() const { return skippedLines + 1; }  // its line in the file
+};
+
+// Asks for no lines to skip: the first line is skipped when it is not a header row.
+inline constexpr int GuessSkipRows = -1;
+
+// Decodes the bytes and skips `skipRows` lines before the header row; with GuessSkipRows, a
+// first line that holds none of the delimiters of the second line is skipped.
+TableText ReadTableText(std::string_view bytes, int skipRows = GuessSkipRows);
 
 // Reads the records of a decoded table one at a time. Line ends are CR LF, LF or CR; quoted
 // fields may hold delimiters, doubled quotes and line breaks. Empty lines are skipped.
 class TableReader {
  public:
-  explicit TableReader(std::string_view text);
+  // `text` starts with the header row, which is line `firstLine` of the file.
+  explicit TableReader(std::string_view text, long long firstLine = 1);
+  explicit TableReader(const TableText& table)
+      : TableReader(table.FromHeader(), table.HeaderRow()) {}
 
   char Delimiter() const { return delimiter_; }
   // The next record's fields, views valid until the next call; false at the end.

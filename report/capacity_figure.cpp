@@ -1,5 +1,7 @@
 #include "report/capacity_figure.h"
 
+#include "engine/message_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,13 @@ CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted
   const int n = static_cast<int>(snap.capacity.Subjects.size());
   fig.highlighted = highlighted >= 1 && highlighted <= n ? highlighted : 0;
   fig.title = "Capacity C(t) of " + std::to_string(n) + " subjects";
-  if (fig.highlighted > 0) fig.title += ", subject " + std::to_string(fig.highlighted) + " in bold";
+  if (fig.highlighted > 0) {
+    fig.title += ", subject " + std::to_string(fig.highlighted);
+    if (static_cast<std::size_t>(fig.highlighted) <= snap.labels.size())
+      fig.title +=
+          " (" + PrintableText(snap.labels[static_cast<std::size_t>(fig.highlighted) - 1]) + ")";
+    fig.title += " in bold";
+  }
   double lo = INFINITY, hi = -INFINITY, cLo = 1.0, cHi = 1.0;
   for (const CapacitySubject& s : snap.capacity.Subjects) {
     std::vector<FigurePoint> points;

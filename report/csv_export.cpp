@@ -57,16 +57,16 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
     const int i = static_cast<int>(k) + 1;
-    AppendRow(out, {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
-                    CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
-                    n > 1 ? CsvNumber(FProbability(1, n - 1, t * t)) : std::string(),
-                    analysis.significant[k] ? "1" : "0",
-                    perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", "",
-                    grice ? CsvNumber(analysis.griceMean[k]) : "",
-                    grice ? CsvNumber(analysis.griceT[k]) : "",
-                    grice ? CsvNumber(analysis.griceP[k]) : "",
-                    capacity ? CsvNumber(analysis.capacity.Group.Z) : "",
-                    capacity ? CsvNumber(analysis.capacity.Group.P) : ""});
+    AppendRow(
+        out,
+        {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
+         CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
+         n > 1 ? CsvNumber(TwoTailedP(n, t)) : std::string(), analysis.significant[k] ? "1" : "0",
+         perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", "",
+         grice ? CsvNumber(analysis.griceMean[k]) : "", grice ? CsvNumber(analysis.griceT[k]) : "",
+         grice ? CsvNumber(analysis.griceP[k]) : "",
+         capacity ? CsvNumber(analysis.capacity.Group.Z) : "",
+         capacity ? CsvNumber(analysis.capacity.Group.P) : ""});
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);

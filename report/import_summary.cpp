@@ -7,7 +7,7 @@ namespace quellon {
 namespace {
 
 void AppendRow(std::string& out, const std::string& subject, const std::string& label,
-               const ImportCounts& c) {
+               const ImportCounts& c, const TrialImport* table = nullptr) {
   out += subject;
   out += ',';
   out += CsvField(label);
@@ -16,17 +16,46 @@ void AppendRow(std::string& out, const std::string& subject, const std::string& 
     out += ',';
     out += std::to_string(n);
   }
+  // What the table as a whole was read as, on the total row only.
+  if (table != nullptr) {
+    out += ',' + std::to_string(table->repeatedHeaders) + ',' +
+           std::to_string(table->skippedLines) + ',' + CsvField(table->encoding);
+  } else {
+    out += ",,,";
+  }
   out += "\r\n";
 }
 
 }  // namespace
 
 std::string ImportSummaryCsv(const TrialImport& table) {
-  std::string out = "subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions\r\n";
+  std::string out =
+      "subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,repeated_headers,"
+      "skipped_lines,encoding\r\n";
   for (std::size_t s = 0; s < table.subjects.size(); ++s)
     AppendRow(out, std::to_string(s + 1), table.subjects[s].label, table.subjects[s].counts);
-  AppendRow(out, "total", "", table.Total());
+  AppendRow(out, "total", "", table.Total(), &table);
   return out;
+}
+
+std::string ImportNotes(const TrialImport& table) {
+  auto counted = [](long long n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+  };
+  std::string notes = "Read as " + table.encoding + ".";
+  if (table.skippedLines > 0) {
+    notes += ' ';
+    notes += counted(table.skippedLines, " line", " lines");
+    notes += table.skippedByGuess ? " before the header skipped (not a header row)."
+                                  : " before the header skipped.";
+  }
+  if (table.repeatedHeaders > 0) {
+    notes += ' ';
+    notes += counted(table.repeatedHeaders, " repeated header row", " repeated header rows");
+    notes += " skipped.";
+  }
+  if (table.decimal == DecimalMark::Comma) notes += " RTs read with a decimal comma.";
+  return notes;
 }
 
 }  // namespace quellon

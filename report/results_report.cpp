@@ -4,6 +4,7 @@
 #include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
 #include "engine/host.h"
+#include "engine/message_text.h"
 #include "engine/percentiles.h"
 #include "engine/permutation_test.h"
 #include "report/format_fixed.h"
@@ -11,6 +12,13 @@
 namespace quellon {
 
 namespace {
+
+// " (P01)" after a subject's number when the data came from a trial table; a label is shown
+// as one line of printable text.
+std::string SubjectLabelText(const RunState& state, int subject) {
+  if (subject < 1 || static_cast<size_t>(subject) > state.SubjectLabels.size()) return {};
+  return " (" + PrintableText(state.SubjectLabels[static_cast<size_t>(subject) - 1]) + ")";
+}
 
 constexpr size_t HeaderWidth = 45;
 constexpr size_t HeaderMinBreak = 22;
@@ -123,7 +131,9 @@ void WriteResults(RunState& state, Host& host, const PermutationSettings* permut
   host.AppendResult("");
 
   for (int s = 1; s <= state.NSubjects; ++s) {
-    host.AppendResult(" ****** Results for Subject " + std::to_string(s) + ": *******");
+    // Data from a trial table name each subject's label too.
+    host.AppendResult(" ****** Results for Subject " + std::to_string(s) +
+                      SubjectLabelText(state, s) + ": *******");
     host.AppendResult("   Pct       X       Y       Z   Bound");
     host.AppendResult(" =====  ======  ======  ======  ======");
     for (int i = 1; i <= state.NPctiles; ++i) {

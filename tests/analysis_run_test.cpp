@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_run.h"
 #include "engine/analysis_run.h"
 #include "engine/text_to_number.h"
 #include "fake_host.h"
@@ -234,6 +235,104 @@ TEST(PrepareAnalysisTest, AllFourEstimatesOfAPointFail) {
   EXPECT_EQ(state->ErrorCode, 3);
   EXPECT_EQ(state->SubjectResults[1][1].X, 0.0);
   EXPECT_EQ(state->SubjectResults[1][1].Bound, 0.0);
+}
+
+}  // namespace
+}  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// Every kind of failed analysis names its first cause and what helps, for the last line of
+// a batch run.
+TEST(PrepareAnalysisTest, FailureCauseAndHelp) {
+  std::string tooMany;
+  for (int k = 0; k < 30001; ++k) tooMany += "300 ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> data;
+    std::string nPctiles, soa1;
+    std::vector<std::string> labels;
+    std::string line;
+  };
+  const std::vector<std::string> two = Subjects(2);
+  const std::vector<Case> cases = {
+      {"too few lines",
+       {"1 2", "3 4"},
+       "10",
+       "0",
+       {},
+       "The analysis failed: the data have 2 lines, fewer than the three of one subject; three "
+       "data lines per subject: the RTs of X, of Y and of XY. The results file \"r.txt\" is "
+       "empty."},
+      {"illegal number",
+       {"300", "x1", "300"},
+       "10",
+       "0",
+       {},
+       "The analysis failed: line 2 of the data holds \"x1\", which is not a number; numbers "
+       "only, separated by blanks, with the decimal separator \".\". The results file \"r.txt\" "
+       "is empty."},
+      {"too many values",
+       {tooMany, "300", "300"},
+       "10",
+       "0",
+       {},
+       "The analysis failed: line 1 of the data has more than 30000 values; at most 30000 RTs in "
+       "one condition of one subject. The results file \"r.txt\" is empty."},
+      {"too many percentiles",
+       two,
+       "101",
+       "0",
+       {},
+       "The analysis failed: 101 percentiles are more than the 100 this version can handle; "
+       "fewer percentiles (-pcts 100). The results file \"r.txt\" is empty."},
+      {"a percentile of few values, with the subject's label",
+       {"300 310 320 330", "300 310 320 330", "250 260 270 280 290"},
+       "5",
+       "0",
+       {"P03"},
+       "The analysis failed: the 0.100 percentile of condition X of subject 1 (P03) cannot be "
+       "estimated from its 4 values; fewer percentiles (-pcts 2). The results file \"r.txt\" is "
+       "empty."},
+      {"RTs in seconds",
+       {"0.3 0.31 0.4", "0.3 0.35 0.4", "0.25 0.3 0.31"},
+       "1",
+       "0",
+       {},
+       "The analysis failed: the 0.500 percentile of condition X of subject 1 cannot be "
+       "estimated from its 3 values; RTs in milliseconds (a trial table in seconds needs "
+       "-rtunit s). The results file \"r.txt\" is empty."},
+      {"the bound at a huge SOA",
+       two,
+       "2",
+       "-40000",
+       {},
+       "The analysis failed: the 0.250 percentile of the race-model bound of subject 1 cannot be "
+       "estimated; SOAs that keep the shifted RTs between 0 and 30000 ms (-soas). The results "
+       "file \"r.txt\" is empty."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = NewRunState();
+    state->ShowWarnings = false;
+    state->SubjectLabels = c.labels;
+    FakeHost host;
+    host.data = c.data;
+    host.nPctiles = c.nPctiles;
+    host.soa1 = c.soa1;
+    EXPECT_FALSE(PrepareAnalysis(*state, host));
+    EXPECT_EQ(AnalysisFailedLine(*state, "r.txt"), c.line);
+  }
+  // A successful run leaves no cause behind from an earlier one.
+  auto state = NewRunState();
+  FakeHost host;
+  host.data = {"1 2", "3 4"};
+  PrepareAnalysis(*state, host);
+  host.data = Subjects(2);
+  host.nPctiles = "2";
+  EXPECT_TRUE(PrepareAnalysis(*state, host));
+  EXPECT_EQ(state->FailureCause, "");
 }
 
 }  // namespace

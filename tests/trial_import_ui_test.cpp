@@ -44,6 +44,7 @@ class TrialImportUiTest : public QObject {
   void errorsAndCancelChangeNothing();
   void settingsAreRememberedBetweenRuns();
   void dialogGuessesAndCounts();
+  void dialogReadsTablesAsProgramsWriteThem();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -77,13 +78,17 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   p.dialogs.saveNames = {dir.filePath("summary")};
   p.summary->ButtonSaveClick();
   QCOMPARE(ReadAll(dir.filePath("summary.csv")),
-           QByteArray("subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions\r\n"
-                      "1,P01,2,2,2,1,0,1,1\r\n2,P02,2,2,2,0,0,0,0\r\ntotal,,4,4,4,1,0,1,1\r\n"));
+           QByteArray("subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,"
+                      "repeated_headers,skipped_lines,encoding\r\n"
+                      "1,P01,2,2,2,1,0,1,1,,,\r\n2,P02,2,2,2,0,0,0,0,,,\r\n"
+                      "total,,4,4,4,1,0,1,1,0,0,UTF-8\r\n"));
+  QVERIFY(p.summary->Title->text().contains("Read as UTF-8."));
 
   // The analysis knows the subjects' labels: in the plot's chooser and the CSV table.
   p.main->EditNPctiles->setText("2");
   p.main->AnalyzeClick();
   QVERIFY(p.main->RichEditResults->toPlainText().contains("Overall results for 2 subjects"));
+  QVERIFY(p.main->RichEditResults->toPlainText().contains("Results for Subject 2 (P02): ***"));
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2 (P02)"));
   p.dialogs.saveNames = {dir.filePath("results.csv")};
   p.main->FileExportCsvClick();
@@ -181,6 +186,54 @@ void TrialImportUiTest::dialogGuessesAndCounts() {
     QTest::qWait(200);
     dialog.grab().save(QString::fromLocal8Bit(shots) + "/import-dialog.png");
   }
+}
+
+void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
+  auto open = [](const char* name) {
+    QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/examples/") + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+  };
+  // PsychoPy: the unnamed column after the last comma is neither offered nor guessed, and the
+  // RT lists are seconds.
+  TrialImportDialog psychopy(nullptr, "psychopy.csv", open("psychopy.csv"), ImportSettings{},
+                             Regional{});
+  QVERIFY(psychopy.RtColumn->findText(QString()) < 0);
+  QCOMPARE(psychopy.RtColumn->currentText(), QString("key_resp.rt"));
+  QCOMPARE(psychopy.Unit->currentText(), QString("s"));
+  QVERIFY2(psychopy.CountsText().contains("3 repeated header row(s) skipped."),
+           qPrintable(psychopy.CountsText()));
+  // A new filter removes nothing until it has a value.
+  const QString before = psychopy.CountsText();
+  psychopy.AddFilter->click();
+  QCOMPARE(psychopy.Filters->rowCount(), 1);
+  QCOMPARE(psychopy.CountsText(), before);
+  QVERIFY(psychopy.Settings().keep.empty());
+
+  // E-DataAid: the path line is skipped, and the preview numbers rows as the messages do.
+  TrialImportDialog eprime(nullptr, "eprime.txt", open("eprime.txt"), ImportSettings{}, Regional{});
+  QVERIFY2(eprime.Source->text().contains("UTF-16 LE; 1 line(s) before the header skipped"),
+           qPrintable(eprime.Source->text()));
+  QCOMPARE(eprime.Preview->verticalHeaderItem(0)->text(), QString("3"));
+  QCOMPARE(eprime.SubjectColumn->currentText(), QString("Subject"));
+  eprime.SkipRows->setValue(0);  // the path line is now the header
+  QCOMPARE(eprime.Preview->verticalHeaderItem(0)->text(), QString("2"));
+  QVERIFY(!eprime.Importable());
+  eprime.SkipRows->setValue(GuessSkipRows);
+  QCOMPARE(eprime.SubjectColumn->currentText(), QString("Subject"));
+
+  // Excel's Windows-1252: the encoding is named, the umlauts offered as condition values,
+  // the decimal commas read.
+  ImportSettings german;
+  german.conditionValues = {"sehen", "h\xC3\xB6ren", "beide"};
+  TrialImportDialog versuch(nullptr, "versuch.csv", open("versuch.csv"), german, Regional{});
+  QVERIFY(versuch.Source->text().contains("Windows-1252"));
+  QCOMPARE(versuch.ConditionValues[1]->currentText(), QString::fromUtf8("h\xC3\xB6ren"));
+  QCOMPARE(versuch.Decimal->currentText(), QString("guess"));
+  QVERIFY2(versuch.Importable(), qPrintable(versuch.CountsText()));
+  versuch.Decimal->setCurrentText("period");  // the decimal commas fit no period reading
+  QVERIFY(!versuch.Importable());
+  QCOMPARE(versuch.Settings().decimal, DecimalMark::Period);
 }
 
 }  // namespace quellon

@@ -96,6 +96,62 @@ TEST(TableReaderTest, Encodings) {
        "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTableText(c.bytes), c.text) << c.name;
+
+  // Text that is not UTF-8 is Excel's Windows-1252: the German letters, the euro sign and
+  // the curly quotes become the characters a UTF-8 command line types.
+  std::string encoding;
+  EXPECT_EQ(DecodeTableText("Bedingung;\xDC"
+                            "bung;h\xF6ren;\x80\x93\x84",
+                            &encoding),
+            "Bedingung;\xC3\x9C"
+            "bung;h\xC3\xB6ren;\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9E");
+  EXPECT_EQ(encoding, "Windows-1252");
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {"plain", "UTF-8"},
+      {"h\xC3\xB6ren", "UTF-8"},
+      {"\xEF\xBB\xBFh", "UTF-8 with byte-order mark"},
+      {std::string("\xFF\xFEh\0", 4), "UTF-16 LE"},
+      {"h\xC3", "Windows-1252"},         // cut off
+      {"\xC0\x80", "Windows-1252"},      // overlong
+      {"\xED\xA0\x80", "Windows-1252"},  // a surrogate
+  };
+  for (const auto& [bytes, name] : named) {
+    DecodeTableText(bytes, &encoding);
+    EXPECT_EQ(encoding, name) << bytes;
+  }
+}
+
+TEST(TableReaderTest, LinesBeforeTheHeader) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int skipRows;
+    std::string header;  // the first record
+    long long headerRow;
+    bool guessed;
+  };
+  const std::string edat = "C:\\Data\\rt-17.edat\r\nSubject\tTrial\r\n1\t1\r\n";
+  const std::vector<Case> cases = {
+      {"E-DataAid's path line is guessed away", edat, GuessSkipRows, "Subject", 2, true},
+      {"a header is kept", "a,b\n1,2\n", GuessSkipRows, "a", 1, false},
+      {"a title with the header's delimiter is kept", "My study, 2026\na,b\n", GuessSkipRows,
+       "My study", 1, false},
+      {"-skiprows 0 keeps the path line", edat, 0, "C:\\Data\\rt-17.edat", 1, false},
+      {"-skiprows 2", "title\n\na;b\n1;2\n", 2, "a", 3, false},
+      {"more lines than the file has", "a,b\n", 5, "", 2, false},
+  };
+  for (const Case& c : cases) {
+    const TableText table = ReadTableText(c.text, c.skipRows);
+    TableReader reader(table);
+    std::vector<std::string_view> fields;
+    if (reader.Next(fields)) {
+      EXPECT_EQ(fields[0], c.header) << c.name;
+      EXPECT_EQ(reader.Row(), c.headerRow) << c.name;
+    } else {
+      EXPECT_EQ(c.header, "") << c.name;
+    }
+    EXPECT_EQ(table.skippedByGuess, c.guessed) << c.name;
+  }
 }
 
 ImportSettings Columns() {
@@ -143,7 +199,7 @@ TEST(TrialImportTest, RtValues) {
     std::string xLine;  // subject 1's X line
     long long omitted;
   };
-  const std::string head = "subj;cond;rt\ns1;Y;300\ns1;XY;300\n";
+  const std::string head = "subj;cond;rt\ns1;Y;3\ns1;XY;3\n";
   const std::vector<Case> cases = {
       {"period decimals", head + "s1;X;250.25\n", false, "250.25", 0},
       {"comma decimals where the delimiter is not a comma", head + "s1;X;250,25\n", false, "250.25",
@@ -226,12 +282,15 @@ TEST(TrialImportTest, Errors) {
        "\"rt\", \"ok\"."},
       {"RT not a number", Trials("s1,X,fast,1\n"), Columns(),
        "Row 8, column \"rt\": \"fast\" is not a number."},
-      {"RT with a thousands separator", Trials("s1,X,\"1,250\",1\n"), Columns(),
-       "Row 8, column \"rt\": \"1,250\" is not a number."},
-      {"empty subject cell", Trials(",X,300,1\n"), Columns(),
+      {"RT whose comma could be read two ways", Trials("s1,X,\"1,250\",1\n"), Columns(),
+       "Row 8, column \"rt\": \"1,250\" could be read two ways: its comma may separate "
+       "thousands or decimals. Say which with -decimal period (a thousands comma) or -decimal "
+       "comma (a decimal comma)."},
+      {"an RT the tables cannot hold", Trials("s1,X,30000,1\n"), Columns(),
+       "Row 8, column \"rt\": \"30000\" is 30000 ms or more, beyond what the analysis can "
+       "tabulate; an RT range (-rtrange MIN MAX) leaves such trials out."},
+      {"empty subject cell in a trial of X", Trials(",X,300,1\n"), Columns(),
        "Row 8, column \"subj\": the cell is empty."},
-      {"empty condition cell", Trials("s1,,300,1\n"), Columns(),
-       "Row 8, column \"cond\": the cell is empty."},
       {"a subject without a condition", Trials(), noXY,
        "Subject 1 (\"s1\") has no trials in condition XY (\"Z\") after filtering."},
       {"a subject whose rows are all filtered out", Trials("s3,X,300,0\n"), onlyOk,
@@ -240,8 +299,116 @@ TEST(TrialImportTest, Errors) {
       {"empty file", "", Columns(), "The table \"t.csv\" is empty."},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.table, c.settings), c.message) << c.name;
-  // Rows the filters remove may have empty cells and any RT text.
+  // Rows the filters remove may have empty cells and any RT text; so may rows without a
+  // condition, and an RT range leaves out what the tables cannot hold.
   EXPECT_EQ(ErrorOf(Trials(",,fast,0\n"), onlyOk), "no error");
+  EXPECT_EQ(ErrorOf(Trials(",,fast,1\ns1,,,1\n"), Columns()), "no error");
+  ImportSettings ranged = Columns();
+  ranged.rangeGiven = true;
+  ranged.rtMin = 100;
+  ranged.rtMax = 3000;
+  EXPECT_EQ(ErrorOf(Trials("s1,X,45000,1\n"), ranged), "no error");
+}
+
+// Tables as experiment programs write them.
+TEST(TrialImportTest, WhatExperimentSoftwareWrites) {
+  ImportSettings s = Columns();
+  // PsychoPy: lists of RTs when every key is stored, a delimiter at the end of every line,
+  // rows without a condition (instructions, loop ends).
+  const TrialImport psychopy = ImportTrialTable(
+      "subj,cond,rt,keys,\n"
+      "s1,,,,\n"
+      "s1,X,[0.532],['f'],\n"
+      "s1,Y,\"[0.61, 0.871]\",\"['j', 'f']\",\n"
+      "s1,XY,\"[0.4]\",['j'],\n"
+      "s1,XY,[],[],\n"
+      "s1,X,[None],[],\n",
+      s, "t", Regional{});
+  EXPECT_EQ(psychopy.header, (std::vector<std::string>{"subj", "cond", "rt", "keys"}));
+  EXPECT_EQ(psychopy.DataText(), "0.532\r\n0.61\r\n0.4\r\n");
+  EXPECT_EQ(psychopy.subjects[0].counts.omitted, 2);
+  EXPECT_EQ(psychopy.subjects[0].counts.otherConditions, 1);
+  // A filter never matches the unnamed column.
+  ImportSettings unnamed = Columns();
+  unnamed.drop = {{"", ""}};
+  EXPECT_EQ(ErrorOf("subj,cond,rt,\ns1,X,1,\n", unnamed).substr(0, 24),
+            "Column \"\" not found in t");
+
+  // Per-participant files joined with cat: their headers (one after a byte-order mark) are
+  // skipped and counted, never a subject.
+  const TrialImport joined =
+      ImportTrialTable(Trials() + "\xEF\xBB\xBFsubj,cond,rt,ok\n" +
+                           "s3,X,1,1\ns3,Y,1,1\ns3,XY,1,1\n" + " subj , cond,rt,ok\n",
+                       s, "t", Regional{});
+  EXPECT_EQ(joined.subjects.size(), 3u);
+  EXPECT_EQ(joined.repeatedHeaders, 2);
+
+  // E-DataAid's path line, and the row numbers of messages still count the file's lines.
+  const std::string edat = "C:\\exp\\rt.edat\nsubj\tcond\trt\ns1\tX\t300\ns1\tY\tslow\n";
+  EXPECT_EQ(ErrorOf(edat, s), "Row 4, column \"rt\": \"slow\" is not a number.");
+
+  // Windows-1252 condition values match what a UTF-8 command line types.
+  s.conditionValues = {"h\xC3\xB6ren", "sehen", "beide"};
+  const TrialImport german = ImportTrialTable(
+      "subj;cond;rt\n1;h\xF6ren;300\n1;sehen;310\n1;beide;280\n", s, "t", Regional{});
+  EXPECT_EQ(german.encoding, "Windows-1252");
+  EXPECT_EQ(german.subjects[0].counts.kept[CondX], 1);
+}
+
+// The RT column is read one way as a whole: its commas decide, never a single cell.
+TEST(TrialImportTest, DecimalReadingPerColumn) {
+  struct Case {
+    const char* name;
+    std::string xCells;  // subject 1's X RTs, one per row
+    DecimalMark mark;
+    std::string xLine;  // or the start of the error
+  };
+  const std::vector<Case> cases = {
+      {"periods only", "356.3 1364", DecimalMark::Guess, "356.3 1364"},
+      {"decimal commas make periods group thousands", "356,3 1.364,5 1.364", DecimalMark::Guess,
+       "356.3 1364.5 1364"},
+      {"a leading zero group is a decimal comma", "0,532", DecimalMark::Guess, "0.532"},
+      {"commas that can only group thousands", "1,364.5 1,364 2000", DecimalMark::Guess,
+       "1364.5 1364 2000"},
+      {"thousands commas alone are ambiguous", "350 1,364 12,500", DecimalMark::Guess,
+       "Row 3, column \"rt\": \"1,364\" could be read two ways"},
+      {"-decimal period", "350 1,364 12,500", DecimalMark::Period, "350 1364 12500"},
+      {"-decimal comma", "350 1,364 12,500", DecimalMark::Comma, "350 1.364 12.5"},
+      {"a period in a decimal-comma column is no decimal", "356,3 0.5", DecimalMark::Guess,
+       "Row 3, column \"rt\": \"0.5\" is not a number."},
+      {"both readings in one column", "356,3 1,364.5", DecimalMark::Guess,
+       "Row 3, column \"rt\": \"1,364.5\" is not a number."},
+      {"commas in no reading", "1,2,3", DecimalMark::Guess,
+       "Row 2, column \"rt\": \"1,2,3\" is not a number."},
+  };
+  for (const Case& c : cases) {
+    std::string table = "subj\tcond\trt\n";
+    std::string cells = c.xCells + " ";
+    for (std::size_t p = 0, q; (q = cells.find(' ', p)) != std::string::npos; p = q + 1)
+      table += "s1\tX\t" + cells.substr(p, q - p) + "\n";
+    table += "s1\tY\t300\ns1\tXY\t280\n";
+    ImportSettings s = Columns();
+    s.decimal = c.mark;
+    try {
+      const TrialImport t = ImportTrialTable(table, s, "t", Regional{});
+      EXPECT_EQ(t.subjects[0].lines[CondX], c.xLine) << c.name;
+    } catch (const TableError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.xLine.size()), c.xLine) << c.name;
+    }
+  }
+}
+
+TEST(TrialImportTest, SecondsAndSkippedLineNotes) {
+  const TrialImport seconds = ImportTrialTable(
+      "subj,cond,rt\ns1,X,0.452\ns1,Y,0.5\ns1,XY,0.4\ns1,X,0.45\n", Columns(), "t", Regional{});
+  EXPECT_EQ(SecondsWarning(seconds, "."),
+            "The RTs look like seconds (median 0.451); add -rtunit s.");
+  EXPECT_EQ(SecondsWarning(ImportTrialTable(Trials(), Columns(), "t", Regional{}), "."), "");
+  const TrialImport edat = ImportTrialTable("path\nsubj;cond;rt\ns1;X;1\ns1;Y;1\ns1;XY;1\n",
+                                            Columns(), "e.txt", Regional{});
+  EXPECT_EQ(SkippedLineNote(edat, "e.txt"),
+            "Line 1 of \"e.txt\" is not a header row (none of the delimiters of line 2) and was "
+            "skipped; -skiprows 0 reads it as the header.");
 }
 
 TEST(TrialImportTest, FewTrialsWarning) {
@@ -253,7 +420,7 @@ TEST(TrialImportTest, FewTrialsWarning) {
 }
 
 TEST(TrialImportTest, HeaderAndDistinctValues) {
-  const std::string table = Trials("s3,catch,1,1\n");
+  const TableText table = ReadTableText(Trials("s3,catch,1,1\nsubj,cond,rt,ok\n"));
   EXPECT_EQ(TableHeader(table), (std::vector<std::string>{"subj", "cond", "rt", "ok"}));
   EXPECT_EQ(DistinctValues(table, "cond"), (std::vector<std::string>{"X", "Y", "XY", "catch"}));
   EXPECT_EQ(DistinctValues(table, "cond", 2), (std::vector<std::string>{"X", "Y"}));

@@ -38,8 +38,8 @@ TFormImportSummary::TFormImportSummary(QWidget* mainWindow, Dialogs& dialogs)
 
 void TFormImportSummary::SetSummary(const TrialImport& table, const QString& tableName) {
   csv_ = ImportSummaryCsv(table);
-  Title->setText(
-      QStringLiteral("Trials of %1 used in the analysis, and the rows left out:").arg(tableName));
+  Title->setText(QStringLiteral("Trials of %1 used in the analysis, and the rows left out. %2")
+                     .arg(tableName, QString::fromStdString(ImportNotes(table))));
   Table->setRowCount(0);
   auto addRow = [this](const QString& subject, const std::string& label, const ImportCounts& c) {
     const int row = Table->rowCount();

@@ -480,6 +480,7 @@ void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   state_.GriceWanted = GriceBoundItem->isChecked();
   state_.CapacityWanted = CapacityTestItem->isChecked();
   bool succeeded = false;
+  state_.SubjectLabels = subjectLabels_;
   Guarded([&] {
     if (!PrepareAnalysis(state_, *this)) return;
     WriteResults(state_, *this, permutation);

@@ -58,8 +58,8 @@ int GuessRtColumn(const QStringList& header) {
                      ".rt");
 }
 
-bool GuessSeconds(std::string_view text, const QString& rtColumn) {
-  TableReader reader(text);
+bool GuessSeconds(const TableText& table, const QString& rtColumn) {
+  TableReader reader(table);
   std::vector<std::string_view> fields;
   if (!reader.Next(fields)) return false;
   std::size_t column = fields.size();
@@ -72,6 +72,8 @@ bool GuessSeconds(std::string_view text, const QString& rtColumn) {
   while (values.size() < 2000 && reader.Next(fields)) {
     if (column >= fields.size()) continue;
     std::string cell(fields[column]);
+    // A list of RTs ("[0.532, 0.871]") gives its first.
+    if (!cell.empty() && cell.front() == '[') cell = cell.substr(1, cell.find_first_of(",]") - 1);
     std::replace(cell.begin(), cell.end(), ',', '.');
     if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
   }
@@ -80,52 +82,47 @@ bool GuessSeconds(std::string_view text, const QString& rtColumn) {
   return values[values.size() / 2] < 10.0;
 }
 
+namespace {
+
+// True when one of the first rows has a value in the column.
+bool ColumnHasValues(const TableText& table, int column) {
+  if (column < 0) return false;
+  try {
+    TableReader reader(table);
+    std::vector<std::string_view> fields;
+    if (!reader.Next(fields)) return false;
+    for (int row = 0; row < 200 && reader.Next(fields); ++row) {
+      const auto c = static_cast<std::size_t>(column);
+      if (c < fields.size() && !FromUtf8(fields[c]).trimmed().isEmpty()) return true;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+}  // namespace
+
 TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, std::string bytes,
                                      const ImportSettings& initial, const Regional& regional)
     : QDialog(parent),
       tableName_(tableName),
       bytes_(std::move(bytes)),
-      text_(DecodeTableText(bytes_)),
+      table_(ReadTableText(bytes_, initial.skipRows)),
       regional_(regional) {
   setWindowTitle(QStringLiteral("Import trial table"));
   auto* layout = new QVBoxLayout(this);
 
-  // The first rows as the reader sees them.
   Preview = new QTableWidget(this);
   Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Preview->setMinimumHeight(180);
-  {
-    TableReader reader(text_);
-    std::vector<std::string_view> fields;
-    try {
-      if (reader.Next(fields))
-        for (std::string_view f : fields) header_ << FromUtf8(f).trimmed();
-      Preview->setColumnCount(static_cast<int>(header_.size()));
-      Preview->setHorizontalHeaderLabels(header_);
-      for (int row = 0; row < PreviewRows && reader.Next(fields); ++row) {
-        Preview->insertRow(row);
-        for (std::size_t c = 0; c < fields.size() && c < static_cast<std::size_t>(header_.size());
-             ++c)
-          Preview->setItem(row, static_cast<int>(c), new QTableWidgetItem(FromUtf8(fields[c])));
-      }
-    } catch (const std::exception&) {
-      // The counts line below says what is wrong with the table.
-    }
-  }
-  layout->addWidget(new QLabel(QStringLiteral("First rows of %1:").arg(tableName), this));
+  Source = new QLabel(this);
+  layout->addWidget(Source);
   layout->addWidget(Preview);
 
   auto* grid = new QGridLayout();
-  auto columnChooser = [&](int guess, const std::string& wanted) {
-    auto* box = new QComboBox(this);
-    box->addItems(header_);
-    const int remembered = header_.indexOf(FromUtf8(wanted));
-    box->setCurrentIndex(remembered >= 0 ? remembered : std::max(guess, 0));
-    return box;
-  };
-  SubjectColumn = columnChooser(GuessSubjectColumn(header_), initial.subjectColumn);
-  ConditionColumn = columnChooser(GuessConditionColumn(header_), initial.conditionColumn);
-  RtColumn = columnChooser(GuessRtColumn(header_), initial.rtColumn);
+  SubjectColumn = new QComboBox(this);
+  ConditionColumn = new QComboBox(this);
+  RtColumn = new QComboBox(this);
   grid->addWidget(new QLabel(QStringLiteral("Subject column:"), this), 0, 0);
   grid->addWidget(SubjectColumn, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Condition column:"), this), 1, 0);
@@ -141,11 +138,9 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
     grid->addWidget(new QLabel(QString::fromLatin1(valueLabels[c]), this), c, 2);
     grid->addWidget(ConditionValues[c], c, 3);
   }
-  FillConditionValues(initial.conditionValues);
 
   Unit = new QComboBox(this);
   Unit->addItems({QStringLiteral("ms"), QStringLiteral("s")});
-  Unit->setCurrentIndex(GuessSeconds(text_, RtColumn->currentText()) ? 1 : 0);
   grid->addWidget(new QLabel(QStringLiteral("RT unit:"), this), 3, 0);
   grid->addWidget(Unit, 3, 1);
   RangeGiven = new QCheckBox(QStringLiteral("Only RTs from (ms):"), this);
@@ -158,7 +153,19 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   range->addWidget(RangeMax);
   grid->addWidget(RangeGiven, 3, 2);
   grid->addLayout(range, 3, 3);
+  SkipRows = new QSpinBox(this);
+  SkipRows->setRange(GuessSkipRows, 99);
+  SkipRows->setSpecialValueText(QStringLiteral("guess"));
+  SkipRows->setValue(initial.skipRows);
+  Decimal = new QComboBox(this);
+  Decimal->addItems({QStringLiteral("guess"), QStringLiteral("comma"), QStringLiteral("period")});
+  Decimal->setCurrentIndex(static_cast<int>(initial.decimal));
+  grid->addWidget(new QLabel(QStringLiteral("Lines before the header:"), this), 4, 0);
+  grid->addWidget(SkipRows, 4, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Decimal separator of the RTs:"), this), 4, 2);
+  grid->addWidget(Decimal, 4, 3);
   layout->addLayout(grid);
+  LoadTable(initial);
 
   layout->addWidget(new QLabel(QStringLiteral("Row filters (all keep filters must hold; any "
                                               "drop filter removes the row):"),
@@ -202,9 +209,15 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
     Recount();
   });
   connect(RtColumn, &QComboBox::currentIndexChanged, this, [this] {
-    Unit->setCurrentIndex(GuessSeconds(text_, RtColumn->currentText()) ? 1 : 0);
+    Unit->setCurrentIndex(GuessSeconds(table_, RtColumn->currentText()) ? 1 : 0);
     Recount();
   });
+  connect(SkipRows, &QSpinBox::valueChanged, this, [this] {
+    table_ = ReadTableText(bytes_, SkipRows->value());
+    LoadTable(Settings());
+    Recount();
+  });
+  connect(Decimal, &QComboBox::currentIndexChanged, this, recount);
   for (QComboBox* box : ConditionValues)
     connect(box, &QComboBox::currentTextChanged, this, recount);
   connect(Unit, &QComboBox::currentIndexChanged, this, recount);
@@ -221,7 +234,7 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   connect(RangeMax, &QLineEdit::textChanged, this, recount);
   connect(Filters, &QTableWidget::itemChanged, this, recount);
   connect(AddFilter, &QPushButton::clicked, this, [this] {
-    AddFilterRow(true, SubjectColumn->currentText(), QString());
+    AddFilterRow(true, header_.isEmpty() ? QString() : header_[0], QString());
     Recount();
   });
   connect(RemoveFilter, &QPushButton::clicked, this, [this] {
@@ -231,6 +244,54 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   });
   resize(820, 680);
   Recount();
+}
+
+void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
+  header_.clear();
+  Preview->clear();
+  Preview->setRowCount(0);
+  QStringList rowNumbers;
+  try {
+    for (const std::string& name : TableHeader(table_)) header_ << FromUtf8(name);
+    TableReader reader(table_);
+    std::vector<std::string_view> fields;
+    reader.Next(fields);
+    Preview->setColumnCount(static_cast<int>(header_.size()));
+    Preview->setHorizontalHeaderLabels(header_);
+    for (int row = 0; row < PreviewRows && reader.Next(fields); ++row) {
+      Preview->insertRow(row);
+      rowNumbers << QString::number(reader.Row());
+      for (std::size_t c = 0; c < fields.size() && c < static_cast<std::size_t>(header_.size());
+           ++c)
+        Preview->setItem(row, static_cast<int>(c), new QTableWidgetItem(FromUtf8(fields[c])));
+    }
+  } catch (const std::exception&) {
+    // The counts line says what is wrong with the table.
+  }
+  Preview->setVerticalHeaderLabels(rowNumbers);
+  QString source =
+      QStringLiteral("First rows of %1 (read as %2").arg(tableName_, FromUtf8(table_.encoding));
+  if (table_.skippedLines > 0)
+    source += QStringLiteral("; %1 line(s) before the header skipped").arg(table_.skippedLines);
+  Source->setText(source + QStringLiteral("):"));
+
+  // A column is guessed only where it has values, and an unnamed one never.
+  auto fill = [&](QComboBox* box, int guess, const std::string& name) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(header_);
+    int index = header_.indexOf(FromUtf8(name));
+    if (index < 0 && ColumnHasValues(table_, guess) && !header_[guess].isEmpty()) index = guess;
+    for (int c = 0; index < 0 && c < header_.size(); ++c)
+      if (!header_[c].isEmpty() && ColumnHasValues(table_, c)) index = c;
+    box->setCurrentIndex(std::max(index, 0));
+  };
+  fill(SubjectColumn, GuessSubjectColumn(header_), wanted.subjectColumn);
+  fill(ConditionColumn, GuessConditionColumn(header_), wanted.conditionColumn);
+  fill(RtColumn, GuessRtColumn(header_), wanted.rtColumn);
+  FillConditionValues(wanted.conditionValues);
+  const QSignalBlocker block(Unit);
+  Unit->setCurrentIndex(GuessSeconds(table_, RtColumn->currentText()) ? 1 : 0);
 }
 
 void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QString& value) {
@@ -252,7 +313,7 @@ void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QSt
 void TrialImportDialog::FillConditionValues(const std::array<std::string, 3>& wanted) {
   std::vector<std::string> found;
   try {
-    found = DistinctValues(text_, ToUtf8(ConditionColumn->currentText()));
+    found = DistinctValues(table_, ToUtf8(ConditionColumn->currentText()));
   } catch (const std::exception&) {
   }
   QStringList values;
@@ -276,6 +337,8 @@ ImportSettings TrialImportDialog::Settings() const {
   s.rtColumn = ToUtf8(RtColumn->currentText());
   for (int c = 0; c < 3; ++c) s.conditionValues[c] = ToUtf8(ConditionValues[c]->currentText());
   s.rtInSeconds = Unit->currentIndex() == 1;
+  s.skipRows = SkipRows->value();
+  s.decimal = static_cast<DecimalMark>(Decimal->currentIndex());
   s.rangeGiven = RangeGiven->isChecked();
   if (s.rangeGiven) {
     s.rtMin = TryTextToReal(ToUtf8(RangeMin->text()), regional_)
@@ -288,6 +351,8 @@ ImportSettings TrialImportDialog::Settings() const {
     const auto* column = static_cast<QComboBox*>(Filters->cellWidget(row, 1));
     const QTableWidgetItem* value = Filters->item(row, 2);
     RowFilter f{ToUtf8(column->currentText()), value ? ToUtf8(value->text()) : std::string()};
+    // A new row removes nothing until its value is filled in.
+    if (f.value.empty()) continue;
     (kind->currentIndex() == 0 ? s.keep : s.drop).push_back(f);
   }
   return s;
@@ -315,6 +380,8 @@ void TrialImportDialog::Recount() {
                  .arg(c.outsideRange)
                  .arg(c.filtered)
                  .arg(c.otherConditions);
+      if (t.repeatedHeaders > 0)
+        text += QStringLiteral(" %1 repeated header row(s) skipped.").arg(t.repeatedHeaders);
       if (const int few = t.FewTrialSubjects())
         text += QLatin1Char(' ') + FromUtf8(FewTrialsWarning(few));
       importable_ = true;
@@ -339,6 +406,8 @@ ImportSettings LoadImportSettings() {
   s.rtColumn = text("rt", "");
   s.conditionValues = {text("x", "X"), text("y", "Y"), text("xy", "XY")};
   s.rtInSeconds = settings.value(QStringLiteral("seconds"), false).toBool();
+  s.decimal = static_cast<DecimalMark>(
+      std::clamp(settings.value(QStringLiteral("decimal"), 0).toInt(), 0, 2));
   s.rangeGiven = settings.value(QStringLiteral("rangeGiven"), false).toBool();
   s.rtMin = settings.value(QStringLiteral("rtMin"), 0.0).toDouble();
   s.rtMax = settings.value(QStringLiteral("rtMax"), 0.0).toDouble();
@@ -360,6 +429,7 @@ void StoreImportSettings(const ImportSettings& s) {
   settings.setValue(QStringLiteral("y"), FromUtf8(s.conditionValues[1]));
   settings.setValue(QStringLiteral("xy"), FromUtf8(s.conditionValues[2]));
   settings.setValue(QStringLiteral("seconds"), s.rtInSeconds);
+  settings.setValue(QStringLiteral("decimal"), static_cast<int>(s.decimal));
   settings.setValue(QStringLiteral("rangeGiven"), s.rangeGiven);
   settings.setValue(QStringLiteral("rtMin"), s.rtMin);
   settings.setValue(QStringLiteral("rtMax"), s.rtMax);

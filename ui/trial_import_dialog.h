@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <array>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
+#include "engine/trial_table.h"
 
 namespace quellon {
 
@@ -32,7 +34,10 @@ class TrialImportDialog : public QDialog {
   QString CountsText() const { return counts_->text(); }
   bool Importable() const { return importable_; }
 
-  QTableWidget* Preview;
+  QTableWidget* Preview;  // rows numbered as the messages number them: the header is row 1
+  QLabel* Source;         // the table's name and the encoding it was read in
+  QSpinBox* SkipRows;     // lines before the header; its lowest value, -1, guesses
+  QComboBox* Decimal;     // "guess", "comma" or "period"
   QComboBox* SubjectColumn;
   QComboBox* ConditionColumn;
   QComboBox* RtColumn;
@@ -46,16 +51,19 @@ class TrialImportDialog : public QDialog {
   QPushButton* RemoveFilter;
   QPushButton* OkButton;
 
-  // Adds a filter row.
+  // Adds a filter row; a row without a value removes nothing.
   void AddFilterRow(bool keep, const QString& column, const QString& value);
 
  private:
+  // Reads the table again with the lines to skip, fills the preview and the column
+  // choosers: the wanted columns where the header has them, else the guesses.
+  void LoadTable(const ImportSettings& wanted);
   void FillConditionValues(const std::array<std::string, 3>& wanted);
   void Recount();
 
   QString tableName_;
   std::string bytes_;
-  std::string text_;
+  TableText table_;
   Regional regional_;
   QStringList header_;
   QLabel* counts_;
@@ -63,13 +71,13 @@ class TrialImportDialog : public QDialog {
 };
 
 // The column a header most likely means, by the usual names of experiment programs; -1
-// when none fits.
+// when none fits. The dialog takes a guess only for a column with values.
 int GuessSubjectColumn(const QStringList& header);
 int GuessConditionColumn(const QStringList& header);
 int GuessRtColumn(const QStringList& header);
 
 // True when the RT column's median value is below 10, the mark of seconds.
-bool GuessSeconds(std::string_view text, const QString& rtColumn);
+bool GuessSeconds(const TableText& table, const QString& rtColumn);
 
 // The dialog's last settings, remembered between runs.
 ImportSettings LoadImportSettings();
