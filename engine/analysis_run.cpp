@@ -4,6 +4,7 @@
 
 #include "engine/capacity_test.h"
 #include "engine/distribution.h"
+#include "engine/failure_cause.h"
 #include "engine/host.h"
 #include "engine/message_text.h"
 #include "engine/percentiles.h"

@@ -45,13 +45,14 @@ void Merge(const Sample (&samples)[3], Visit visit) {
 }
 
 // The test and the coefficient of one subject in one merge. The test's sums are carried in
-// extended precision, their terms in double; the curve keeps at most `maxPoints` points, evenly spread over the
-// distinct values, the last one always.
+// extended precision, their terms in double; the curve keeps at most `maxPoints` points, evenly
+// spread over the distinct values, the last one always.
 CapacitySubject Capacity(const Sample (&samples)[3], std::size_t maxPoints) {
   Ext numer = 0, var = 0;
   double h[3] = {0, 0, 0};
   const std::size_t values = samples[0].size + samples[1].size + samples[2].size;
-  const std::size_t stride = maxPoints >= 2 && values > maxPoints ? (values + maxPoints - 2) / (maxPoints - 1) : 1;
+  const std::size_t stride =
+      maxPoints >= 2 && values > maxPoints ? (values + maxPoints - 2) / (maxPoints - 1) : 1;
   CapacitySubject subject;
   subject.Curve.reserve(std::min(values, maxPoints) + 1);
   std::size_t index = 0;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/failure_cause.h"
 #include "engine/host.h"
-#include "engine/message_text.h"
 #include "report/format_fixed.h"
 
 namespace quellon {
@@ -57,19 +57,6 @@ std::string FewerPercentilesHelp(RunState& state) {
 }
 
 }  // namespace
-
-std::string SubjectName(const RunState& state, int subject) {
-  std::string name = "subject " + std::to_string(subject);
-  if (subject >= 1 && static_cast<std::size_t>(subject) <= state.SubjectLabels.size())
-    name += " (" + PrintableText(state.SubjectLabels[static_cast<std::size_t>(subject) - 1]) + ")";
-  return name;
-}
-
-void RecordFailure(RunState& state, std::string cause, std::string help) {
-  if (!state.FailureCause.empty()) return;
-  state.FailureCause = std::move(cause);
-  state.FailureHelp = std::move(help);
-}
 
 double PercentilePoint(int i, int nPctiles) {
   return (static_cast<double>(i) - 0.5) / static_cast<double>(nPctiles);

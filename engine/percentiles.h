@@ -24,13 +24,6 @@ std::optional<double> EstimatePercentile(TDistribution& dist, double p);
 std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistribution& distY,
                                               double soaX, double soaY, double p);
 
-// "subject 3", with its label from a trial table: "subject 3 (P03)".
-std::string SubjectName(const RunState& state, int subject);
-
-// Keeps the first cause of a failed analysis, in words, and what helps (FailureCause and
-// FailureHelp of the run state); later ones are not kept.
-void RecordFailure(RunState& state, std::string cause, std::string help);
-
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
 // ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.
 double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,

@@ -143,10 +143,18 @@ std::optional<std::string> NormalizeNumber(std::string_view cell, DecimalMark ma
   return out;
 }
 
-// The RT in ms from a number text with a decimal period; nothing when it is not a number.
-// Seconds are scaled by moving the decimal point, so 0.4567 s is exactly the double nearest
-// 456.7 ms.
-std::optional<double> ParseRt(std::string text, bool seconds, const Regional& period) {
+// The RT in ms from a cell read with the column's decimal mark; nothing when it is not a
+// number. Seconds are scaled by moving the decimal point, so 0.4567 s is exactly the double
+// nearest 456.7 ms.
+std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool seconds,
+                             const Regional& period) {
+  // Most cells are plain numbers in ms: read as they are, without a copy.
+  if (!seconds &&
+      cell.find_first_of(mark == DecimalMark::Comma ? ",." : ",") == std::string_view::npos)
+    return TryTextToReal(cell, period);
+  std::optional<std::string> normalized = NormalizeNumber(cell, mark);
+  if (!normalized) return std::nullopt;
+  std::string& text = *normalized;
   if (seconds) {
     const std::size_t e = text.find_first_of("eE");
     if (e == std::string::npos) {
@@ -162,18 +170,6 @@ std::optional<double> ParseRt(std::string text, bool seconds, const Regional& pe
     }
   }
   return TryTextToReal(text, period);
-}
-
-// The RT text of a cell: a list ("[0.532, 0.871]", as PsychoPy stores every key) gives its
-// first value, an empty list nothing (an omission).
-std::string_view RtText(std::string_view cell) {
-  if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']') return cell;
-  std::string_view first = Trim(cell.substr(1, cell.size() - 2));
-  first = Trim(first.substr(0, first.find(',')));
-  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') &&
-      first.back() == first.front())
-    first = first.substr(1, first.size() - 2);
-  return first;
 }
 
 void AppendValue(std::string& line, double value, const std::string& decimalSeparator) {
@@ -211,6 +207,42 @@ bool IsHeaderAgain(const std::vector<std::string_view>& fields,
       return false;
   return true;
 }
+
+// The median of the kept RTs when it is below 10, the mark of seconds read as ms. Only the
+// RTs below 10 are kept for it (a table in ms has none), and the smallest of the others.
+class SecondsMedian {
+ public:
+  void Add(double rt) {
+    ++count_;
+    if (rt < 10.0)
+      small_.push_back(rt);
+    else if (rt < smallestLarge_)
+      smallestLarge_ = rt;
+  }
+  // NaN when the median is 10 or more, or there are no RTs.
+  double Median() {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (count_ == 0) return none;
+    const std::size_t lower = (count_ - 1) / 2, upper = count_ / 2;
+    if (small_.size() <= lower) return none;
+    std::nth_element(small_.begin(), small_.begin() + static_cast<std::ptrdiff_t>(lower),
+                     small_.end());
+    double median = small_[lower];
+    if (upper != lower) {
+      const double next =
+          small_.size() > upper
+              ? *std::min_element(small_.begin() + static_cast<std::ptrdiff_t>(upper), small_.end())
+              : smallestLarge_;
+      median = (median + next) / 2;
+    }
+    return median < 10.0 ? median : none;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::vector<double> small_;
+  double smallestLarge_ = std::numeric_limits<double>::infinity();
+};
 
 // How one pass reads the RT cells. Scan reads cells without a comma with a decimal period
 // and only notes what the commas of the others mean; when there are any, a second pass
@@ -272,7 +304,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   std::unordered_map<std::string, int> subjectIndex;
   std::string lastLabel;
   int last = -1;
-  std::vector<double> keptRts;
+  SecondsMedian secondsMedian;
   std::vector<std::string_view> fields;
   auto cell = [&](std::size_t column) {
     return column < fields.size() ? Trim(fields[column]) : std::string_view();
@@ -318,7 +350,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     if (subject == nullptr)
       throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
     const std::string_view rtCell = cell(rtCol);
-    const std::string_view rtText = RtText(rtCell);
+    const std::string_view rtText = RtCellText(rtCell);
     if (IsOmission(rtText)) {
       ++counts->omitted;
       continue;
@@ -327,7 +359,6 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
       return TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
                         " is not a number.");
     };
-    std::optional<std::string> number;
     if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
       scan.any = true;
       switch (ClassifyCommas(rtText)) {
@@ -350,10 +381,9 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
       ++counts->kept[c];  // read again by the pass that knows the column's reading
       continue;
     }
-    number = NormalizeNumber(rtText,
-                             reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period);
     const std::optional<double> rt =
-        number ? ParseRt(std::move(*number), settings.rtInSeconds, period) : std::nullopt;
+        ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+               settings.rtInSeconds, period);
     if (!rt) throw notANumber();
     if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
       ++counts->outsideRange;
@@ -365,23 +395,26 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                        " ms or more, beyond what the analysis can tabulate; an RT range "
                        "(-rtrange MIN MAX) leaves such trials out.");
     ++counts->kept[c];
-    keptRts.push_back(*rt);
+    secondsMedian.Add(*rt);
     if (buildLines) AppendValue(subject->lines[c], *rt, regional.DecimalSeparator);
   }
 
-  if (!keptRts.empty()) {
-    const std::size_t half = keptRts.size() / 2;
-    std::nth_element(keptRts.begin(), keptRts.begin() + half, keptRts.end());
-    result.medianRt = keptRts[half];
-    if (keptRts.size() % 2 == 0)
-      result.medianRt =
-          (*std::max_element(keptRts.begin(), keptRts.begin() + half) + result.medianRt) / 2;
-  }
+  result.medianRt = secondsMedian.Median();
   if (!scan.any) CheckSubjects(result, conditions, tableName);
   return result;
 }
 
 }  // namespace
+
+std::string_view RtCellText(std::string_view cell) {
+  if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']') return cell;
+  std::string_view first = Trim(cell.substr(1, cell.size() - 2));
+  first = Trim(first.substr(0, first.find(',')));
+  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') &&
+      first.back() == first.front())
+    first = first.substr(1, first.size() - 2);
+  return first;
+}
 
 void ImportCounts::Add(const ImportCounts& other) {
   for (int c = 0; c < 3; ++c) kept[c] += other.kept[c];

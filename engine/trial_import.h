@@ -71,7 +71,7 @@ struct TrialImport {
   bool skippedByGuess = false;                // the first line was skipped as not a header row
   long long repeatedHeaders = 0;              // rows equal to the header (files joined), skipped
   DecimalMark decimal = DecimalMark::Period;  // how the RTs were read
-  // The median of the kept RTs in ms (NaN without any): below 10 they look like seconds.
+  // The median of the kept RTs in ms when it is below 10, the mark of seconds; else NaN.
   double medianRt = std::numeric_limits<double>::quiet_NaN();
   std::vector<ImportedSubject> subjects;  // in the order of their first row
   ImportCounts unassigned;                // filtered rows without a subject
@@ -95,6 +95,11 @@ struct TrialImport {
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines = true);
+
+// The RT text of a cell: a list ("[0.532, 0.871]", as PsychoPy writes when it stores every
+// key) gives its first value, an empty list an empty text (an omission); other cells are
+// themselves.
+std::string_view RtCellText(std::string_view cell);
 
 // The warning for subjects with few trials; empty when there are none.
 std::string FewTrialsWarning(int subjects);

@@ -1,6 +1,6 @@
 #include "report/capacity_figure.h"
 
-#include "engine/message_text.h"
+#include "engine/subject_label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +17,7 @@ CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted
   fig.title = "Capacity C(t) of " + std::to_string(n) + " subjects";
   if (fig.highlighted > 0) {
     fig.title += ", subject " + std::to_string(fig.highlighted);
-    if (static_cast<std::size_t>(fig.highlighted) <= snap.labels.size())
-      fig.title +=
-          " (" + PrintableText(snap.labels[static_cast<std::size_t>(fig.highlighted) - 1]) + ")";
+    fig.title += LabelSuffix(snap.labels, fig.highlighted);
     fig.title += " in bold";
   }
   double lo = INFINITY, hi = -INFINITY, cLo = 1.0, cHi = 1.0;

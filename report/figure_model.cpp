@@ -1,6 +1,6 @@
 #include "report/figure_model.h"
 
-#include "engine/message_text.h"
+#include "engine/subject_label.h"
 
 #include <algorithm>
 #include <charconv>
@@ -69,10 +69,7 @@ FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
     title.append(std::to_string(snap.NSubjects())).append(" subjects (means)");
   } else {
     title.append("subject ").append(std::to_string(subject));
-    if (static_cast<std::size_t>(subject) <= snap.labels.size())
-      title.append(" (")
-          .append(PrintableText(snap.labels[static_cast<std::size_t>(subject) - 1]))
-          .append(")");
+    title.append(LabelSuffix(snap.labels, subject));
     title.append(" of ").append(std::to_string(snap.NSubjects()));
   }
   title.append(", SOA X = ").append(ShortNumber(snap.soaX, snap.decimalSeparator));

@@ -4,21 +4,14 @@
 #include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
 #include "engine/host.h"
-#include "engine/message_text.h"
 #include "engine/percentiles.h"
 #include "engine/permutation_test.h"
+#include "engine/subject_label.h"
 #include "report/format_fixed.h"
 
 namespace quellon {
 
 namespace {
-
-// " (P01)" after a subject's number when the data came from a trial table; a label is shown
-// as one line of printable text.
-std::string SubjectLabelText(const RunState& state, int subject) {
-  if (subject < 1 || static_cast<size_t>(subject) > state.SubjectLabels.size()) return {};
-  return " (" + PrintableText(state.SubjectLabels[static_cast<size_t>(subject) - 1]) + ")";
-}
 
 constexpr size_t HeaderWidth = 45;
 constexpr size_t HeaderMinBreak = 22;
@@ -133,7 +126,7 @@ void WriteResults(RunState& state, Host& host, const PermutationSettings* permut
   for (int s = 1; s <= state.NSubjects; ++s) {
     // Data from a trial table name each subject's label too.
     host.AppendResult(" ****** Results for Subject " + std::to_string(s) +
-                      SubjectLabelText(state, s) + ": *******");
+                      LabelSuffix(state.SubjectLabels, s) + ": *******");
     host.AppendResult("   Pct       X       Y       Z   Bound");
     host.AppendResult(" =====  ======  ======  ======  ======");
     for (int i = 1; i <= state.NPctiles; ++i) {

@@ -71,9 +71,8 @@ bool GuessSeconds(const TableText& table, const QString& rtColumn) {
   std::vector<double> values;
   while (values.size() < 2000 && reader.Next(fields)) {
     if (column >= fields.size()) continue;
-    std::string cell(fields[column]);
-    // A list of RTs ("[0.532, 0.871]") gives its first.
-    if (!cell.empty() && cell.front() == '[') cell = cell.substr(1, cell.find_first_of(",]") - 1);
+    const std::string trimmed = ToUtf8(FromUtf8(fields[column]).trimmed());
+    std::string cell(RtCellText(trimmed));
     std::replace(cell.begin(), cell.end(), ',', '.');
     if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
   }
