@@ -231,6 +231,17 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   QCOMPARE(versuch.ConditionValues[1]->currentText(), QString::fromUtf8("h\xC3\xB6ren"));
   QCOMPARE(versuch.Decimal->currentText(), QString("guess"));
   QVERIFY2(versuch.Importable(), qPrintable(versuch.CountsText()));
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    for (TrialImportDialog* d : {&eprime, &versuch}) {
+      d->show();
+      QTest::qWait(300);
+      d->grab().save(
+          QString::fromLocal8Bit(shots) + "/import-" +
+          d->Source->text().section(QLatin1Char(' '), 3, 3).section(QLatin1Char('.'), 0, 0) +
+          ".png");
+      d->hide();
+    }
+  }
   versuch.Decimal->setCurrentText("period");  // the decimal commas fit no period reading
   QVERIFY(!versuch.Importable());
   QCOMPARE(versuch.Settings().decimal, DecimalMark::Period);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,25 @@ TEST(TrialImportTest, SecondsAndSkippedLineNotes) {
   EXPECT_EQ(SecondsWarning(seconds, "."),
             "The RTs look like seconds (median 0.451); add -rtunit s.");
   EXPECT_EQ(SecondsWarning(ImportTrialTable(Trials(), Columns(), "t", Regional{}), "."), "");
+  // The median of an even count between an RT below 10 and one above it.
+  const struct {
+    const char* rts;  // X, Y, XY, then one more X when there is a fourth
+    const char* warning;
+  } medians[] = {
+      {"1 2 12 50", "The RTs look like seconds (median 7.000); add -rtunit s."},
+      {"1 2 18 50", ""},
+      {"1 2 3", "The RTs look like seconds (median 2.000); add -rtunit s."},
+      {"1 20 30", ""},
+  };
+  for (const auto& m : medians) {
+    std::string table = "subj,cond,rt\n";
+    const char* conds[] = {"X", "Y", "XY", "X"};
+    std::istringstream rts(m.rts);
+    std::string rt;
+    for (int k = 0; rts >> rt; ++k) table += std::string("s1,") + conds[k] + "," + rt + "\n";
+    EXPECT_EQ(SecondsWarning(ImportTrialTable(table, Columns(), "t", Regional{}), "."), m.warning)
+        << m.rts;
+  }
   const TrialImport edat = ImportTrialTable("path\nsubj;cond;rt\ns1;X;1\ns1;Y;1\ns1;XY;1\n",
                                             Columns(), "e.txt", Regional{});
   EXPECT_EQ(SkippedLineNote(edat, "e.txt"),
