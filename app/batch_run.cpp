@@ -1,5 +1,7 @@
 #include "app/batch_run.h"
 
+#include <stdexcept>
+
 #include "app/output_files.h"
 #include "app/text_file.h"
 #include "engine/analysis_run.h"
@@ -29,7 +31,9 @@ std::string AnalysisFailedLine(const RunState& state, const std::string& results
 
 bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
                         const FigureWriter& writeFigure) {
-  // Nothing is read or written when an output would overwrite the data or another output.
+  // Nothing is read or written after a bad value of a table option, or when an output
+  // would overwrite the data or another output.
+  if (!cl.TableOptionErrors.empty()) throw std::invalid_argument(cl.TableOptionErrors.front());
   CheckOutputFiles(cl);
   std::optional<TrialImport> table;
   if (cl.TableGiven) {

@@ -100,6 +100,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.TableGiven = false;
   cl.Import = ImportSettings{};
   cl.RtUnitGiven = false;
+  cl.TableOptionErrors.clear();
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -137,6 +138,19 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     return values;
   };
   std::vector<std::string> tableOptionsSeen;
+  // Bad values of the table's options: errors that stop a table run (a filter silently
+  // dropped would analyse the wrong trials); without -table, today's generic message.
+  std::vector<std::string> tableValueErrors;
+  auto badTableValue = [&](std::string_view option, std::string_view needs, size_t i,
+                           size_t count) {
+    std::string given;
+    for (size_t k = 1; k <= count; ++k) {
+      if (k > 1) given += ' ';
+      given += param(i + k);
+    }
+    tableValueErrors.push_back("Option " + std::string(option) + " needs " + std::string(needs) +
+                               ", not " + Quoted(given) + ".");
+  };
 
   if (params.size() == 1) showIllegalParams();
   if (!state.CommandLineMode) return;
@@ -241,7 +255,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         cl.Import.rtMin = *low;
         cl.Import.rtMax = *high;
       } else {
-        showIllegalParams();
+        badTableValue(p, "two numbers (MIN MAX)", i, 2);
       }
     }
     if (p == "-rtunit") {
@@ -250,7 +264,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         cl.Import.rtInSeconds = unit == "s";
         cl.RtUnitGiven = true;
       } else {
-        showIllegalParams();
+        badTableValue(p, "s or ms", i, 1);
       }
     }
     if (p == "-skiprows") {
@@ -258,16 +272,21 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       if (n && *n >= 0)
         cl.Import.skipRows = *n;
       else
-        showIllegalParams();
+        badTableValue(p, "a number of lines", i, 1);
     }
     if (p == "-decimal") {
       const std::string mark = param(i + 1);
       if (mark == "comma" || mark == "period")
         cl.Import.decimal = mark == "comma" ? DecimalMark::Comma : DecimalMark::Period;
       else
-        showIllegalParams();
+        badTableValue(p, "comma or period", i, 1);
     }
     for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
+  }
+  if (cl.TableGiven) {
+    cl.TableOptionErrors = std::move(tableValueErrors);
+  } else {
+    for (size_t k = 0; k < tableValueErrors.size(); ++k) showIllegalParams();
   }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {

@@ -30,6 +30,8 @@ struct CommandLineState {
   bool TableGiven = false;
   ImportSettings Import;
   bool RtUnitGiven = false;  // "-rtunit": no warning about RTs that look like seconds
+  // Bad values of the table's options with -table: the run stops before reading anything.
+  std::vector<std::string> TableOptionErrors;
   bool SaveDataGiven = false;
   std::string SaveDataFileName;  // the three data lines made from the table
   bool SummaryGiven = false;

@@ -5,6 +5,7 @@
 #include <QLibrary>
 
 #include "app/text_file.h"
+#include "engine/message_text.h"
 
 namespace quellon {
 
@@ -61,8 +62,8 @@ FigureWriter LazyFigureWriter(const char* programPath) {
     std::string error;
     QuellonWriteGroupFigure write = LoadWriteGroupFigure(programPath, error);
     if (write == nullptr) {
-      throw FileError("Unable to create file \"" + fileName + "\": the figure module is missing (" +
-                      error + ")");
+      throw FileError("Unable to create file " + Quoted(fileName) +
+                      ": the figure module is missing (" + error + ")");
     }
     write(&state, &dataFileName, &fileName, static_cast<int>(kind));
   };

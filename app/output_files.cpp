@@ -25,21 +25,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-#if !defined(_WIN32)
-// Where the file does not exist: its folder resolved, then its own name.
-std::string ResolvedPath(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : fileName.substr(0, slash));
-  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  char* resolved = ::realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) return fileName;
-  std::string path = resolved;
-  std::free(resolved);
-  return (path == "/" ? path : path + "/") + name;
-}
-#endif
-
 }  // namespace
 
 std::string FileExtension(const std::string& fileName) {
@@ -74,7 +59,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     if (S_ISCHR(sa.st_mode) || S_ISCHR(sb.st_mode)) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
-  return ResolvedPath(a) == ResolvedPath(b);
+  // Where neither exists yet: the files their links lead to, in resolved folders.
+  return AbsoluteName(FollowLinks(a)) == AbsoluteName(FollowLinks(b));
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSaveFile>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,18 +96,89 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Names of the system's devices and of the process's own streams (/dev/stdout, /dev/fd/1,
-// /proc/self/fd/1): whatever file they reach is written in place, never replaced, so a
-// shell's redirection keeps its file.
-bool SystemStreamName(const std::string& fileName) {
-  return fileName.rfind("/dev/", 0) == 0 || fileName.rfind("/proc/", 0) == 0;
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Names of the process's own open descriptors (/dev/stdout, /dev/fd/1, /proc/self/fd/1):
+// whatever file they reach is written in place, never replaced, so a shell's redirection
+// keeps its file; when the descriptor is closed there is nothing to write to.
+bool DescriptorName(const std::string& fileName) {
+  if (fileName == "/dev/stdout" || fileName == "/dev/stderr" || fileName == "/dev/stdin")
+    return true;
+  auto number = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view name = fileName;
+  if (StartsWith(fileName, "/dev/fd/")) return number(name.substr(8));
+  if (!StartsWith(fileName, "/proc/")) return false;
+  // /proc/self/fd/N, /proc/PID/fd/N, /proc/thread-self/fd/N
+  const std::size_t fd = name.find('/', 6);
+  return fd != std::string_view::npos && name.substr(fd, 4) == "/fd/" &&
+         name.substr(6, fd - 6).find('/') == std::string_view::npos && number(name.substr(fd + 4));
+}
+
+// The system's folders of devices and processes, where no file is ever created; /dev/shm is
+// an ordinary scratch folder.
+bool SystemFolder(const std::string& absoluteName) {
+  return (StartsWith(absoluteName, "/dev/") && !StartsWith(absoluteName, "/dev/shm/")) ||
+         StartsWith(absoluteName, "/proc/");
 }
 
 // Writes in place into an existing file that is not replaced (a device, a FIFO, a stream).
-// Appending keeps what a shell's ">>" redirection already holds.
+// Appending keeps what a shell's ">>" redirection already holds. A FIFO is opened without
+// waiting: with no reader the save fails instead of blocking the run.
 void WriteInPlace(const std::string& fileName, std::string_view bytes) {
-  Descriptor file{::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0 || !WriteAll(file.fd, bytes) || !file.Close()) CannotCreate(fileName);
+  Descriptor file{
+      ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (file.fd < 0) CannotCreate(fileName);
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) CannotCreate(fileName);
+  if (!WriteAll(file.fd, bytes) || !file.Close()) CannotCreate(fileName);
+}
+
+// While a save runs, a file-size limit makes the write fail with EFBIG (and the save report
+// it) instead of ending the process.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    restore_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (restore_) ::sigaction(SIGXFSZ, &old_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool restore_ = false;
+};
+
+// Removes the temporaries that saves of runs killed midway left in the folder: named
+// .quellon-PID-N.tmp after a process that no longer exists.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!StartsWith(name, ".quellon-") || name.size() < 14 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
+    const std::string middle = name.substr(9, name.size() - 13);  // PID-N
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789-") != std::string::npos ||
+        middle.find('-', dash + 1) != std::string::npos || dash > 9)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -170,27 +243,59 @@ std::string ReadDataFileBytes(const std::string& fileName, std::size_t limit) {
   return data;
 }
 
+std::string FollowLinks(const std::string& fileName) {
+  std::string path = fileName;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+    link.resize(static_cast<std::size_t>(n));
+    path = link.front() == '/' || path.find('/') == std::string::npos ? link
+                                                                      : FolderOf(path) + "/" + link;
+  }
+  return path;
+}
+
+std::string AbsoluteName(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  char* resolved = ::realpath(FolderOf(fileName).c_str(), nullptr);
+  if (resolved == nullptr) return fileName;
+  std::string path = resolved;
+  std::free(resolved);
+  return (path == "/" ? path : path + "/") + name;
+}
+
 void SaveFileBytes(const std::string& fileName, std::string_view bytes) {
   if (fileName.empty()) CannotCreate(fileName);
+  const FileSizeSignalIgnored fileSizeSignal;
   struct stat st {};
   const bool exists = ::stat(fileName.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) CannotCreate(fileName);
-  if (exists && (!S_ISREG(st.st_mode) || SystemStreamName(fileName))) {
+  if (DescriptorName(fileName) || (exists && !S_ISREG(st.st_mode))) {
+    if (!exists) CannotCreate(fileName);  // a closed descriptor
     WriteInPlace(fileName, bytes);
     return;
   }
-  // Through a symbolic link the file it points to is replaced, so the link stays.
-  std::string target = fileName;
-  struct stat lst {};
-  if (exists && ::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+  // A regular file is replaced, wherever it is; through symbolic links the file at their end
+  // is replaced (or, for a link to a file not there yet, created), so the links stay.
+  std::string target;
+  if (exists) {
     char* resolved = ::realpath(fileName.c_str(), nullptr);
     if (resolved == nullptr) CannotCreate(fileName);
     target = resolved;
     std::free(resolved);
+  } else {
+    target = FollowLinks(fileName);
+    // Nothing new is made among the system's devices and processes.
+    if (SystemFolder(AbsoluteName(target))) CannotCreate(fileName);
   }
 
   // A hidden temporary in the target's folder, so the rename stays on one file system.
   const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
   static unsigned counter = 0;
   std::string temporary;
   Descriptor file;

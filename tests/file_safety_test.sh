@@ -5,6 +5,9 @@
 #   file_safety_test.sh PROGRAM DATAFILE           the cases that need no privileges
 #   file_safety_test.sh PROGRAM DATAFILE full-disk the tmpfs case (exit 77, skipped, when no
 #                                                  tmpfs can be mounted)
+#   file_safety_test.sh PROGRAM DATAFILE private-dev names under /dev in a private mount
+#                                                  namespace with its own /dev (exit 77,
+#                                                  skipped, when none can be made)
 set -u
 program=$1
 data=$2
@@ -67,6 +70,32 @@ if [ "$mode" = full-disk ]; then
     check "$kind on a full disk: old file kept" old_kept "$target"
     check "$kind on a full disk: no temporary" no_temporaries "$mnt"
   done
+  exit $fail
+fi
+
+if [ "$mode" = private-dev ]; then
+  # Never tried on the machine's own /dev: a fault here would replace its links.
+  if ! unshare -m --propagation private true 2>unshare.err; then
+    echo "SKIPPED: no private mount namespace here ($(head -n 1 unshare.err)); run as root"
+    exit 77
+  fi
+  unshare -m --propagation private bash -c '
+    mount -t tmpfs tmpfs /dev || exit 3
+    ln -s /proc/self/fd/1 /dev/stdout
+    env -u DISPLAY -u WAYLAND_DISPLAY "$1" data.txt /dev/stdout >&- 2>err-closed.txt <data.txt
+    echo $? >code-closed.txt
+    [ -L /dev/stdout ] && echo link >kind-closed.txt
+    env -u DISPLAY -u WAYLAND_DISPLAY "$1" data.txt /dev/new.txt >out.txt 2>err-new.txt <data.txt
+    echo $? >code-new.txt
+    [ -e /dev/new.txt ] && echo made >made-new.txt
+    exit 0' _ "$program"
+  check "the namespace was made" [ $? = 0 ]
+  check "a closed /dev/stdout: exit 2" [ "$(cat code-closed.txt)" = 2 ]
+  check "a closed /dev/stdout: one message" \
+    [ "$(cat err-closed.txt)" = 'Unable to create file "/dev/stdout"' ]
+  check "a closed /dev/stdout stays a link" [ "$(cat kind-closed.txt)" = link ]
+  check "a new name under /dev: exit 2" [ "$(cat code-new.txt)" = 2 ]
+  check "a new name under /dev: nothing made" [ ! -e made-new.txt ]
   exit $fail
 fi
 
@@ -175,5 +204,78 @@ check "a name that is not UTF-8: that very file is written" grep -q "Overall res
 run "missing-"$'\xff\x1b'"[31m.txt" res3.txt
 check "a missing file's name is shown safely" \
   one_line 'Unable to open file "missing-\xFF\x1B[31m.txt"'
+
+# 8. Regular files are replaced whole wherever they are, also under /dev/shm and /proc.
+shm=/dev/shm/quellon-test-$$.txt
+if [ -d /dev/shm ] && echo "old bytes of $shm" >"$shm" 2>/dev/null; then
+  run data.txt "$shm"
+  check "/dev/shm: the report alone, no old bytes" \
+    bash -c '[ "$(head -c 9 "$1")" != "old bytes" ] && grep -q "Overall results" "$1"' _ "$shm"
+  check "/dev/shm: still a regular file, no temporary" \
+    bash -c '[ -f "$1" ] && [ ! -L "$1" ]' _ "$shm"
+  check "/dev/shm: no temporary" no_temporaries /dev/shm
+  rm -f "$shm"
+fi
+echo "old bytes" >cwd-report.txt
+run data.txt /proc/self/cwd/cwd-report.txt
+check "/proc/self/cwd: the report replaces the old bytes" \
+  bash -c '! grep -q "old bytes" cwd-report.txt && grep -q "Overall results" cwd-report.txt'
+head -n 2 data.txt >two-lines.txt
+echo "old bytes" >cwd-failed.txt
+run two-lines.txt /proc/self/cwd/cwd-failed.txt
+check "/proc/self/cwd after a failed analysis: an empty file" [ ! -s cwd-failed.txt ]
+
+# 9. A link to a file not there yet: the check of outputs sees that file, and a save creates
+#    it and keeps the link.
+ln -s new.txt dangling.txt
+run data.txt new.txt -csv dangling.txt
+check "a dangling link to the results file: exit 2" [ "$code" = 2 ]
+check "a dangling link to the results file: message" \
+  one_line 'The CSV file "dangling.txt" is also the results file.'
+check "a dangling link to the results file: nothing written" [ ! -e new.txt ]
+rm -f new.txt
+run data.txt dangling.txt
+check "a save through a dangling link creates its file" grep -q "Overall results" new.txt
+check "a save through a dangling link keeps the link" [ -L dangling.txt ]
+
+# 10. A FIFO without a reader fails the save at once.
+mkfifo lonely
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$program" data.txt lonely >out.txt 2>err.txt </dev/null
+code=$?
+check "a FIFO without a reader: exit 2, not blocked" [ "$code" = 2 ]
+check "a FIFO without a reader: one message" one_line 'Unable to create file "lonely"'
+
+# 11. A file-size limit with SIGXFSZ at its default: the save fails with its message, the old
+#     file stays, no temporary is left; temporaries of killed runs are removed by the next save.
+echo "old bytes of limited.txt" >limited.txt
+(
+  trap - XFSZ
+  ulimit -f 1
+  exec env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 "$program" data.txt limited.txt \
+    >out.txt 2>err.txt </dev/null
+)
+code=$?
+check "SIGXFSZ at its default: exit 2" [ "$code" = 2 ]
+check "SIGXFSZ at its default: one message" one_line 'Unable to create file "limited.txt"'
+check "SIGXFSZ at its default: old file kept" old_kept limited.txt
+check "SIGXFSZ at its default: no temporary" no_temporaries
+dead=999999
+while kill -0 "$dead" 2>/dev/null; do dead=$((dead - 1)); done
+touch ".quellon-$dead-1.tmp" ".quellon-$$-1.tmp"
+run data.txt res.txt
+check "a killed run's temporary is removed" [ ! -e ".quellon-$dead-1.tmp" ]
+check "a live process's temporary is kept" [ -e ".quellon-$$-1.tmp" ]
+rm -f ".quellon-$$-1.tmp"
+
+# 12. A name in a message is shown safely also when the figure module is missing.
+mkdir alone
+cp "$program" alone/quellon
+env -u DISPLAY -u WAYLAND_DISPLAY alone/quellon data.txt /dev/null -plot $'fig\n.png' \
+  >out.txt 2>err.txt </dev/null
+code=$?
+check "no figure module: exit 2" [ "$code" = 2 ]
+check "no figure module: the name escaped, one line" \
+  bash -c 'grep -qF "Unable to create file \"fig\\x0A.png\": the figure module is missing" err.txt &&
+           [ "$(wc -l <err.txt)" = 1 ]'
 
 exit $fail
