@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/batch_run.h"
+#include "app/data_lines.h"
 #include "app/text_buffer.h"
 
 namespace quellon {
@@ -33,18 +34,18 @@ class HeadlessHost : public BatchHost {
   [[noreturn]] void EndProcess(int exitCode) override;
 
   void LoadDataFile(const std::string& fileName) override;
-  void SetDataText(std::string_view text) override { SetDataBytes(text); }
+  void SetDataText(std::string_view text) override { SetDataBytes(std::string(text)); }
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
   void Note(std::string_view text) override { ShowMessage(text); }
 
   // The data lines from file bytes, and the result lines, for hosts that keep files in memory.
-  void SetDataBytes(std::string_view bytes) { data_.SetFromFileBytes(bytes); }
+  void SetDataBytes(std::string bytes) { data_.SetFromFileBytes(std::move(bytes)); }
   const TextBuffer& Results() const { return results_; }
 
  private:
   std::FILE* messages_;
-  TextBuffer data_;
+  DataLines data_;
   TextBuffer results_;
   std::string nPctilesText_ = "10";
 };

@@ -173,8 +173,10 @@ std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool secon
 }
 
 void AppendValue(std::string& line, double value, const std::string& decimalSeparator) {
-  char buffer[400];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  // The shortest text that reads back as the same double: fixed, or with an exponent where
+  // that is shorter (1e-300), so no RT cell grows into hundreds of digits.
+  char buffer[32];
+  const auto res = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (!line.empty()) line += ' ';
   for (const char* p = buffer; p != res.ptr; ++p) {
     if (*p == '.')
@@ -187,18 +189,25 @@ void AppendValue(std::string& line, double value, const std::string& decimalSepa
 std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableName) {
   std::vector<std::string_view> fields;
   if (!reader.Next(fields)) throw TableError("The table " + Quoted(tableName) + " is empty.");
-  std::vector<std::string> header;
-  for (std::string_view f : fields) header.emplace_back(Trim(f));
+  if (reader.MoreFields())
+    throw TableError("The header of " + Quoted(tableName) + " has more than " +
+                     std::to_string(MaxTableColumns) + " columns.");
   // A delimiter at the end of every line (PsychoPy) makes unnamed empty columns.
-  while (!header.empty() && header.back().empty()) header.pop_back();
+  std::size_t named = fields.size();
+  while (named > 0 && Trim(fields[named - 1]).empty()) --named;
+  std::vector<std::string> header;
+  header.reserve(named);
+  for (std::size_t i = 0; i < named; ++i) header.emplace_back(Trim(fields[i]));
+  // The rows' cells beyond the header's columns are never used.
+  reader.SetMaxFields(std::max<std::size_t>(named, 1));
   return header;
 }
 
 // True when the record repeats the header, as in per-participant files joined into one; a
 // byte-order mark of the joined file may stand before it.
 bool IsHeaderAgain(const std::vector<std::string_view>& fields,
-                   const std::vector<std::string>& header) {
-  if (fields.size() < header.size() || header.empty()) return false;
+                   const std::vector<std::string>& header, bool moreFields) {
+  if (moreFields || fields.size() < header.size() || header.empty()) return false;
   std::string_view first = Trim(fields[0]);
   if (first.substr(0, 3) == "\xEF\xBB\xBF") first = Trim(first.substr(3));
   if (first != header[0]) return false;
@@ -207,42 +216,6 @@ bool IsHeaderAgain(const std::vector<std::string_view>& fields,
       return false;
   return true;
 }
-
-// The median of the kept RTs when it is below 10, the mark of seconds read as ms. Only the
-// RTs below 10 are kept for it (a table in ms has none), and the smallest of the others.
-class SecondsMedian {
- public:
-  void Add(double rt) {
-    ++count_;
-    if (rt < 10.0)
-      small_.push_back(rt);
-    else if (rt < smallestLarge_)
-      smallestLarge_ = rt;
-  }
-  // NaN when the median is 10 or more, or there are no RTs.
-  double Median() {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    if (count_ == 0) return none;
-    const std::size_t lower = (count_ - 1) / 2, upper = count_ / 2;
-    if (small_.size() <= lower) return none;
-    std::nth_element(small_.begin(), small_.begin() + static_cast<std::ptrdiff_t>(lower),
-                     small_.end());
-    double median = small_[lower];
-    if (upper != lower) {
-      const double next =
-          small_.size() > upper
-              ? *std::min_element(small_.begin() + static_cast<std::ptrdiff_t>(upper), small_.end())
-              : smallestLarge_;
-      median = (median + next) / 2;
-    }
-    return median < 10.0 ? median : none;
-  }
-
- private:
-  std::size_t count_ = 0;
-  std::vector<double> small_;
-  double smallestLarge_ = std::numeric_limits<double>::infinity();
-};
 
 // How one pass reads the RT cells. Scan reads cells without a comma with a decimal period
 // and only notes what the commas of the others mean; when there are any, a second pass
@@ -304,14 +277,13 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   std::unordered_map<std::string, int> subjectIndex;
   std::string lastLabel;
   int last = -1;
-  SecondsMedian secondsMedian;
   std::vector<std::string_view> fields;
   auto cell = [&](std::size_t column) {
     return column < fields.size() ? Trim(fields[column]) : std::string_view();
   };
 
   while (reader.Next(fields)) {
-    if (IsHeaderAgain(fields, result.header)) {
+    if (IsHeaderAgain(fields, result.header, reader.MoreFields())) {
       ++result.repeatedHeaders;
       continue;
     }
@@ -325,6 +297,13 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
         lastLabel.assign(label);
         auto [it, added] =
             subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
+        // A subject more than the analysis takes ends the import here, before the rows of
+        // thousands of subjects fill the memory.
+        if (added && result.subjects.size() == static_cast<std::size_t>(MaxSubjects))
+          throw TableError("Row " + std::to_string(reader.Row()) + " begins subject " +
+                           std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
+                           "): this version can only handle a maximum of " +
+                           std::to_string(MaxSubjects) + " subjects.");
         if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}});
         last = it->second;
       }
@@ -395,11 +374,11 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                        " ms or more, beyond what the analysis can tabulate; an RT range "
                        "(-rtrange MIN MAX) leaves such trials out.");
     ++counts->kept[c];
-    secondsMedian.Add(*rt);
+    ++result.keptTrials;
+    if (*rt < 10.0) ++result.keptBelowTen;
     if (buildLines) AppendValue(subject->lines[c], *rt, regional.DecimalSeparator);
   }
 
-  result.medianRt = secondsMedian.Median();
   if (!scan.any) CheckSubjects(result, conditions, tableName);
   return result;
 }
@@ -475,9 +454,44 @@ std::string SkippedLineNote(const TrialImport& table, std::string_view tableName
 }
 
 std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator) {
-  if (!(table.medianRt < 10.0)) return {};
-  return "The RTs look like seconds (median " +
-         FormatFixed(table.medianRt, 0, 3, decimalSeparator) + "); add -rtunit s.";
+  // Below 10 the median is only with at least half the RTs below 10 (a table in ms has
+  // none); only then are they read back from the data lines, and only those kept.
+  if (table.keptTrials == 0 || 2 * table.keptBelowTen < table.keptTrials) return {};
+  Regional written;
+  written.DecimalSeparator = decimalSeparator;
+  written.ThousandsSeparator = "";
+  std::vector<double> below;
+  below.reserve(static_cast<std::size_t>(table.keptBelowTen));
+  double smallestOther = std::numeric_limits<double>::infinity();
+  for (const ImportedSubject& subject : table.subjects) {
+    for (const std::string& line : subject.lines) {
+      for (std::size_t p = 0; p < line.size();) {
+        const std::size_t blank = std::min(line.find(' ', p), line.size());
+        const double rt = TryTextToReal(std::string_view(line).substr(p, blank - p), written)
+                              .value_or(std::numeric_limits<double>::quiet_NaN());
+        if (rt < 10.0)
+          below.push_back(rt);
+        else if (rt < smallestOther)
+          smallestOther = rt;
+        p = blank + 1;
+      }
+    }
+  }
+  const auto n = static_cast<std::size_t>(table.keptTrials);
+  const std::size_t lower = (n - 1) / 2, upper = n / 2;
+  if (below.size() <= lower) return {};
+  std::nth_element(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(lower), below.end());
+  double median = below[lower];
+  if (upper != lower) {
+    const double next =
+        below.size() > upper
+            ? *std::min_element(below.begin() + static_cast<std::ptrdiff_t>(upper), below.end())
+            : smallestOther;
+    median = (median + next) / 2;
+  }
+  if (!(median < 10.0)) return {};
+  return "The RTs look like seconds (median " + FormatFixed(median, 0, 3, decimalSeparator) +
+         "); add -rtunit s.";
 }
 
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
@@ -517,7 +531,7 @@ std::vector<std::string> DistinctValues(const TableText& table, std::string_view
   std::unordered_map<std::string, bool> seen;
   std::vector<std::string_view> fields;
   while (values.size() < limit && reader.Next(fields)) {
-    if (col >= fields.size() || IsHeaderAgain(fields, header)) continue;
+    if (col >= fields.size() || IsHeaderAgain(fields, header, reader.MoreFields())) continue;
     std::string value(Trim(fields[col]));
     if (!value.empty() && seen.emplace(value, true).second) values.push_back(value);
   }

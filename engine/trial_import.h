@@ -71,8 +71,8 @@ struct TrialImport {
   bool skippedByGuess = false;                // the first line was skipped as not a header row
   long long repeatedHeaders = 0;              // rows equal to the header (files joined), skipped
   DecimalMark decimal = DecimalMark::Period;  // how the RTs were read
-  // The median of the kept RTs in ms when it is below 10, the mark of seconds; else NaN.
-  double medianRt = std::numeric_limits<double>::quiet_NaN();
+  long long keptTrials = 0;    // all subjects, all conditions
+  long long keptBelowTen = 0;  // of them, RTs below 10 ms: seconds read as ms?
   std::vector<ImportedSubject> subjects;  // in the order of their first row
   ImportCounts unassigned;                // filtered rows without a subject
   int FewTrialSubjects() const;
@@ -107,7 +107,9 @@ std::string FewTrialsWarning(int subjects);
 // The note that the first line was skipped as not a header row; empty when it was not.
 std::string SkippedLineNote(const TrialImport& table, std::string_view tableName);
 
-// The warning for RTs that look like seconds read as ms; empty when they do not.
+// The warning for RTs that look like seconds read as ms (their median is below 10), from a
+// table imported with its data lines written with `decimalSeparator`; empty when they do
+// not look like seconds.
 std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator);
 
 // The header texts (without blanks around them, and without the unnamed empty columns that

@@ -135,8 +135,17 @@ std::string DecodeTableText(std::string_view bytes, std::string* encoding) {
 
 TableText ReadTableText(std::string_view bytes, int skipRows) {
   TableText table;
-  table.text = DecodeTableText(bytes, &table.encoding);
-  const std::string_view text = table.text;
+  // UTF-8 is used in place; only other encodings are converted into a text of their own.
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  if (bom || (!utf16 && IsValidUtf8(bytes))) {
+    table.encoding = bom ? "UTF-8 with byte-order mark" : "UTF-8";
+    table.utf8Bytes = bytes.substr(bom ? 3 : 0);
+  } else {
+    table.convertedText = DecodeTableText(bytes, &table.encoding);
+    table.converted = true;
+  }
+  const std::string_view text = table.Text();
   if (skipRows == GuessSkipRows) {
     // A header names at least the three columns used, so it holds delimiters; a line before
     // it that shares none of the next line's delimiters is a title, not the header.
@@ -183,15 +192,21 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
   }
   if (pos_ >= text_.size()) return false;
   row_ = line_;
+  moreFields_ = false;
   std::size_t nUnquoted = 0;
+  // Fields beyond the most kept are read past; only whether one holds text is noted.
+  auto past = [&](std::string_view field) {
+    if (field.find_first_not_of(" \t") != std::string_view::npos) moreFields_ = true;
+  };
   const char* const data = text_.data();
   const std::size_t size = text_.size();
   for (;;) {
     std::size_t p = pos_;
     if (p < size && data[p] == '"') {
       // A quoted field: up to the closing quote; doubled quotes stand for one.
-      if (nUnquoted == unquoted_.size()) unquoted_.emplace_back();
-      std::string* field = &unquoted_[nUnquoted++];
+      const bool kept = fields.size() < maxFields_;
+      if (kept && nUnquoted == unquoted_.size()) unquoted_.emplace_back();
+      std::string* field = kept ? &unquoted_[nUnquoted++] : &scratch_;
       field->clear();
       ++p;
       for (;;) {
@@ -213,11 +228,17 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
       // Text between the closing quote and the delimiter is kept, as spreadsheets do.
       while (p < size && data[p] != delimiter_ && data[p] != '\r' && data[p] != '\n')
         *field += data[p++];
-      fields.emplace_back(*field);
+      if (kept)
+        fields.emplace_back(*field);
+      else
+        past(*field);
     } else {
       std::size_t q = p;
       while (q < size && data[q] != delimiter_ && data[q] != '\r' && data[q] != '\n') ++q;
-      fields.emplace_back(data + p, q - p);
+      if (fields.size() < maxFields_)
+        fields.emplace_back(data + p, q - p);
+      else
+        past(std::string_view(data + p, q - p));
       p = q;
     }
     if (p < size && data[p] == delimiter_) {

@@ -31,13 +31,19 @@ char DetectDelimiter(std::string_view text);
 
 // A table's decoded text and where its header row starts. Some programs write lines before
 // the header (E-DataAid's Excel layout writes the path of the .edat file first).
+// UTF-8 bytes are used where they are, not copied: the bytes given to ReadTableText must
+// outlive it.
 struct TableText {
-  std::string text;      // the whole file as UTF-8
   std::string encoding;  // "UTF-8", "UTF-8 with byte-order mark", "UTF-16 LE", ...
   std::size_t headerStart = 0;
   long long skippedLines = 0;   // lines before the header row
-  bool skippedByGuess = false;  // found by GuessLinesBeforeHeader, not asked for
-  std::string_view FromHeader() const { return std::string_view(text).substr(headerStart); }
+  bool skippedByGuess = false;  // guessed by ReadTableText, not asked for
+  bool converted = false;       // the text is `convertedText`, not the bytes themselves
+  std::string_view utf8Bytes;   // the file's bytes past a byte-order mark, when UTF-8
+  std::string convertedText;    // the text as UTF-8, when the bytes were not
+  // The whole file as UTF-8.
+  std::string_view Text() const { return converted ? std::string_view(convertedText) : utf8Bytes; }
+  std::string_view FromHeader() const { return Text().substr(headerStart); }
   long long HeaderRow() const { return skippedLines + 1; }  // its line in the file
 };
 
@@ -47,6 +53,9 @@ inline constexpr int GuessSkipRows = -1;
 // Decodes the bytes and skips `skipRows` lines before the header row; with GuessSkipRows, a
 // first line that holds none of the delimiters of the second line is skipped.
 TableText ReadTableText(std::string_view bytes, int skipRows = GuessSkipRows);
+
+// The most columns a table may have (named ones; empty ones at the end do not count).
+inline constexpr std::size_t MaxTableColumns = 100000;
 
 // Reads the records of a decoded table one at a time. Line ends are CR LF, LF or CR; quoted
 // fields may hold delimiters, doubled quotes and line breaks. Empty lines are skipped.
@@ -63,6 +72,11 @@ class TableReader {
   bool Next(std::vector<std::string_view>& fields);
   // The line of the file where the last record read starts (the header is row 1).
   long long Row() const { return row_; }
+  // At most this many fields of a record are kept (MaxTableColumns until set); whether one
+  // of the fields beyond them holds more than blanks is MoreFields(). A line of a million
+  // delimiters so costs no more memory than its bytes.
+  void SetMaxFields(std::size_t count) { maxFields_ = count; }
+  bool MoreFields() const { return moreFields_; }
 
  private:
   std::string_view text_;
@@ -70,7 +84,10 @@ class TableReader {
   long long line_ = 1;  // the line at pos_
   long long row_ = 0;
   char delimiter_;
+  std::size_t maxFields_ = MaxTableColumns;
+  bool moreFields_ = false;
   std::deque<std::string> unquoted_;  // fields that needed their quotes removed (stable)
+  std::string scratch_;               // a quoted field read past
 };
 
 }  // namespace quellon

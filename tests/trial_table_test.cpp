@@ -440,7 +440,8 @@ TEST(TrialImportTest, FewTrialsWarning) {
 }
 
 TEST(TrialImportTest, HeaderAndDistinctValues) {
-  const TableText table = ReadTableText(Trials("s3,catch,1,1\nsubj,cond,rt,ok\n"));
+  const std::string bytes = Trials("s3,catch,1,1\nsubj,cond,rt,ok\n");
+  const TableText table = ReadTableText(bytes);
   EXPECT_EQ(TableHeader(table), (std::vector<std::string>{"subj", "cond", "rt", "ok"}));
   EXPECT_EQ(DistinctValues(table, "cond"), (std::vector<std::string>{"X", "Y", "XY", "catch"}));
   EXPECT_EQ(DistinctValues(table, "cond", 2), (std::vector<std::string>{"X", "Y"}));

@@ -28,7 +28,7 @@ using namespace quellon;
 class MemoryHost : public HeadlessHost {
  public:
   MemoryHost(std::FILE* messages, std::string_view data) : HeadlessHost(messages), data_(data) {}
-  void LoadDataFile(const std::string&) override { SetDataBytes(data_); }
+  void LoadDataFile(const std::string&) override { SetDataBytes(std::string(data_)); }
   std::string DataFileBytes(const std::string&) override { return std::string(data_); }
   void SaveResultsFile(const std::string&) override { saved_ = Results().FileBytes(); }
 
