@@ -71,10 +71,10 @@ struct TrialImport {
   bool skippedByGuess = false;                // the first line was skipped as not a header row
   long long repeatedHeaders = 0;              // rows equal to the header (files joined), skipped
   DecimalMark decimal = DecimalMark::Period;  // how the RTs were read
-  long long keptTrials = 0;    // all subjects, all conditions
-  long long keptBelowTen = 0;  // of them, RTs below 10 ms: seconds read as ms?
-  std::vector<ImportedSubject> subjects;  // in the order of their first row
-  ImportCounts unassigned;                // filtered rows without a subject
+  long long keptTrials = 0;                   // all subjects, all conditions
+  long long keptBelowTen = 0;                 // of them, RTs below 10 ms: seconds read as ms?
+  std::vector<ImportedSubject> subjects;      // in the order of their first row
+  ImportCounts unassigned;                    // filtered rows without a subject
   int FewTrialSubjects() const;
   ImportCounts Total() const;
   // The data lines of all subjects, each ended by CR LF: the program's data format.
