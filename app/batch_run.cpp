@@ -22,11 +22,15 @@ void BatchHost::Note(std::string_view text) {
   std::fflush(stderr);
 }
 
+std::string AnalysisFailedText(const RunState& state) {
+  std::string text = "The analysis failed";
+  if (!state.FailureCause.empty()) text += ": " + state.FailureCause;
+  if (!state.FailureHelp.empty()) text += "; " + state.FailureHelp;
+  return text + ".";
+}
+
 std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName) {
-  std::string line = "The analysis failed";
-  if (!state.FailureCause.empty()) line += ": " + state.FailureCause;
-  if (!state.FailureHelp.empty()) line += "; " + state.FailureHelp;
-  return line + ". The results file " + Quoted(resultsFileName) + " is empty.";
+  return AnalysisFailedText(state) + " The results file " + Quoted(resultsFileName) + " is empty.";
 }
 
 bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,

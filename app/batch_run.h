@@ -28,7 +28,10 @@ class BatchHost : public Host {
   virtual void Note(std::string_view text);
 };
 
-// The last line of a failed batch run: its first cause, what helps, and the empty file.
+// What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."
+std::string AnalysisFailedText(const RunState& state);
+
+// The last line of a failed batch run: AnalysisFailedText and the empty results file.
 std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName);
 
 // The two figures: the CDFs with the race model's bounds, and the capacity coefficients.

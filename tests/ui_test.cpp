@@ -202,6 +202,8 @@ void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
   p.main->AnalyzeClick();
   QCOMPARE(p.dialogs.shown, QStringList{"error: \"ten\" is an invalid integer"});
   QCOMPARE(p.Results(), QString());
+  QCOMPARE(p.main->RichEditResults->placeholderText(),
+           QString("The analysis failed: \"ten\" is an invalid integer."));
 
   p.main->EditNPctiles->setText("10");
   p.main->EditSOA2->setText("2.5.1");
@@ -213,6 +215,7 @@ void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
   p.main->AnalyzeClick();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
   QCOMPARE(p.state->SOAY, 20.0);
+  QCOMPARE(p.main->RichEditResults->placeholderText(), QString());  // no older reason stays
 }
 
 void UiTest::percentileWarningYesOpensExplanationOnce() {
@@ -227,6 +230,15 @@ void UiTest::percentileWarningYesOpensExplanationOnce() {
                    "condition X with subject 1.  Would you like more explanation?"));
   QVERIFY(p.percentilesError->isVisible());
   QCOMPARE(p.Results(), QString());
+  // The empty box says why, in the batch run's words.
+  QCOMPARE(p.main->RichEditResults->placeholderText(),
+           QString("The analysis failed: the 0.100 percentile of condition X of subject 1 cannot "
+                   "be estimated from its 4 values; fewer percentiles (-pcts 1)."));
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    p.main->show();
+    QTest::qWait(300);
+    p.main->grab().save(QString::fromLocal8Bit(shots) + "/failed-analysis.png");
+  }
 
   // A later Yes only brings the same window to the front.
   p.percentilesError->Button1Click();

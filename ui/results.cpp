@@ -19,6 +19,7 @@
 
 #include "app/text_file.h"
 #include "engine/analysis_run.h"
+#include "engine/failure_cause.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 #include "ui/commandline.h"
@@ -289,7 +290,7 @@ void TFormResults::LoadDataNamed(const QString& name) {
   LoadBox(RichEditData, ToUtf8(name));
   state_.DataFileName = ToUtf8(name);
   subjectLabels_.clear();
-  RichEditResults->clear();
+  ClearResultsBox();
   UpdateCaption();
   Recent().Add(name, false);
 }
@@ -314,7 +315,7 @@ void TFormResults::ImportTableNamed(const QString& name) {
   SetDataText(table.DataText());
   state_.DataFileName = fileName;
   subjectLabels_ = table.Labels();
-  RichEditResults->clear();
+  ClearResultsBox();
   UpdateCaption();
   Recent().Add(name, true);
   if (windows_.FormImportSummary) {
@@ -477,22 +478,31 @@ void TFormResults::PermutationTestClick() {
 
 void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   cancelled_ = false;
+  RichEditResults->setPlaceholderText(QString());
   state_.GriceWanted = GriceBoundItem->isChecked();
   state_.CapacityWanted = CapacityTestItem->isChecked();
   bool succeeded = false;
   state_.SubjectLabels = subjectLabels_;
   Guarded([&] {
-    if (!PrepareAnalysis(state_, *this)) return;
+    try {
+      if (!PrepareAnalysis(state_, *this)) return;
+    } catch (const std::exception& e) {
+      // A settings text that is not a number: its error box, and the same words in the box.
+      RecordFailure(state_, e.what(), {});
+      throw;
+    }
     WriteResults(state_, *this, permutation);
     lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
     if (windows_.FormPlot) windows_.FormPlot->SetAnalysis(*lastAnalysis_);
     if (permutation && state_.Permutation.Ran) ScrollResultsTo(PermutationSectionStart);
     succeeded = true;
   });
-  // After a failure the results box is empty: nothing older is plotted or exported either.
+  // After a failure the results box is empty: nothing older is plotted or exported either,
+  // and the empty box says why, in the words of the batch run's last line.
   if (!succeeded) {
     lastAnalysis_.reset();
     if (windows_.FormPlot) windows_.FormPlot->SetAnalysisFailed();
+    RichEditResults->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
   }
 }
 
@@ -523,8 +533,13 @@ void TFormResults::ButtonClearDataClick() {
   RichEditData->clear();
   state_.DataFileName.clear();
   subjectLabels_.clear();
-  RichEditResults->clear();
+  ClearResultsBox();
   UpdateCaption();
+}
+
+void TFormResults::ClearResultsBox() {
+  RichEditResults->clear();
+  RichEditResults->setPlaceholderText(QString());
 }
 
 void TFormResults::Datafileformat1Click() {

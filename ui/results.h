@@ -166,6 +166,8 @@ class TFormResults : public QMainWindow, public BatchHost {
   // After the question whether to replace data, the name chosen in the open dialog.
   std::optional<QString> AskDataFileName(QString& rememberedName, const FileDialogKind& kind);
   void LoadDataNamed(const QString& name);
+  // Empties the results box, and the reason of a failed analysis it showed.
+  void ClearResultsBox();
   void ImportTableNamed(const QString& name);
   void OpenRecent(const RecentFile& file);
   RecentFiles& Recent();
