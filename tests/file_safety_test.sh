@@ -178,8 +178,14 @@ check "/dev/null is still a character device" [ -c /dev/null ]
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" data.txt /dev/stdout >stdout-report.txt 2>err.txt
 check "/dev/stdout: the report reaches the redirected file" grep -q "Overall results" stdout-report.txt
 mkfifo pipe
-cat pipe >from-pipe.txt &
-run data.txt pipe
+timeout 30 cat pipe >from-pipe.txt &
+# A FIFO without a reader fails the save at once: try again until the reader has opened it.
+for _ in $(seq 100); do
+  run data.txt pipe
+  [ "$code" = 0 ] && break
+  sleep 0.1
+done
+check "a FIFO with a reader: exit 0" [ "$code" = 0 ]
 wait
 check "a FIFO is written in place" [ -p pipe ]
 check "a FIFO's reader gets the report" grep -q "Overall results" from-pipe.txt
