@@ -13,6 +13,15 @@ namespace quellon {
 
 namespace {
 
+// A p value of a section this program adds, in a field of `width`: below .0001 it reads
+// "< .0001" (never 0.0000), as a paper quotes it; the CSV keeps every digit.
+std::string PValueText(double p, int width, std::string_view sep) {
+  if (!(p < 0.0001)) return FormatFixed(p, width, 4, sep);
+  std::string text = "< " + std::string(sep) + "0001";
+  if (text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
 constexpr size_t HeaderWidth = 45;
 constexpr size_t HeaderMinBreak = 22;
 
@@ -165,17 +174,23 @@ void WriteResults(RunState& state, Host& host, const PermutationSettings* permut
       for (int i = 1; i <= state.NPctiles; ++i) {
         if (!perm.Tested[i]) continue;
         row = fmt(PercentilePoint(i, state.NPctiles), 5, 3) + ' ' + fmt(perm.T[i], 7, 3) + ' ' +
-              fmt(perm.P[i], 6, 4);
+              PValueText(perm.P[i], 6, sep);
         if (perm.P[i] < 0.05) row += " !!";
         host.AppendResult(row);
       }
       host.AppendResult("");
-      std::string overall = fmt(perm.OverallP, 6, 4);
-      overall.erase(0, overall.find_first_not_of(' '));
-      host.AppendResult((perm.OverallP < 0.05
-                             ? "Conclusion: Significant violation, family-wise p = "
-                             : "Conclusion: No significant violation, family-wise p = ") +
-                        overall);
+      const std::string overall = PValueText(perm.OverallP, 0, sep);
+      host.AppendResult(std::string(perm.OverallP < 0.05
+                                        ? "Conclusion: Significant violation, family-wise p"
+                                        : "Conclusion: No significant violation, family-wise p") +
+                        (overall[0] == '<' ? " " : " = ") + overall);
+      // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
+      if (perm.Exact) {
+        const double floor = 1.0 / static_cast<double>(perm.SignVectors);
+        host.AppendResult("(An exact test of " + std::to_string(state.NSubjects) +
+                          " subjects gives no p below 1/" + std::to_string(perm.SignVectors) +
+                          " = " + FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
+      }
     }
   }
   if (state.GriceWanted) {
@@ -223,7 +238,7 @@ void WriteCapacitySection(const RunState& state, Host& host) {
   const CapacityResult& c = state.Capacity;
   auto row = [&](const std::string& who, const CapacityStatistic& test) {
     const std::string name = who.size() < 5 ? std::string(5 - who.size(), ' ') + who : who;
-    host.AppendResult(name + ' ' + fmt(test.Z, 7, 3) + ' ' + fmt(test.P, 7, 4) + "  " +
+    host.AppendResult(name + ' ' + fmt(test.Z, 7, 3) + ' ' + PValueText(test.P, 7, sep) + "  " +
                       std::string(CapacityWord(test)));
   };
   host.AppendResult("");

@@ -354,7 +354,7 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
     p.main->CapacityTestItem->setChecked(true);
     p.main->AnalyzeClick();
     QVERIFY(p.Results().contains("Grice bound (race model, lower)"));
-    QVERIFY(p.Results().contains("  All   6.672  0.0000  super capacity"));
+    QVERIFY(p.Results().contains("  All   6.672 < .0001  super capacity"));
     p.dialogs.permutationAnswers = {PermutationSettings{500, 0, 1, 1}};
     p.main->PermutationTestClick();
     QVERIFY(p.Results().contains("Permutation test of the largest t"));

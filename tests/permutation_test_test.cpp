@@ -120,7 +120,7 @@ TEST(PermutationTestTest, ReportSection) {
   FakeHost host;
   const PermutationSettings settings{1000, 0, 1, 1};
   WriteResults(*state, host, &settings);
-  const std::vector<std::string> tail(host.results.end() - 11, host.results.end());
+  const std::vector<std::string> tail(host.results.end() - 12, host.results.end());
   const std::vector<std::string> expected = {
       "2\t12.0000",
       "",
@@ -133,6 +133,7 @@ TEST(PermutationTestTest, ReportSection) {
       "0.750   0.143 0.5000",
       "",
       "Conclusion: No significant violation, family-wise p = 0.5000",
+      "(An exact test of 2 subjects gives no p below 1/4 = 0.2500.)",
   };
   EXPECT_EQ(tail, expected);
 
