@@ -10,7 +10,7 @@
 #include "engine/analysis_run.h"
 #include "report/results_report.h"
 #include "ui/dialogs.h"
-#include "ui/results.h"
+#include "ui/main_window.h"
 #include "ui/text_box.h"
 
 namespace {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   quellon::QtDialogs dialogs;
   quellon::CommandLineState commandLine;
-  quellon::TFormResults window(g_state, commandLine, dialogs, [](int code) { std::exit(code); });
+  quellon::MainWindow window(g_state, commandLine, dialogs, [](int code) { std::exit(code); });
   window.show();
   if (argc > 2) window.EditNPctiles->setText(argv[2]);
   QApplication::processEvents();

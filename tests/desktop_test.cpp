@@ -37,7 +37,7 @@ int PdfPages(const QString& pdf) {
 }
 
 // A file dropped on the data box, as a file manager drops it.
-void Drop(TFormResults& window, const QString& file) {
+void Drop(MainWindow& window, const QString& file) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(file)});
   QWidget* target = window.RichEditData->viewport();
@@ -75,9 +75,9 @@ void DesktopTest::keysAndAccessKeys() {
   QCOMPARE(p.main->FileExit->shortcut(), QKeySequence("Ctrl+Q"));
   QCOMPARE(p.main->Analyze->shortcuts(),
            QList<QKeySequence>({QKeySequence("F5"), QKeySequence("Ctrl+R")}));
-  QCOMPARE(p.main->GeneralDescription->shortcut(), QKeySequence("F1"));
+  QCOMPARE(p.main->HelpGeneralDescription->shortcut(), QKeySequence("F1"));
   // Every menu and item has an access key, and none is used twice in one menu.
-  for (QAction* menu : p.main->MainMenu1->actions()) {
+  for (QAction* menu : p.main->MenuBar->actions()) {
     QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
     QSet<QChar> keys;
     for (QAction* item : menu->menu()->actions()) {
@@ -147,7 +147,7 @@ void DesktopTest::recentFilesAndDrops() {
   for (const QString& name : names) {
     p.dialogs.openNames = {name};
     p.dialogs.confirmAnswers = {true};
-    p.main->FileOpenDataClick();
+    p.main->onOpenData();
   }
   p.main->FillRecentMenu();
   QList<QAction*> items = p.main->RecentDataFiles->actions();
@@ -229,20 +229,20 @@ void DesktopTest::captionAndFileDialogs() {
   QCOMPARE(p.main->windowTitle(), base);
   Write(dir.filePath("study.txt"), TwoSubjects);
   p.dialogs.openNames = {dir.filePath("study.txt")};
-  p.main->FileOpenDataClick();
+  p.main->onOpenData();
   QCOMPARE(p.dialogs.lastTitle, QString("Load data"));
   QCOMPARE(p.dialogs.lastFilters.last(), QString("All files (*)"));
   QCOMPARE(p.main->windowTitle(), base + " - study.txt");
 
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   struct Row {
-    void (TFormResults::*command)();
+    void (MainWindow::*command)();
     const char* title;
     const char* firstFilter;
   };
-  for (const Row& row : {Row{&TFormResults::FileSaveResultsClick, "Save results", "Text files"},
-                         Row{&TFormResults::FileSaveDataClick, "Save data", "Text files"},
-                         Row{&TFormResults::FileExportCsvClick, "Export CSV", "CSV files"}}) {
+  for (const Row& row : {Row{&MainWindow::onSaveResults, "Save results", "Text files"},
+                         Row{&MainWindow::onSaveData, "Save data", "Text files"},
+                         Row{&MainWindow::onExportCsv, "Export CSV", "CSV files"}}) {
     p.dialogs.saveNames = {""};
     (p.main.get()->*row.command)();
     QCOMPARE(p.dialogs.lastTitle, QString(row.title));
@@ -251,16 +251,16 @@ void DesktopTest::captionAndFileDialogs() {
   }
   QCOMPARE(p.dialogs.lastSaveSuffix, QString("csv"));
   p.dialogs.saveNames = {""};
-  p.plot->ButtonSaveFigureClick();
+  p.plot->onSaveFigure();
   QCOMPARE(p.dialogs.lastTitle, QString("Save figure"));
   QCOMPARE(p.dialogs.lastFilters, QStringList({"PNG images (*.png)", "SVG drawings (*.svg)",
                                                "PDF documents (*.pdf)", "All files (*)"}));
   // A figure saved as PDF from the window.
   p.dialogs.saveNames = {dir.filePath("figure.pdf")};
-  p.plot->ButtonSaveFigureClick();
+  p.plot->onSaveFigure();
   QVERIFY(ReadAll(dir.filePath("figure.pdf")).startsWith("%PDF-"));
 
-  p.main->ButtonClearDataClick();
+  p.main->onClearData();
   QCOMPARE(p.main->windowTitle(), base);
 }
 
@@ -271,15 +271,15 @@ void DesktopTest::printResultsAndFigureToPdf() {
   QVERIFY(study.open(QIODevice::ReadOnly));
   p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
   p.state->DataFileName = "study.txt";
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
 
   p.dialogs.printToPdf = "";  // cancelled: nothing printed
-  p.main->FilePrintResultsClick();
+  p.main->onPrintResults();
   QCOMPARE(p.dialogs.shown.last(), QString("print dialog"));
 
   const QString pdf = dir.filePath("results.pdf");
   p.dialogs.printToPdf = pdf;
-  p.main->FilePrintResultsClick();
+  p.main->onPrintResults();
   QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
   const std::optional<QString> text = PdfText(pdf);
   if (!text) QSKIP("pdftotext (poppler-utils) is not installed");
@@ -302,7 +302,7 @@ void DesktopTest::printResultsAndFigureToPdf() {
 
   const QString figure = dir.filePath("figure.pdf");
   p.dialogs.printToPdf = figure;
-  p.plot->ButtonPrintFigureClick();
+  p.plot->onPrintFigure();
   QCOMPARE(PdfPages(figure), 1);
   QVERIFY(PdfText(figure)->contains("Cumulative probability"));
   if (const QByteArray keep = qgetenv("QUELLON_SCREENSHOTS"); !keep.isEmpty()) {
@@ -322,7 +322,7 @@ void DesktopTest::permutationTestCancelAndScroll() {
   // Cancel at the first progress report: the report without the section, and a message.
   p.dialogs.permutationAnswers = {PermutationSettings{200000, 0, 1, 3}};
   QTimer::singleShot(0, p.main.get(), [&] { p.main->CancelLongComputation(); });
-  p.main->PermutationTestClick();
+  p.main->onPermutationTest();
   QCOMPARE(p.dialogs.shown.last(),
            QString("message: The permutation test was cancelled; the report has no permutation "
                    "test section."));
@@ -331,7 +331,7 @@ void DesktopTest::permutationTestCancelAndScroll() {
 
   // A finished test: the results box shows its section.
   p.dialogs.permutationAnswers = {PermutationSettings{2000, 0, 1, 3}};
-  p.main->PermutationTestClick();
+  p.main->onPermutationTest();
   QVERIFY(p.Results().contains("Permutation test of the largest t"));
   QVERIFY(p.main->RichEditResults->textCursor().block().text().startsWith(
       "Permutation test of the largest t"));
@@ -347,16 +347,16 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
     Program p;
     QVERIFY(p.main->GriceBoundItem->isCheckable() && !p.main->GriceBoundItem->isChecked());
     p.main->RichEditData->setPlainText(data);
-    p.main->AnalyzeClick();
+    p.main->onAnalyze();
     QVERIFY(!p.Results().contains("Grice bound") && !p.Results().contains("Capacity test"));
     // Ticked: applied by the next Analyze, and by the permutation test's run.
     p.main->GriceBoundItem->setChecked(true);
     p.main->CapacityTestItem->setChecked(true);
-    p.main->AnalyzeClick();
+    p.main->onAnalyze();
     QVERIFY(p.Results().contains("Grice bound (race model, lower)"));
     QVERIFY(p.Results().contains("  All   6.672 < .0001  super capacity"));
     p.dialogs.permutationAnswers = {PermutationSettings{500, 0, 1, 1}};
-    p.main->PermutationTestClick();
+    p.main->onPermutationTest();
     QVERIFY(p.Results().contains("Permutation test of the largest t"));
     QVERIFY(p.Results().contains("Capacity test"));
     // The plot window offers the capacity figure, the chosen subject highlighted.

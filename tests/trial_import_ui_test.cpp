@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ui/import_summary_window.h"
-#include "ui/plot.h"
-#include "ui/results.h"
+#include "ui/main_window.h"
+#include "ui/plot_window.h"
 #include "ui/trial_import_dialog.h"
 #include "window_fixture.h"
 
@@ -54,7 +54,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   Program p;
   p.dialogs.openNames = {table};
   p.dialogs.importAnswers = {KeepCorrect()};
-  p.main->FileImportTableClick();
+  p.main->onImportTable();
   QCOMPARE(p.dialogs.shown,
            QStringList({"import dialog: trials.csv",
                         "message: 2 subjects have fewer than 20 trials in a condition: percentile "
@@ -76,7 +76,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
     p.summary->grab().save(QString::fromLocal8Bit(shots) + "/import-summary.png");
   }
   p.dialogs.saveNames = {dir.filePath("summary")};
-  p.summary->ButtonSaveClick();
+  p.summary->onSave();
   QCOMPARE(ReadAll(dir.filePath("summary.csv")),
            QByteArray("subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,"
                       "repeated_headers,skipped_lines,encoding\r\n"
@@ -86,18 +86,18 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
 
   // The analysis knows the subjects' labels: in the plot's chooser and the CSV table.
   p.main->EditNPctiles->setText("2");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QVERIFY(p.main->RichEditResults->toPlainText().contains("Overall results for 2 subjects"));
   QVERIFY(p.main->RichEditResults->toPlainText().contains("Results for Subject 2 (P02): ***"));
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2 (P02)"));
   p.dialogs.saveNames = {dir.filePath("results.csv")};
-  p.main->FileExportCsvClick();
+  p.main->onExportCsv();
   QVERIFY(ReadAll(dir.filePath("results.csv")).contains(",P02,,,,,\r\n"));
 
   // Data of three lines per subject has no labels.
-  p.main->ButtonClearDataClick();
+  p.main->onClearData();
   p.main->RichEditData->setPlainText("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2"));
 }
 
@@ -110,8 +110,8 @@ void TrialImportUiTest::errorsAndCancelChangeNothing() {
   p.dialogs.confirmAnswers = {true, true};
   p.dialogs.openNames = {table, table};
   p.dialogs.importAnswers = {std::nullopt, KeepCorrect()};
-  p.main->FileImportTableClick();  // cancelled in the import dialog
-  p.main->FileImportTableClick();  // an RT that is not a number
+  p.main->onImportTable();  // cancelled in the import dialog
+  p.main->onImportTable();  // an RT that is not a number
   QCOMPARE(p.dialogs.shown.last(),
            QString("error: Row 17, column \"rt\": \"fast\" is not a number."));
   QCOMPARE(p.main->RichEditData->toPlainText(), QString("1 2\n3 4\n5 6\n"));
@@ -131,14 +131,14 @@ void TrialImportUiTest::settingsAreRememberedBetweenRuns() {
     Program p;
     p.dialogs.openNames = {table, table};
     p.dialogs.importAnswers = {chosen, std::nullopt};
-    p.main->FileImportTableClick();
+    p.main->onImportTable();
     p.dialogs.confirmAnswers = {true};
-    p.main->FileImportTableClick();
+    p.main->onImportTable();
     QCOMPARE(p.dialogs.importInitial.back().rtMax, 2500.5);  // within the run
   }
   Program later;  // a new run reads them back
   later.dialogs.openNames = {table};
-  later.main->FileImportTableClick();
+  later.main->onImportTable();
   QCOMPARE(later.dialogs.importInitial.size(), size_t{1});
   const ImportSettings& s = later.dialogs.importInitial[0];
   QCOMPARE(s.rtColumn, std::string("rt"));

@@ -9,13 +9,13 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
-#include "ui/commandline.h"
-#include "ui/data_format.h"
+#include "ui/command_line_window.h"
+#include "ui/data_format_window.h"
 #include "ui/dialogs.h"
-#include "ui/percentiles_error_form.h"
-#include "ui/results.h"
-#include "ui/results_explanation.h"
-#include "ui/welcome.h"
+#include "ui/main_window.h"
+#include "ui/percentiles_error_window.h"
+#include "ui/results_explanation_window.h"
+#include "ui/welcome_window.h"
 #include "window_fixture.h"
 
 namespace quellon {
@@ -52,7 +52,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
     p.main->RichEditData->setPlainText("only one line");
     p.main->RichEditResults->setPlainText("old results");
     p.dialogs.openNames = {file};
-    p.main->FileOpenDataClick();
+    p.main->onOpenData();
     QCOMPARE(p.dialogs.shown, QStringList());  // no question with one line
     QCOMPARE(p.Data(), QString("1 2 3\n4 5 6\n"));
     QCOMPARE(p.Results(), QString());
@@ -63,11 +63,11 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
     p.main->RichEditData->setPlainText("line 1\nline 2");
     p.dialogs.confirmAnswers = {false};
     p.dialogs.openNames = {file};
-    p.main->FileOpenDataClick();
+    p.main->onOpenData();
     QCOMPARE(p.dialogs.shown, QStringList{"confirm: Replace existing data now?"});
     QCOMPARE(p.Data(), QString("line 1\nline 2"));
     p.dialogs.confirmAnswers = {true};
-    p.main->FileOpenDataClick();
+    p.main->onOpenData();
     QCOMPARE(p.Data(), QString("1 2 3\n4 5 6\n"));
   }
   {
@@ -75,7 +75,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
     Program p;
     p.main->RichEditData->setPlainText("kept");
     p.dialogs.openNames = {dir.filePath("missing.txt")};
-    p.main->FileOpenDataClick();
+    p.main->onOpenData();
     QCOMPARE(p.dialogs.shown,
              QStringList{"error: Unable to open file \"" + dir.filePath("missing.txt") + "\""});
     QCOMPARE(p.Data(), QString("kept"));
@@ -88,9 +88,9 @@ void UiTest::cancelledDialogsChangeNothing() {
   p.main->RichEditData->setPlainText("a\nb");
   p.main->RichEditResults->setPlainText("r1\nr2");
   p.dialogs.confirmAnswers = {true};
-  p.main->FileOpenDataClick();  // open dialog cancelled
-  p.main->FileSaveDataClick();  // save dialog cancelled
-  p.main->FileSaveResultsClick();
+  p.main->onOpenData();  // open dialog cancelled
+  p.main->onSaveData();  // save dialog cancelled
+  p.main->onSaveResults();
   QCOMPARE(p.Data(), QString("a\nb"));
   QCOMPARE(p.Results(), QString("r1\nr2"));
   QVERIFY(p.state->DataFileName.empty());
@@ -108,7 +108,7 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
     Program p;
     p.main->RichEditData->setPlainText(row.text);
     p.dialogs.saveNames = {file};
-    p.main->FileSaveDataClick();
+    p.main->onSaveData();
     QCOMPARE(p.dialogs.shown.contains("message: No data to save!"), !row.saved);
   }
 
@@ -117,7 +117,7 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
   Write(file, "old");
   p.dialogs.saveNames = {file};
   p.dialogs.confirmAnswers = {false};
-  p.main->FileSaveDataClick();
+  p.main->onSaveData();
   QCOMPARE(p.dialogs.shown,
            QStringList{"confirm: Do you want to overwrite existing file data.txt?"});
   QCOMPARE(ReadAll(file), QByteArray("old"));
@@ -125,14 +125,14 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
 
   p.dialogs.saveNames = {file};
   p.dialogs.confirmAnswers = {true};
-  p.main->FileSaveDataClick();
+  p.main->onSaveData();
   QCOMPARE(ReadAll(file), QByteArray("1 2\r\n3 4\r\n"));
   QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
 
   // A folder of the chosen name is no existing file: no question, and the save fails.
   p.dialogs.shown.clear();
   p.dialogs.saveNames = {dir.path()};
-  p.main->FileSaveDataClick();
+  p.main->onSaveData();
   QCOMPARE(p.dialogs.shown.size(), 1);
   QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to create file"));
   QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
@@ -142,13 +142,13 @@ void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
   QTemporaryDir dir;
   Program p;
   p.main->RichEditResults->setPlainText("one line");
-  p.main->FileSaveResultsClick();
+  p.main->onSaveResults();
   QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
 
   p.main->RichEditData->setPlainText(TwoSubjects);
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   p.dialogs.saveNames = {dir.filePath("report")};
-  p.main->FileSaveResultsClick();
+  p.main->onSaveResults();
   QCOMPARE(p.dialogs.lastSaveSuffix, QString("Txt"));
   const QByteArray report = ReadAll(dir.filePath("report.Txt"));
   QVERIFY(report.startsWith("****** Overall results for 2 subjects: *****\r\n"));
@@ -157,14 +157,14 @@ void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
   // The extension stays on the dialog: a later data save gets it too, and the dialog opens
   // with the last name.
   p.dialogs.saveNames = {dir.filePath("mydata")};
-  p.main->FileSaveDataClick();
+  p.main->onSaveData();
   QCOMPARE(p.dialogs.lastSaveInitial, dir.filePath("report.Txt"));
   QVERIFY(QFile::exists(dir.filePath("mydata.Txt")));
 
   // Saving results over the data file just saved replaces it with the report.
   p.dialogs.saveNames = {p.main->SaveDialogFileName()};
   p.dialogs.confirmAnswers = {true};
-  p.main->FileSaveResultsClick();
+  p.main->onSaveResults();
   QCOMPARE(p.dialogs.shown.last(),
            QString("confirm: Do you want to overwrite existing file mydata.Txt?"));
   QCOMPARE(ReadAll(dir.filePath("mydata.Txt")), report);
@@ -176,21 +176,21 @@ void UiTest::dataFileNameInReportHeader() {
   Write(file, TwoSubjects);
   Program p;
   p.dialogs.openNames = {file};
-  p.main->FileOpenDataClick();
-  p.main->AnalyzeClick();
+  p.main->onOpenData();
+  p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("Data file: "));
   QVERIFY(p.Results().contains("\n\n****** Overall results for 2 subjects"));
 
   p.dialogs.saveNames = {dir.filePath("saved.txt")};
-  p.main->FileSaveDataClick();
+  p.main->onSaveData();
   QCOMPARE(QString::fromStdString(p.state->DataFileName), dir.filePath("saved.txt"));
 
-  p.main->ButtonClearDataClick();
+  p.main->onClearData();
   QCOMPARE(p.Data(), QString());
   QCOMPARE(p.Results(), QString());
   QVERIFY(p.state->DataFileName.empty());
   p.main->RichEditData->setPlainText(TwoSubjects);
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
 }
 
@@ -199,7 +199,7 @@ void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
   p.main->RichEditData->setPlainText(TwoSubjects);
   p.main->RichEditResults->setPlainText("old");
   p.main->EditNPctiles->setText("ten");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown, QStringList{"error: \"ten\" is an invalid integer"});
   QCOMPARE(p.Results(), QString());
   QCOMPARE(p.main->RichEditResults->placeholderText(),
@@ -207,12 +207,12 @@ void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
 
   p.main->EditNPctiles->setText("10");
   p.main->EditSOA2->setText("2.5.1");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown.last(), QString("error: \"2.5.1\" is an invalid float"));
   QCOMPARE(p.Results(), QString());
 
   p.main->EditSOA2->setText("20");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
   QCOMPARE(p.state->SOAY, 20.0);
   QCOMPARE(p.main->RichEditResults->placeholderText(), QString());  // no older reason stays
@@ -223,7 +223,7 @@ void UiTest::percentileWarningYesOpensExplanationOnce() {
   p.main->RichEditData->setPlainText("300 310 320 330\n300 315 320\n250 260 270 280 290\n");
   p.main->EditNPctiles->setText("5");
   p.dialogs.warningAnswers = {true, true, false};
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown.size(), 3);
   QCOMPARE(p.dialogs.shown[0],
            QString("warning: Unable to estimate  0.100 percentile for observed distribution in "
@@ -241,10 +241,10 @@ void UiTest::percentileWarningYesOpensExplanationOnce() {
   }
 
   // A later Yes only brings the same window to the front.
-  p.percentilesError->Button1Click();
+  p.percentilesError->onOk();
   QVERIFY(!p.percentilesError->isVisible());
   p.dialogs.warningAnswers = {true};
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QVERIFY(p.percentilesError->isVisible());
   QCOMPARE(QApplication::topLevelWidgets().count(QApplication::topLevelWidgets().first()), 1);
 }
@@ -252,16 +252,16 @@ void UiTest::percentileWarningYesOpensExplanationOnce() {
 void UiTest::helpWindowsShownOnceAndRaised() {
   Program p;
   struct Row {
-    void (TFormResults::*handler)();
+    void (MainWindow::*handler)();
     InfoWindow* window;
     const char* caption;
   };
   const Row rows[] = {
-      {&TFormResults::GeneralDescriptionClick, p.help.get(), "About Quellon"},
-      {&TFormResults::Datafileformat1Click, p.dataFormat.get(), "Data File Format"},
-      {&TFormResults::Runningfromcommandline1Click, p.commandlineWindow.get(),
+      {&MainWindow::onGeneralDescription, p.help.get(), "About Quellon"},
+      {&MainWindow::onDataFileFormat, p.dataFormat.get(), "Data File Format"},
+      {&MainWindow::onRunningFromCommandLine, p.commandlineWindow.get(),
        "Running from command line"},
-      {&TFormResults::ExplanationofResults1Click, p.explanation.get(), "Explanation of results:"},
+      {&MainWindow::onExplanationOfResults, p.explanation.get(), "Explanation of results:"},
   };
   const int windowsBefore = QApplication::topLevelWidgets().size();
   for (const Row& row : rows) {
@@ -286,14 +286,14 @@ void UiTest::helpWindowsShownOnceAndRaised() {
 
 void UiTest::printQuitAndClear() {
   Program p;
-  p.main->FilePrintResultsClick();
+  p.main->onPrintResults();
   QCOMPARE(p.dialogs.shown, QStringList{"message: No results to print!"});
   p.dialogs.confirmAnswers = {false};
-  p.main->FileExitClick();
+  p.main->onExit();
   QVERIFY(p.endedWith.empty());
   p.dialogs.confirmAnswers = {true};
   try {
-    p.main->FileExitClick();
+    p.main->onExit();
     QFAIL("Yes ends the program");
   } catch (const Ended& e) {
     QCOMPARE(e.exitCode, 0);
@@ -305,7 +305,7 @@ void UiTest::fatalErrorEndsTheProcess() {
   Program p;
   p.main->RichEditData->setPlainText("300 310\n300 30000\n250 260\n");
   try {
-    p.main->AnalyzeClick();
+    p.main->onAnalyze();
     QFAIL("a value of 30000 ends the program");
   } catch (const Ended& e) {
     QCOMPARE(e.exitCode, 1);
@@ -318,10 +318,10 @@ void UiTest::rejectedCommandLineShowsHelpAtFirstPaintOnce() {
   int messages = 0;
   ScanCommandLine({"?"}, *p.state, p.commandLine, [&](std::string_view) { ++messages; });
   QCOMPARE(messages, 1);
-  p.main->FormPaint();
+  p.main->onPaint();
   QVERIFY(p.commandlineWindow->isVisible());
-  p.commandlineWindow->ButtonOKClick();
-  p.main->FormPaint();
+  p.commandlineWindow->onOk();
+  p.main->onPaint();
   QVERIFY(!p.commandlineWindow->isVisible());
 }
 
@@ -341,10 +341,10 @@ void UiTest::batchThroughTheWindowWritesTheHeadlessFile() {
   ScanCommandLine(params, *p.state, p.commandLine,
                   [&](std::string_view t) { p.main->ShowMessage(t); });
   p.main->show();
-  p.main->FormPaint();
+  p.main->onPaint();
   QVERIFY(!p.main->isVisible());
   QTRY_COMPARE(p.endedWith, std::vector<int>{0});
-  p.main->FormPaint();  // a later paint starts nothing
+  p.main->onPaint();  // a later paint starts nothing
   QTest::qWait(20);
   QCOMPARE(p.endedWith, std::vector<int>{0});
   QCOMPARE(p.dialogs.shown, QStringList{"message: Illegal command line parameters!"});
@@ -374,29 +374,29 @@ void UiTest::batchErrorEndsWithCodeTwo() {
 void UiTest::permutationTestAndCsvExport() {
   QTemporaryDir dir;
   Program p;
-  p.main->FileExportCsvClick();
+  p.main->onExportCsv();
   QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
 
   p.main->RichEditData->setPlainText(TwoSubjects);
   p.main->EditNPctiles->setText("4");
   p.dialogs.permutationAnswers = {std::nullopt};  // cancelled: no analysis
-  p.main->PermutationTestClick();
+  p.main->onPermutationTest();
   QCOMPARE(p.Results(), QString());
   QCOMPARE(p.dialogs.shown.last(), QString("permutation dialog: 10000"));
 
   p.dialogs.permutationAnswers = {PermutationSettings{5000, 0.3, 1.0, 7}};
-  p.main->PermutationTestClick();
+  p.main->onPermutationTest();
   QVERIFY(
       p.Results().contains("Permutation test of the largest t over percentiles 0.300 to 1.000:\n"
                            "4 sign permutations (exact)\n"));
   // The dialog opens with the settings last used; plain Analyze has no test section.
-  p.main->PermutationTestClick();
+  p.main->onPermutationTest();
   QCOMPARE(p.dialogs.shown.last(), QString("permutation dialog: 5000"));
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   QVERIFY(!p.Results().contains("Permutation test"));
 
   p.dialogs.saveNames = {dir.filePath("table")};
-  p.main->FileExportCsvClick();
+  p.main->onExportCsv();
   const QByteArray csv = ReadAll(dir.filePath("table.csv"));
   QVERIFY(
       csv.startsWith("subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,"
@@ -405,9 +405,9 @@ void UiTest::permutationTestAndCsvExport() {
 
   // After a failed analysis (the results box is empty) there is nothing to export.
   p.main->EditNPctiles->setText("x");
-  p.main->AnalyzeClick();
+  p.main->onAnalyze();
   p.dialogs.saveNames = {dir.filePath("again.csv")};
-  p.main->FileExportCsvClick();
+  p.main->onExportCsv();
   QCOMPARE(p.dialogs.shown.last(), QString("message: No results to save!"));
   QCOMPARE(ReadAll(dir.filePath("again.csv")), QByteArray("<missing>"));
 }
@@ -443,10 +443,10 @@ void UiTest::windowLayout() {
 
 void UiTest::upDownSteps() {
   Program p;
-  p.main->UpDown1->Step(+1);
+  p.main->NPctilesUpDown->Step(+1);
   QCOMPARE(p.main->EditNPctiles->text(), QString("11"));
   p.main->EditNPctiles->setText("100");
-  p.main->UpDown1->Step(+1);
+  p.main->NPctilesUpDown->Step(+1);
   QCOMPARE(p.main->EditNPctiles->text(), QString("100"));
   p.main->EditNPctiles->setText("0");
   QTest::keyClick(p.main->EditNPctiles, Qt::Key_Down);

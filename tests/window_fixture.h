@@ -8,14 +8,14 @@
 
 #include "app/command_line.h"
 #include "fake_dialogs.h"
-#include "ui/commandline.h"
-#include "ui/data_format.h"
+#include "ui/command_line_window.h"
+#include "ui/data_format_window.h"
 #include "ui/import_summary_window.h"
-#include "ui/percentiles_error_form.h"
-#include "ui/plot.h"
-#include "ui/results.h"
-#include "ui/results_explanation.h"
-#include "ui/welcome.h"
+#include "ui/main_window.h"
+#include "ui/percentiles_error_window.h"
+#include "ui/plot_window.h"
+#include "ui/results_explanation_window.h"
+#include "ui/welcome_window.h"
 
 namespace quellon {
 
@@ -28,29 +28,29 @@ struct Program {
   std::unique_ptr<RunState> state = std::make_unique<RunState>();
   CommandLineState commandLine;
   FakeDialogs dialogs;
-  std::unique_ptr<TFormResults> main;
-  std::unique_ptr<TFormHelp> help;
-  std::unique_ptr<TFormDataFileFormat> dataFormat;
-  std::unique_ptr<TFormCommandline> commandlineWindow;
-  std::unique_ptr<TFormResultsExplanation> explanation;
-  std::unique_ptr<TPercentilesErrorTForm> percentilesError;
-  std::unique_ptr<TFormPlot> plot;
-  std::unique_ptr<TFormImportSummary> summary;
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<WelcomeWindow> help;
+  std::unique_ptr<DataFormatWindow> dataFormat;
+  std::unique_ptr<CommandLineWindow> commandlineWindow;
+  std::unique_ptr<ResultsExplanationWindow> explanation;
+  std::unique_ptr<PercentilesErrorWindow> percentilesError;
+  std::unique_ptr<PlotWindow> plot;
+  std::unique_ptr<ImportSummaryWindow> summary;
   std::vector<int> endedWith;  // exit codes passed to endProcess when it does not throw
   bool endThrows = true;
 
   Program() {
-    main = std::make_unique<TFormResults>(*state, commandLine, dialogs, [this](int code) {
+    main = std::make_unique<MainWindow>(*state, commandLine, dialogs, [this](int code) {
       endedWith.push_back(code);
       if (endThrows) throw Ended{code};
     });
-    help = std::make_unique<TFormHelp>(main.get());
-    dataFormat = std::make_unique<TFormDataFileFormat>(main.get());
-    commandlineWindow = std::make_unique<TFormCommandline>(main.get());
-    explanation = std::make_unique<TFormResultsExplanation>(main.get());
-    percentilesError = std::make_unique<TPercentilesErrorTForm>(main.get());
-    plot = std::make_unique<TFormPlot>(main.get(), dialogs);
-    summary = std::make_unique<TFormImportSummary>(main.get(), dialogs);
+    help = std::make_unique<WelcomeWindow>(main.get());
+    dataFormat = std::make_unique<DataFormatWindow>(main.get());
+    commandlineWindow = std::make_unique<CommandLineWindow>(main.get());
+    explanation = std::make_unique<ResultsExplanationWindow>(main.get());
+    percentilesError = std::make_unique<PercentilesErrorWindow>(main.get());
+    plot = std::make_unique<PlotWindow>(main.get(), dialogs);
+    summary = std::make_unique<ImportSummaryWindow>(main.get(), dialogs);
     main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(), explanation.get(),
                           percentilesError.get(), plot.get(), summary.get()});
   }

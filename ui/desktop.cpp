@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "ui/commandline.h"
-#include "ui/data_format.h"
+#include "ui/command_line_window.h"
+#include "ui/data_format_window.h"
 #include "ui/dialogs.h"
 #include "ui/import_summary_window.h"
-#include "ui/percentiles_error_form.h"
-#include "ui/plot.h"
-#include "ui/results.h"
-#include "ui/results_explanation.h"
-#include "ui/welcome.h"
+#include "ui/main_window.h"
+#include "ui/percentiles_error_window.h"
+#include "ui/plot_window.h"
+#include "ui/results_explanation_window.h"
+#include "ui/welcome_window.h"
 
 namespace quellon {
 
@@ -36,14 +36,14 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
     std::fflush(nullptr);
     std::_Exit(exitCode);
   };
-  TFormResults formResults(state, commandLine, dialogs, endProcess);
-  TFormHelp formHelp(&formResults);
-  TFormDataFileFormat formDataFileFormat(&formResults);
-  TFormCommandline formCommandline(&formResults);
-  TFormResultsExplanation formResultsExplanation(&formResults);
-  TPercentilesErrorTForm percentilesErrorTForm(&formResults);
-  TFormPlot formPlot(&formResults, dialogs);
-  TFormImportSummary formImportSummary(&formResults, dialogs);
+  MainWindow formResults(state, commandLine, dialogs, endProcess);
+  WelcomeWindow formHelp(&formResults);
+  DataFormatWindow formDataFileFormat(&formResults);
+  CommandLineWindow formCommandline(&formResults);
+  ResultsExplanationWindow formResultsExplanation(&formResults);
+  PercentilesErrorWindow percentilesErrorTForm(&formResults);
+  PlotWindow formPlot(&formResults, dialogs);
+  ImportSummaryWindow formImportSummary(&formResults, dialogs);
   formResults.SetInfoWindows({&formHelp, &formDataFileFormat, &formCommandline,
                               &formResultsExplanation, &percentilesErrorTForm, &formPlot,
                               &formImportSummary});

@@ -12,7 +12,7 @@
 
 namespace quellon {
 
-TFormImportSummary::TFormImportSummary(QWidget* mainWindow, Dialogs& dialogs)
+ImportSummaryWindow::ImportSummaryWindow(QWidget* mainWindow, Dialogs& dialogs)
     : QWidget(mainWindow, Qt::Window), mainWindow_(mainWindow), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("Import summary"));
   auto* layout = new QVBoxLayout(this);
@@ -31,12 +31,12 @@ TFormImportSummary::TFormImportSummary(QWidget* mainWindow, Dialogs& dialogs)
   buttons->addStretch();
   buttons->addWidget(ButtonClose);
   layout->addLayout(buttons);
-  connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { onSave(); });
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::hide);
   resize(760, 420);
 }
 
-void TFormImportSummary::SetSummary(const TrialImport& table, const QString& tableName) {
+void ImportSummaryWindow::SetSummary(const TrialImport& table, const QString& tableName) {
   csv_ = ImportSummaryCsv(table);
   Title->setText(QStringLiteral("Trials of %1 used in the analysis, and the rows left out. %2")
                      .arg(tableName, QString::fromStdString(ImportNotes(table))));
@@ -60,11 +60,11 @@ void TFormImportSummary::SetSummary(const TrialImport& table, const QString& tab
   Table->resizeColumnsToContents();
 }
 
-void TFormImportSummary::ShowInFront() {
+void ImportSummaryWindow::ShowInFront() {
   ShowInFrontOf(this, mainWindow_, placed_);
 }
 
-void TFormImportSummary::ButtonSaveClick() {
+void ImportSummaryWindow::onSave() {
   const std::optional<QString> name =
       AskSaveName(dialogs_, this, saveName_, QStringLiteral("csv"), file_dialogs::SaveSummary);
   if (!name) return;
@@ -75,7 +75,7 @@ void TFormImportSummary::ButtonSaveClick() {
   }
 }
 
-void TFormImportSummary::keyPressEvent(QKeyEvent* event) {
+void ImportSummaryWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     hide();
     return;

@@ -13,14 +13,14 @@
 
 namespace quellon {
 
-class TFormImportSummary : public QWidget {
+class ImportSummaryWindow : public QWidget {
  public:
-  TFormImportSummary(QWidget* mainWindow, Dialogs& dialogs);
+  ImportSummaryWindow(QWidget* mainWindow, Dialogs& dialogs);
 
   void SetSummary(const TrialImport& table, const QString& tableName);
   void ShowInFront();
   // Saves the summary as CSV under a name the save dialog asks for.
-  void ButtonSaveClick();
+  void onSave();
 
   QLabel* Title;
   QTableWidget* Table;

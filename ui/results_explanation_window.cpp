@@ -1,11 +1,11 @@
-#include "ui/results_explanation.h"
+#include "ui/results_explanation_window.h"
 
 #include "app/help_texts.h"
 #include "ui/look.h"
 
 namespace quellon {
 
-TFormResultsExplanation::TFormResultsExplanation(QWidget* mainWindow)
+ResultsExplanationWindow::ResultsExplanationWindow(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
               .caption = QStringLiteral("Explanation of results:"),
@@ -24,10 +24,10 @@ TFormResultsExplanation::TFormResultsExplanation(QWidget* mainWindow)
 
           },
           mainWindow) {
-  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { onOk(); });
 }
 
-void TFormResultsExplanation::ButtonOKClick() {
+void ResultsExplanationWindow::onOk() {
   hide();
 }
 

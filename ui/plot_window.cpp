@@ -1,4 +1,4 @@
-#include "ui/plot.h"
+#include "ui/plot_window.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -54,7 +54,7 @@ void FigureView::paintEvent(QPaintEvent*) {
   PaintShown(painter, QRectF(rect()));
 }
 
-TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
+PlotWindow::PlotWindow(QWidget* mainWindow, Dialogs& dialogs)
     : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("Plot: CDFs and race-model bound"));
   setFont(MakeFont(Family::Arial, 15));
@@ -75,13 +75,13 @@ TFormPlot::TFormPlot(QWidget* mainWindow, Dialogs& dialogs)
   ComboSubject->addItem(QStringLiteral("All subjects (means)"));
 
   connect(ComboSubject, &QComboBox::currentIndexChanged, this, [this] { ComboSubjectChange(); });
-  connect(ButtonSaveFigure, &QPushButton::clicked, this, [this] { ButtonSaveFigureClick(); });
-  connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { ButtonPrintFigureClick(); });
+  connect(ButtonSaveFigure, &QPushButton::clicked, this, [this] { onSaveFigure(); });
+  connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { onPrintFigure(); });
   connect(ComboFigure, &QComboBox::currentIndexChanged, this,
           [this] { Figure->ShowCapacity(ComboFigure->currentIndex() == 1); });
 }
 
-void TFormPlot::SetAnalysisFailed() {
+void PlotWindow::SetAnalysisFailed() {
   // The chooser keeps its subject for the next successful analysis.
   snapshot_.reset();
   Figure->SetModel(FigureModel{});
@@ -89,7 +89,7 @@ void TFormPlot::SetAnalysisFailed() {
   Figure->SetMessage(QStringLiteral("The last analysis failed: nothing to plot."));
 }
 
-void TFormPlot::ButtonPrintFigureClick() {
+void PlotWindow::onPrintFigure() {
   if (!snapshot_) {
     dialogs_.Message(this, QStringLiteral("No results to print!"));
     return;
@@ -103,7 +103,7 @@ void TFormPlot::ButtonPrintFigureClick() {
     dialogs_.ErrorReport(this, QStringLiteral("The figure could not be printed."));
 }
 
-void TFormPlot::keyPressEvent(QKeyEvent* event) {
+void PlotWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     hide();
     return;
@@ -111,7 +111,7 @@ void TFormPlot::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
+void PlotWindow::SetAnalysis(AnalysisSnapshot snapshot) {
   const int keep = ComboSubject->currentIndex();
   snapshot_ = std::move(snapshot);
   {
@@ -132,14 +132,14 @@ void TFormPlot::SetAnalysis(AnalysisSnapshot snapshot) {
   ComboSubjectChange();
 }
 
-void TFormPlot::ComboSubjectChange() {
+void PlotWindow::ComboSubjectChange() {
   const int subject = std::max(ComboSubject->currentIndex(), 0);
   Figure->SetModel(snapshot_ ? BuildFigure(*snapshot_, subject) : FigureModel{});
   // The capacity figure shows every subject, the chosen one highlighted.
   Figure->SetCapacityModel(snapshot_ ? BuildCapacityFigure(*snapshot_, subject) : CapacityFigure{});
 }
 
-void TFormPlot::ButtonSaveFigureClick() {
+void PlotWindow::onSaveFigure() {
   if (!snapshot_) {
     dialogs_.Message(this, QStringLiteral("No results to save!"));
     return;
@@ -156,11 +156,11 @@ void TFormPlot::ButtonSaveFigureClick() {
   }
 }
 
-void TFormPlot::resizeEvent(QResizeEvent*) {
+void PlotWindow::resizeEvent(QResizeEvent*) {
   Figure->setGeometry(0, 44, width(), std::max(height() - 44, 100));
 }
 
-void TFormPlot::ShowInFront() {
+void PlotWindow::ShowInFront() {
   ShowInFrontOf(this, mainWindow_, placed_);
 }
 

@@ -1,17 +1,17 @@
-// The "Data File Format" window.
+// The "Running from command line" window.
 #pragma once
 
 #include "ui/info_window.h"
 
 namespace quellon {
 
-class TFormDataFileFormat : public InfoWindow {
+class CommandLineWindow : public InfoWindow {
  public:
-  explicit TFormDataFileFormat(QWidget* mainWindow);
+  explicit CommandLineWindow(QWidget* mainWindow);
   QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Hides the window.
-  void ButtonOKClick();
+  void onOk();
 };
 
 }  // namespace quellon

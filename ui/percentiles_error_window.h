@@ -5,13 +5,13 @@
 
 namespace quellon {
 
-class TPercentilesErrorTForm : public InfoWindow {
+class PercentilesErrorWindow : public InfoWindow {
  public:
-  explicit TPercentilesErrorTForm(QWidget* mainWindow);
+  explicit PercentilesErrorWindow(QWidget* mainWindow);
   QPlainTextEdit* PercentilesErrorMemo() const { return TextBox(); }
   QPushButton* Button1() const { return OkButton(); }
   // Hides the window.
-  void Button1Click();
+  void onOk();
 };
 
 }  // namespace quellon

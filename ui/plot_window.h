@@ -41,9 +41,9 @@ class FigureView : public QWidget {
   QString message_;
 };
 
-class TFormPlot : public QWidget {
+class PlotWindow : public QWidget {
  public:
-  TFormPlot(QWidget* mainWindow, Dialogs& dialogs);
+  PlotWindow(QWidget* mainWindow, Dialogs& dialogs);
 
   // The results of a new successful analysis; the figure is redrawn at once.
   void SetAnalysis(AnalysisSnapshot snapshot);
@@ -59,8 +59,8 @@ class TFormPlot : public QWidget {
 
   // Handlers of the selector and the save button.
   void ComboSubjectChange();
-  void ButtonSaveFigureClick();
-  void ButtonPrintFigureClick();
+  void onSaveFigure();
+  void onPrintFigure();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;  // the figure fills the window

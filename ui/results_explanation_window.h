@@ -5,13 +5,13 @@
 
 namespace quellon {
 
-class TFormResultsExplanation : public InfoWindow {
+class ResultsExplanationWindow : public InfoWindow {
  public:
-  explicit TFormResultsExplanation(QWidget* mainWindow);
+  explicit ResultsExplanationWindow(QWidget* mainWindow);
   QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Hides the window.
-  void ButtonOKClick();
+  void onOk();
 };
 
 }  // namespace quellon

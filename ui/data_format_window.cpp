@@ -1,11 +1,11 @@
-#include "ui/data_format.h"
+#include "ui/data_format_window.h"
 
 #include "app/help_texts.h"
 #include "ui/look.h"
 
 namespace quellon {
 
-TFormDataFileFormat::TFormDataFileFormat(QWidget* mainWindow)
+DataFormatWindow::DataFormatWindow(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
               .caption = QStringLiteral("Data File Format"),
@@ -24,10 +24,10 @@ TFormDataFileFormat::TFormDataFileFormat(QWidget* mainWindow)
 
           },
           mainWindow) {
-  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { onOk(); });
 }
 
-void TFormDataFileFormat::ButtonOKClick() {
+void DataFormatWindow::onOk() {
   hide();
 }
 

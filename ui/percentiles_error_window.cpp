@@ -1,4 +1,4 @@
-#include "ui/percentiles_error_form.h"
+#include "ui/percentiles_error_window.h"
 
 #include "app/help_texts.h"
 #include "ui/look.h"
@@ -10,7 +10,7 @@
 
 namespace quellon {
 
-TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
+PercentilesErrorWindow::PercentilesErrorWindow(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
               .caption = QStringLiteral("Percentiles Error"),
@@ -30,7 +30,7 @@ TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
               .screenPosition = {192, 132},
           },
           mainWindow) {
-  connect(Button1(), &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button1(), &QPushButton::clicked, this, [this] { onOk(); });
   // The one emphasised word, in bold.
   QTextCursor word = TextBox()->document()->find(QStringLiteral("distinct"));
   if (!word.isNull()) {
@@ -40,7 +40,7 @@ TPercentilesErrorTForm::TPercentilesErrorTForm(QWidget* mainWindow)
   }
 }
 
-void TPercentilesErrorTForm::Button1Click() {
+void PercentilesErrorWindow::onOk() {
   hide();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/results.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,18 +22,18 @@
 #include "engine/failure_cause.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
-#include "ui/commandline.h"
-#include "ui/data_format.h"
+#include "ui/command_line_window.h"
+#include "ui/data_format_window.h"
 #include "ui/figure_painter.h"
 #include "ui/import_summary_window.h"
 #include "ui/look.h"
-#include "ui/percentiles_error_form.h"
-#include "ui/plot.h"
+#include "ui/percentiles_error_window.h"
+#include "ui/plot_window.h"
 #include "ui/printing.h"
-#include "ui/results_explanation.h"
+#include "ui/results_explanation_window.h"
 #include "ui/text_box.h"
 #include "ui/trial_import_dialog.h"
-#include "ui/welcome.h"
+#include "ui/welcome_window.h"
 
 namespace quellon {
 
@@ -86,8 +86,8 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& text, QRect place, const QFo
 
 }  // namespace
 
-TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
-                           std::function<void(int)> endProcess)
+MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
+                       std::function<void(int)> endProcess)
     : state_(state),
       commandLine_(commandLine),
       dialogs_(dialogs),
@@ -114,8 +114,8 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   ButtonLoadData = MakeButton(client, "Load from file", {0, 417, 111, 19}, arial15);
   ButtonAnalyze = MakeButton(client, "Analyze", {322, 440, 82, 33}, sans19);
   EditNPctiles = MakeEdit(client, "10", {426, 435, 34, 32}, sans19);
-  UpDown1 = new UpDown(EditNPctiles, 0, 100, 10, client);
-  UpDown1->setGeometry(409, 435, 17, 32);
+  NPctilesUpDown = new UpDown(EditNPctiles, 0, 100, 10, client);
+  NPctilesUpDown->setGeometry(409, 435, 17, 32);
   ButtonSaveData = MakeButton(client, "Save to file", {119, 416, 103, 21}, arial15);
   ButtonClearData = MakeButton(client, "Clear data", {1, 443, 110, 20}, arial15);
   EditSOA1 = MakeEdit(client, "0", {276, 423, 40, 25}, arial15);
@@ -133,9 +133,9 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
                          ButtonSaveData, ButtonClearData, EditSOA1,          EditSOA2};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
-  MainMenu1 = menuBar();
-  MainMenu1->setFont(QApplication::font());  // menus use the system's menu font
-  QMenu* file1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  MenuBar = menuBar();
+  MenuBar->setFont(QApplication::font());  // menus use the system's menu font
+  QMenu* file1 = MenuBar->addMenu(QStringLiteral("&File"));
   FileOpenData = file1->addAction(QStringLiteral("&Open data"));
   FileImportTable = file1->addAction(QStringLiteral("&Import trial table..."));
   RecentDataFiles = file1->addMenu(QStringLiteral("&Recent data files"));
@@ -146,7 +146,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   FilePrintResults = file1->addAction(QStringLiteral("&Print results"));
   file1->addSeparator();
   FileExit = file1->addAction(QStringLiteral("E&xit"));
-  QMenu* analysis1 = MainMenu1->addMenu(QStringLiteral("&Analysis"));
+  QMenu* analysis1 = MenuBar->addMenu(QStringLiteral("&Analysis"));
   Analyze = analysis1->addAction(QStringLiteral("&Analyze"));
   Plot = analysis1->addAction(QStringLiteral("&Plot"));
   PermutationTest = analysis1->addAction(QStringLiteral("Per&mutation test..."));
@@ -159,43 +159,43 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
     item->setChecked(LoadMenuChoice(name));
     connect(item, &QAction::toggled, this, [name](bool on) { StoreMenuChoice(name, on); });
   }
-  QMenu* help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
-  Datafileformat1 = help1->addAction(QStringLiteral("Data &file format"));
-  ExplanationofResults1 = help1->addAction(QStringLiteral("&Explanation of results"));
-  Runningfromcommandline1 = help1->addAction(QStringLiteral("Running from &command line"));
-  GeneralDescription = help1->addAction(QStringLiteral("&About"));
+  QMenu* help1 = MenuBar->addMenu(QStringLiteral("&Help"));
+  HelpDataFileFormat = help1->addAction(QStringLiteral("Data &file format"));
+  HelpExplanationOfResults = help1->addAction(QStringLiteral("&Explanation of results"));
+  HelpCommandLine = help1->addAction(QStringLiteral("Running from &command line"));
+  HelpGeneralDescription = help1->addAction(QStringLiteral("&About"));
   FileOpenData->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   FileSaveResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   FilePrintResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   FileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Analyze->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
-  GeneralDescription->setShortcut(QKeySequence(Qt::Key_F1));
+  HelpGeneralDescription->setShortcut(QKeySequence(Qt::Key_F1));
   connect(RecentDataFiles, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
 
-  auto bind = [this](auto* sender, auto signal, void (TFormResults::*handler)()) {
+  auto bind = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, [this, handler] { (this->*handler)(); });
   };
-  bind(ButtonQuit, &QPushButton::clicked, &TFormResults::FileExitClick);
-  bind(FileExit, &QAction::triggered, &TFormResults::FileExitClick);
-  bind(ButtonSaveResults, &QPushButton::clicked, &TFormResults::FileSaveResultsClick);
-  bind(FileSaveResults, &QAction::triggered, &TFormResults::FileSaveResultsClick);
-  bind(ButtonPrint, &QPushButton::clicked, &TFormResults::FilePrintResultsClick);
-  bind(FilePrintResults, &QAction::triggered, &TFormResults::FilePrintResultsClick);
-  bind(ButtonLoadData, &QPushButton::clicked, &TFormResults::FileOpenDataClick);
-  bind(FileOpenData, &QAction::triggered, &TFormResults::FileOpenDataClick);
-  bind(FileImportTable, &QAction::triggered, &TFormResults::FileImportTableClick);
-  bind(ButtonAnalyze, &QPushButton::clicked, &TFormResults::AnalyzeClick);
-  bind(Analyze, &QAction::triggered, &TFormResults::AnalyzeClick);
-  bind(ButtonSaveData, &QPushButton::clicked, &TFormResults::FileSaveDataClick);
-  bind(FileSaveData, &QAction::triggered, &TFormResults::FileSaveDataClick);
-  bind(ButtonClearData, &QPushButton::clicked, &TFormResults::ButtonClearDataClick);
-  bind(Datafileformat1, &QAction::triggered, &TFormResults::Datafileformat1Click);
-  bind(ExplanationofResults1, &QAction::triggered, &TFormResults::ExplanationofResults1Click);
-  bind(Runningfromcommandline1, &QAction::triggered, &TFormResults::Runningfromcommandline1Click);
-  bind(GeneralDescription, &QAction::triggered, &TFormResults::GeneralDescriptionClick);
-  bind(Plot, &QAction::triggered, &TFormResults::PlotClick);
-  bind(PermutationTest, &QAction::triggered, &TFormResults::PermutationTestClick);
-  bind(FileExportCsv, &QAction::triggered, &TFormResults::FileExportCsvClick);
+  bind(ButtonQuit, &QPushButton::clicked, &MainWindow::onExit);
+  bind(FileExit, &QAction::triggered, &MainWindow::onExit);
+  bind(ButtonSaveResults, &QPushButton::clicked, &MainWindow::onSaveResults);
+  bind(FileSaveResults, &QAction::triggered, &MainWindow::onSaveResults);
+  bind(ButtonPrint, &QPushButton::clicked, &MainWindow::onPrintResults);
+  bind(FilePrintResults, &QAction::triggered, &MainWindow::onPrintResults);
+  bind(ButtonLoadData, &QPushButton::clicked, &MainWindow::onOpenData);
+  bind(FileOpenData, &QAction::triggered, &MainWindow::onOpenData);
+  bind(FileImportTable, &QAction::triggered, &MainWindow::onImportTable);
+  bind(ButtonAnalyze, &QPushButton::clicked, &MainWindow::onAnalyze);
+  bind(Analyze, &QAction::triggered, &MainWindow::onAnalyze);
+  bind(ButtonSaveData, &QPushButton::clicked, &MainWindow::onSaveData);
+  bind(FileSaveData, &QAction::triggered, &MainWindow::onSaveData);
+  bind(ButtonClearData, &QPushButton::clicked, &MainWindow::onClearData);
+  bind(HelpDataFileFormat, &QAction::triggered, &MainWindow::onDataFileFormat);
+  bind(HelpExplanationOfResults, &QAction::triggered, &MainWindow::onExplanationOfResults);
+  bind(HelpCommandLine, &QAction::triggered, &MainWindow::onRunningFromCommandLine);
+  bind(HelpGeneralDescription, &QAction::triggered, &MainWindow::onGeneralDescription);
+  bind(Plot, &QAction::triggered, &MainWindow::onPlot);
+  bind(PermutationTest, &QAction::triggered, &MainWindow::onPermutationTest);
+  bind(FileExportCsv, &QAction::triggered, &MainWindow::onExportCsv);
 
   connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
@@ -204,7 +204,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     basePlaces_.push_back({child, child->geometry()});
   client->setMinimumSize(BaseClientWidth, BaseClientHeight);
-  resize(BaseClientWidth, BaseClientHeight + MainMenu1->sizeHint().height());
+  resize(BaseClientWidth, BaseClientHeight + MenuBar->sizeHint().height());
   setAcceptDrops(true);
   for (QWidget* target : {static_cast<QWidget*>(this), client, RichEditData->viewport(),
                           RichEditResults->viewport()}) {
@@ -214,7 +214,7 @@ TFormResults::TFormResults(RunState& state, CommandLineState& commandLine, Dialo
   UpdateCaption();
 }
 
-void TFormResults::ShowCentred() {
+void MainWindow::ShowCentred() {
   // The size and place of the last run, or the first size centred on the screen.
   const QByteArray geometry = LoadWindowGeometry();
   if (geometry.isEmpty() || !restoreGeometry(geometry)) {
@@ -226,7 +226,7 @@ void TFormResults::ShowCentred() {
   show();
 }
 
-void TFormResults::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // The boxes take the extra room, the results box two thirds of the width; everything
   // below them keeps its place relative to their bottom edge, and the results column moves
@@ -253,7 +253,7 @@ void TFormResults::resizeEvent(QResizeEvent* event) {
   }
 }
 
-void TFormResults::UpdateCaption() {
+void MainWindow::UpdateCaption() {
   QString caption = QStringLiteral("Quellon: Program to Test the Race Model Inequality");
   if (!state_.DataFileName.empty())
     caption += QStringLiteral(" - ") + QFileInfo(FromUtf8(state_.DataFileName)).fileName();
@@ -262,7 +262,7 @@ void TFormResults::UpdateCaption() {
 
 // --- Commands ---------------------------------------------------------------------------
 
-void TFormResults::Guarded(const std::function<void()>& command) {
+void MainWindow::Guarded(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
@@ -270,8 +270,8 @@ void TFormResults::Guarded(const std::function<void()>& command) {
   }
 }
 
-std::optional<QString> TFormResults::AskDataFileName(QString& rememberedName,
-                                                     const FileDialogKind& kind) {
+std::optional<QString> MainWindow::AskDataFileName(QString& rememberedName,
+                                                   const FileDialogKind& kind) {
   if (DataLineCount() > 1 && !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?")))
     return std::nullopt;
   const std::optional<QString> name = dialogs_.OpenFileName(this, rememberedName, kind);
@@ -279,14 +279,14 @@ std::optional<QString> TFormResults::AskDataFileName(QString& rememberedName,
   return name;
 }
 
-void TFormResults::FileOpenDataClick() {
+void MainWindow::onOpenData() {
   Guarded([this] {
     if (const auto name = AskDataFileName(openDialogName_, file_dialogs::LoadData))
       LoadDataNamed(*name);
   });
 }
 
-void TFormResults::LoadDataNamed(const QString& name) {
+void MainWindow::LoadDataNamed(const QString& name) {
   LoadBox(RichEditData, ToUtf8(name));
   state_.DataFileName = ToUtf8(name);
   subjectLabels_.clear();
@@ -295,14 +295,14 @@ void TFormResults::LoadDataNamed(const QString& name) {
   Recent().Add(name, false);
 }
 
-void TFormResults::FileImportTableClick() {
+void MainWindow::onImportTable() {
   Guarded([this] {
     if (const auto name = AskDataFileName(importDialogName_, file_dialogs::ImportTable))
       ImportTableNamed(*name);
   });
 }
 
-void TFormResults::ImportTableNamed(const QString& name) {
+void MainWindow::ImportTableNamed(const QString& name) {
   const std::string fileName = ToUtf8(name);
   const std::string bytes = ReadDataFileBytes(fileName);
   if (!importSettings_) importSettings_ = LoadImportSettings();
@@ -318,20 +318,20 @@ void TFormResults::ImportTableNamed(const QString& name) {
   ClearResultsBox();
   UpdateCaption();
   Recent().Add(name, true);
-  if (windows_.FormImportSummary) {
-    windows_.FormImportSummary->SetSummary(table, QFileInfo(name).fileName());
-    windows_.FormImportSummary->ShowInFront();
+  if (windows_.ImportSummary) {
+    windows_.ImportSummary->SetSummary(table, QFileInfo(name).fileName());
+    windows_.ImportSummary->ShowInFront();
   }
   if (const int few = table.FewTrialSubjects())
     dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
 }
 
-RecentFiles& TFormResults::Recent() {
+RecentFiles& MainWindow::Recent() {
   if (!recent_) recent_ = RecentFiles::Load();
   return *recent_;
 }
 
-void TFormResults::FillRecentMenu() {
+void MainWindow::FillRecentMenu() {
   RecentDataFiles->clear();
   for (const RecentFile& file : Recent().Files()) {
     QAction* item = RecentDataFiles->addAction(QFileInfo(file.path).fileName());
@@ -342,7 +342,7 @@ void TFormResults::FillRecentMenu() {
   RecentDataFiles->setEnabled(!Recent().Files().empty());
 }
 
-void TFormResults::OpenRecent(const RecentFile& file) {
+void MainWindow::OpenRecent(const RecentFile& file) {
   if (!QFileInfo(file.path).isFile()) {
     Recent().Remove(file.path);
     dialogs_.Message(this, QStringLiteral("The file %1 no longer exists; it was removed from the "
@@ -353,7 +353,7 @@ void TFormResults::OpenRecent(const RecentFile& file) {
   OpenDataFile(file.path, file.table);
 }
 
-void TFormResults::OpenDataFile(const QString& name, bool table) {
+void MainWindow::OpenDataFile(const QString& name, bool table) {
   Guarded([&] {
     if (DataLineCount() > 1 &&
         !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?"))) {
@@ -377,7 +377,7 @@ QString DraggedFile(const QMimeData* mime) {
 
 }  // namespace
 
-bool TFormResults::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // A file dragged onto the window, its boxes included, is data to open, not text to insert.
   switch (event->type()) {
     case QEvent::DragEnter:
@@ -408,7 +408,7 @@ bool TFormResults::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormResults::FileSaveDataClick() {
+void MainWindow::onSaveData() {
   Guarded([this] {
     const TextBuffer lines = BoxLines(RichEditData);
     const QString first = lines.LineCount() > 0 ? FromUtf8(lines.Line(0)) : QString();
@@ -425,7 +425,7 @@ void TFormResults::FileSaveDataClick() {
   });
 }
 
-void TFormResults::FileSaveResultsClick() {
+void MainWindow::onSaveResults() {
   Guarded([this] {
     if (BoxLines(RichEditResults).LineCount() <= 1) {
       dialogs_.Message(this, QStringLiteral("No results to save!"));
@@ -439,7 +439,7 @@ void TFormResults::FileSaveResultsClick() {
   });
 }
 
-void TFormResults::FilePrintResultsClick() {
+void MainWindow::onPrintResults() {
   const TextBuffer lines = BoxLines(RichEditResults);
   if (lines.LineCount() <= 1) {
     dialogs_.Message(this, QStringLiteral("No results to print!"));
@@ -457,18 +457,18 @@ void TFormResults::FilePrintResultsClick() {
     dialogs_.ErrorReport(this, QStringLiteral("The results could not be printed."));
 }
 
-void TFormResults::FileExitClick() {
+void MainWindow::onExit() {
   if (dialogs_.Confirm(this, QStringLiteral("Really quit the program now?"))) {
     StoreWindowGeometry(saveGeometry());
     endProcess_(0);
   }
 }
 
-void TFormResults::AnalyzeClick() {
+void MainWindow::onAnalyze() {
   RunAnalysis(nullptr);
 }
 
-void TFormResults::PermutationTestClick() {
+void MainWindow::onPermutationTest() {
   const std::optional<PermutationSettings> settings =
       dialogs_.AskPermutationSettings(this, permutationSettings_);
   if (!settings) return;
@@ -476,7 +476,7 @@ void TFormResults::PermutationTestClick() {
   RunAnalysis(&permutationSettings_);
 }
 
-void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
+void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   cancelled_ = false;
   RichEditResults->setPlaceholderText(QString());
   state_.GriceWanted = GriceBoundItem->isChecked();
@@ -493,7 +493,7 @@ void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
     }
     WriteResults(state_, *this, permutation);
     lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
-    if (windows_.FormPlot) windows_.FormPlot->SetAnalysis(*lastAnalysis_);
+    if (windows_.Plot) windows_.Plot->SetAnalysis(*lastAnalysis_);
     if (permutation && state_.Permutation.Ran) ScrollResultsTo(PermutationSectionStart);
     succeeded = true;
   });
@@ -501,12 +501,12 @@ void TFormResults::RunAnalysis(const PermutationSettings* permutation) {
   // and the empty box says why, in the words of the batch run's last line.
   if (!succeeded) {
     lastAnalysis_.reset();
-    if (windows_.FormPlot) windows_.FormPlot->SetAnalysisFailed();
+    if (windows_.Plot) windows_.Plot->SetAnalysisFailed();
     RichEditResults->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
   }
 }
 
-void TFormResults::ScrollResultsTo(const QString& text) {
+void MainWindow::ScrollResultsTo(const QString& text) {
   QTextCursor found = RichEditResults->document()->find(text);
   if (found.isNull()) return;
   // The section's first line at the top of the box: to the end first, then back to it.
@@ -516,7 +516,7 @@ void TFormResults::ScrollResultsTo(const QString& text) {
   RichEditResults->ensureCursorVisible();
 }
 
-void TFormResults::FileExportCsvClick() {
+void MainWindow::onExportCsv() {
   Guarded([this] {
     if (!lastAnalysis_) {
       dialogs_.Message(this, QStringLiteral("No results to save!"));
@@ -529,7 +529,7 @@ void TFormResults::FileExportCsvClick() {
   });
 }
 
-void TFormResults::ButtonClearDataClick() {
+void MainWindow::onClearData() {
   RichEditData->clear();
   state_.DataFileName.clear();
   subjectLabels_.clear();
@@ -537,30 +537,30 @@ void TFormResults::ButtonClearDataClick() {
   UpdateCaption();
 }
 
-void TFormResults::ClearResultsBox() {
+void MainWindow::ClearResultsBox() {
   RichEditResults->clear();
   RichEditResults->setPlaceholderText(QString());
 }
 
-void TFormResults::Datafileformat1Click() {
-  windows_.FormDataFileFormat->ShowInFront();
+void MainWindow::onDataFileFormat() {
+  windows_.DataFormat->ShowInFront();
 }
-void TFormResults::ExplanationofResults1Click() {
-  windows_.FormResultsExplanation->ShowInFront();
+void MainWindow::onExplanationOfResults() {
+  windows_.ResultsExplanation->ShowInFront();
 }
-void TFormResults::Runningfromcommandline1Click() {
-  windows_.FormCommandline->ShowInFront();
+void MainWindow::onRunningFromCommandLine() {
+  windows_.CommandLine->ShowInFront();
 }
-void TFormResults::GeneralDescriptionClick() {
-  windows_.FormHelp->ShowInFront();
+void MainWindow::onGeneralDescription() {
+  windows_.Welcome->ShowInFront();
 }
-void TFormResults::PlotClick() {
-  windows_.FormPlot->ShowInFront();
+void MainWindow::onPlot() {
+  windows_.Plot->ShowInFront();
 }
 
 // --- Start-up, batch run and closing ----------------------------------------------------
 
-void TFormResults::FormPaint() {
+void MainWindow::onPaint() {
   if (state_.CommandLineMode) {
     if (batchStarted_) return;
     batchStarted_ = true;
@@ -570,12 +570,12 @@ void TFormResults::FormPaint() {
     return;
   }
   if (commandLine_.ParamError) {
-    if (commandLine_.ShowCmdHelpPending) windows_.FormCommandline->ShowInFront();
+    if (commandLine_.ShowCmdHelpPending) windows_.CommandLine->ShowInFront();
     commandLine_.ShowCmdHelpPending = false;
   }
 }
 
-int TFormResults::RunBatch() {
+int MainWindow::RunBatch() {
   try {
     RunFromCommandLine(state_, commandLine_, *this, WriteFigureFile);
   } catch (const std::exception& e) {
@@ -586,12 +586,12 @@ int TFormResults::RunBatch() {
   return 0;
 }
 
-void TFormResults::paintEvent(QPaintEvent* event) {
+void MainWindow::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
-  FormPaint();
+  onPaint();
 }
 
-void TFormResults::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!state_.CommandLineMode) StoreWindowGeometry(saveGeometry());
   // Closing the main window ends the program, even with information windows open.
   event->accept();
@@ -600,7 +600,7 @@ void TFormResults::closeEvent(QCloseEvent* event) {
 
 // --- The analysis host ------------------------------------------------------------------
 
-const TextBuffer& TFormResults::DataCache() const {
+const TextBuffer& MainWindow::DataCache() const {
   if (!dataCacheValid_) {
     dataCache_ = BoxLines(RichEditData);
     dataCacheValid_ = true;
@@ -608,56 +608,56 @@ const TextBuffer& TFormResults::DataCache() const {
   return dataCache_;
 }
 
-int TFormResults::DataLineCount() const {
+int MainWindow::DataLineCount() const {
   return DataCache().LineCount();
 }
-std::string TFormResults::DataLine(int index) const {
+std::string MainWindow::DataLine(int index) const {
   return DataCache().Line(index);
 }
-std::string TFormResults::NPctilesText() const {
+std::string MainWindow::NPctilesText() const {
   return ToUtf8(EditNPctiles->text());
 }
-std::string TFormResults::SOA1Text() const {
+std::string MainWindow::SOA1Text() const {
   return ToUtf8(EditSOA1->text());
 }
-std::string TFormResults::SOA2Text() const {
+std::string MainWindow::SOA2Text() const {
   return ToUtf8(EditSOA2->text());
 }
 
-void TFormResults::ClearResults() {
+void MainWindow::ClearResults() {
   reportLines_.Clear();
   RichEditResults->clear();
 }
 
-void TFormResults::AppendResult(std::string_view line) {
+void MainWindow::AppendResult(std::string_view line) {
   reportLines_.Append(line);
 }
 
-void TFormResults::ResultsCaretToStart() {
+void MainWindow::ResultsCaretToStart() {
   // The report is put into the box in one piece, which keeps large reports fast.
   SetBoxLines(RichEditResults, reportLines_);
   CaretToStart(RichEditResults);
 }
 
-void TFormResults::ShowMessage(std::string_view text) {
+void MainWindow::ShowMessage(std::string_view text) {
   dialogs_.Message(this, FromUtf8(text));
 }
 
-bool TFormResults::AskWarning(std::string_view text) {
+bool MainWindow::AskWarning(std::string_view text) {
   return dialogs_.WarningQuestion(this, FromUtf8(text));
 }
 
-void TFormResults::ShowPercentilesError() {
-  windows_.PercentilesErrorTForm->ShowInFront();
+void MainWindow::ShowPercentilesError() {
+  windows_.PercentilesError->ShowInFront();
 }
 
-void TFormResults::EndProcess(int exitCode) {
+void MainWindow::EndProcess(int exitCode) {
   endProcess_(exitCode);
   std::fflush(nullptr);
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
 }
 
-void TFormResults::Progress(long long done, long long total) {
+void MainWindow::Progress(long long done, long long total) {
   // A long test shows its progress after half a second and keeps the windows painted; the
   // dialog is modal, so no command can start meanwhile. Cancel (or Esc) ends the test.
   if (done >= total) {
@@ -678,29 +678,29 @@ void TFormResults::Progress(long long done, long long total) {
   QCoreApplication::processEvents();
 }
 
-bool TFormResults::Cancelled() const {
+bool MainWindow::Cancelled() const {
   return cancelled_;
 }
 
-void TFormResults::CancelLongComputation() {
+void MainWindow::CancelLongComputation() {
   cancelled_ = true;
 }
 
-void TFormResults::LoadDataFile(const std::string& fileName) {
+void MainWindow::LoadDataFile(const std::string& fileName) {
   LoadBox(RichEditData, fileName);
 }
 
-void TFormResults::SetDataText(std::string_view text) {
+void MainWindow::SetDataText(std::string_view text) {
   TextBuffer lines;
   lines.SetFromFileBytes(text);
   SetBoxLines(RichEditData, lines);
 }
 
-void TFormResults::SetNPctilesText(const std::string& text) {
+void MainWindow::SetNPctilesText(const std::string& text) {
   EditNPctiles->setText(FromUtf8(text));
 }
 
-void TFormResults::SaveResultsFile(const std::string& fileName) {
+void MainWindow::SaveResultsFile(const std::string& fileName) {
   SaveBox(RichEditResults, fileName);
 }
 

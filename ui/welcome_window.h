@@ -5,14 +5,14 @@
 
 namespace quellon {
 
-class TFormHelp : public InfoWindow {
+class WelcomeWindow : public InfoWindow {
  public:
-  explicit TFormHelp(QWidget* mainWindow);
+  explicit WelcomeWindow(QWidget* mainWindow);
   QLabel* Label2() const { return TitleLabel(); }
   QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Closes the window as its frame's close button does, which hides it.
-  void ButtonOKClick();
+  void onOk();
 };
 
 }  // namespace quellon

@@ -12,8 +12,8 @@
 #include "app/command_line.h"
 #include "ui/dialogs.h"
 #include "ui/figure_painter.h"
-#include "ui/plot.h"
-#include "ui/results.h"
+#include "ui/main_window.h"
+#include "ui/plot_window.h"
 
 namespace quellon {
 namespace {
@@ -173,18 +173,18 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   auto state = std::make_unique<RunState>();
   CommandLineState commandLine;
   NoDialogs dialogs;
-  TFormResults main(*state, commandLine, dialogs, [](int) {});
-  TFormPlot plot(&main, dialogs);
+  MainWindow main(*state, commandLine, dialogs, [](int) {});
+  PlotWindow plot(&main, dialogs);
   main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
 
   QVERIFY(plot.Figure->Model().empty);
-  main.PlotClick();
+  main.onPlot();
   QVERIFY(plot.isVisible());
 
   QFile study(Study);
   QVERIFY(study.open(QIODevice::ReadOnly));
   main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
-  main.AnalyzeClick();
+  main.onAnalyze();
   QCOMPARE(plot.ComboSubject->count(), 21);
   QCOMPARE(plot.ComboSubject->itemText(0), QString("All subjects (means)"));
   QVERIFY(plot.Figure->Model().title.starts_with("20 subjects (means)"));
@@ -197,35 +197,35 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
 
   // A later analysis with fewer points redraws at once and keeps the subject.
   main.EditNPctiles->setText("5");
-  main.AnalyzeClick();
+  main.onAnalyze();
   QCOMPARE(plot.ComboSubject->currentIndex(), 3);
   QCOMPARE(plot.Figure->Model().curves[0].points.size(), 5u);
 
   // After a failed analysis there is nothing to plot, save or print, until the next success.
   main.EditNPctiles->setText("150");
-  main.AnalyzeClick();
+  main.onAnalyze();
   QCOMPARE(plot.Figure->Message(), QString("The last analysis failed: nothing to plot."));
   QVERIFY(plot.Figure->Model().empty);
-  plot.ButtonSaveFigureClick();
-  plot.ButtonPrintFigureClick();
+  plot.onSaveFigure();
+  plot.onPrintFigure();
   QCOMPARE(dialogs.messages.mid(dialogs.messages.size() - 2),
            QStringList({"No results to save!", "No results to print!"}));
   main.EditNPctiles->setText("5");
-  main.AnalyzeClick();
+  main.onAnalyze();
   QVERIFY(plot.Figure->Message().isEmpty());
   QCOMPARE(plot.ComboSubject->currentIndex(), 3);
 
   // Saving from the window: PNG unless the name says SVG.
   QTemporaryDir dir;
   dialogs.name = dir.filePath("subject3");
-  plot.ButtonSaveFigureClick();
+  plot.onSaveFigure();
   QCOMPARE(QImage(dir.filePath("subject3.png")).size(), QSize(1000, 700));
   dialogs.name = dir.filePath("subject3.svg");
-  plot.ButtonSaveFigureClick();
+  plot.onSaveFigure();
   QVERIFY(QFile(dir.filePath("subject3.svg")).size() > 1000);
 }
 
 }  // namespace quellon
 
 QTEST_MAIN(quellon::PlotTest)
-#include "plot_test.moc"
+#include "plot_window_test.moc"

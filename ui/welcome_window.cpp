@@ -1,11 +1,11 @@
-#include "ui/welcome.h"
+#include "ui/welcome_window.h"
 
 #include "app/help_texts.h"
 #include "ui/look.h"
 
 namespace quellon {
 
-TFormHelp::TFormHelp(QWidget* mainWindow)
+WelcomeWindow::WelcomeWindow(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
               .caption = QStringLiteral("About Quellon"),
@@ -23,10 +23,10 @@ TFormHelp::TFormHelp(QWidget* mainWindow)
               .okPlace = {233, 387, 60, 20},
           },
           mainWindow) {
-  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { onOk(); });
 }
 
-void TFormHelp::ButtonOKClick() {
+void WelcomeWindow::onOk() {
   close();
 }
 

@@ -1,11 +1,11 @@
-#include "ui/commandline.h"
+#include "ui/command_line_window.h"
 
 #include "app/help_texts.h"
 #include "ui/look.h"
 
 namespace quellon {
 
-TFormCommandline::TFormCommandline(QWidget* mainWindow)
+CommandLineWindow::CommandLineWindow(QWidget* mainWindow)
     : InfoWindow(
           InfoWindowLayout{
               .caption = QStringLiteral("Running from command line"),
@@ -24,10 +24,10 @@ TFormCommandline::TFormCommandline(QWidget* mainWindow)
 
           },
           mainWindow) {
-  connect(ButtonOK(), &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  connect(ButtonOK(), &QPushButton::clicked, this, [this] { onOk(); });
 }
 
-void TFormCommandline::ButtonOKClick() {
+void CommandLineWindow::onOk() {
   hide();
 }
 

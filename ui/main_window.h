@@ -27,29 +27,29 @@
 
 namespace quellon {
 
-class TFormHelp;
-class TFormDataFileFormat;
-class TFormCommandline;
-class TFormResultsExplanation;
-class TPercentilesErrorTForm;
-class TFormPlot;
-class TFormImportSummary;
+class WelcomeWindow;
+class DataFormatWindow;
+class CommandLineWindow;
+class ResultsExplanationWindow;
+class PercentilesErrorWindow;
+class PlotWindow;
+class ImportSummaryWindow;
 
-class TFormResults : public QMainWindow, public BatchHost {
+class MainWindow : public QMainWindow, public BatchHost {
  public:
   struct InfoWindows {
-    TFormHelp* FormHelp = nullptr;
-    TFormDataFileFormat* FormDataFileFormat = nullptr;
-    TFormCommandline* FormCommandline = nullptr;
-    TFormResultsExplanation* FormResultsExplanation = nullptr;
-    TPercentilesErrorTForm* PercentilesErrorTForm = nullptr;
-    TFormPlot* FormPlot = nullptr;
-    TFormImportSummary* FormImportSummary = nullptr;
+    WelcomeWindow* Welcome = nullptr;
+    DataFormatWindow* DataFormat = nullptr;
+    CommandLineWindow* CommandLine = nullptr;
+    ResultsExplanationWindow* ResultsExplanation = nullptr;
+    PercentilesErrorWindow* PercentilesError = nullptr;
+    PlotWindow* Plot = nullptr;
+    ImportSummaryWindow* ImportSummary = nullptr;
   };
 
   // endProcess ends the process at once with the exit code.
-  TFormResults(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
-               std::function<void(int)> endProcess);
+  MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
+             std::function<void(int)> endProcess);
   void SetInfoWindows(const InfoWindows& windows) { windows_ = windows; }
   // Shows the window centred on its screen.
   void ShowCentred();
@@ -63,7 +63,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   QPushButton* ButtonLoadData;
   QPushButton* ButtonAnalyze;
   QLineEdit* EditNPctiles;
-  UpDown* UpDown1;
+  UpDown* NPctilesUpDown;
   QPushButton* ButtonSaveData;
   QPushButton* ButtonClearData;
   QLineEdit* EditSOA1;
@@ -73,7 +73,7 @@ class TFormResults : public QMainWindow, public BatchHost {
   QLabel* LabelNPercentiles;
   QLabel* LabelSOA1;
   QLabel* LabelSOA2;
-  QMenuBar* MainMenu1;
+  QMenuBar* MenuBar;
   QAction* FileOpenData;
   QAction* FileImportTable;
   QMenu* RecentDataFiles;
@@ -87,10 +87,10 @@ class TFormResults : public QMainWindow, public BatchHost {
   QAction* GriceBoundItem;    // checkable: the Grice bound's section in the next reports
   QAction* CapacityTestItem;  // checkable: the capacity test's section and figure
   QAction* FileExportCsv;
-  QAction* Datafileformat1;
-  QAction* ExplanationofResults1;
-  QAction* Runningfromcommandline1;
-  QAction* GeneralDescription;
+  QAction* HelpDataFileFormat;
+  QAction* HelpExplanationOfResults;
+  QAction* HelpCommandLine;
+  QAction* HelpGeneralDescription;
 
   // The client area's first size; the window may grow from it, not shrink below it.
   static constexpr int BaseClientWidth = 804;
@@ -98,30 +98,30 @@ class TFormResults : public QMainWindow, public BatchHost {
 
   // Handlers of the buttons, the menu items and the paint event. Qt passes the sender
   // through QObject::sender(); none of them needs it.
-  void FileOpenDataClick();
+  void onOpenData();
   // Opens a trial table, asks for its import settings and fills the data box with its
   // three data lines per subject; the import summary is shown.
-  void FileImportTableClick();
+  void onImportTable();
   // Opens a data file (or imports a trial table) by name, as the recent files list and a
   // drop on the window do, asking first before existing data is replaced.
   void OpenDataFile(const QString& name, bool table);
   void FillRecentMenu();
-  void FileSaveDataClick();
-  void FileSaveResultsClick();
-  void FilePrintResultsClick();
-  void FileExitClick();
-  void AnalyzeClick();
-  void ButtonClearDataClick();
-  void Datafileformat1Click();
-  void ExplanationofResults1Click();
-  void Runningfromcommandline1Click();
-  void GeneralDescriptionClick();
-  void PlotClick();
+  void onSaveData();
+  void onSaveResults();
+  void onPrintResults();
+  void onExit();
+  void onAnalyze();
+  void onClearData();
+  void onDataFileFormat();
+  void onExplanationOfResults();
+  void onRunningFromCommandLine();
+  void onGeneralDescription();
+  void onPlot();
   // Asks for the permutation test's settings and runs the analysis with the test.
-  void PermutationTestClick();
+  void onPermutationTest();
   // Saves the last successful analysis as CSV.
-  void FileExportCsvClick();
-  void FormPaint();
+  void onExportCsv();
+  void onPaint();
   // The batch run the first paint starts: returns the exit code the process ends with.
   int RunBatch();
 

@@ -1,17 +1,17 @@
-// The "Running from command line" window.
+// The "Data File Format" window.
 #pragma once
 
 #include "ui/info_window.h"
 
 namespace quellon {
 
-class TFormCommandline : public InfoWindow {
+class DataFormatWindow : public InfoWindow {
  public:
-  explicit TFormCommandline(QWidget* mainWindow);
+  explicit DataFormatWindow(QWidget* mainWindow);
   QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Hides the window.
-  void ButtonOKClick();
+  void onOk();
 };
 
 }  // namespace quellon
