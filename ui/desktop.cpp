@@ -36,19 +36,18 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
     std::fflush(nullptr);
     std::_Exit(exitCode);
   };
-  MainWindow formResults(state, commandLine, dialogs, endProcess);
-  WelcomeWindow formHelp(&formResults);
-  DataFormatWindow formDataFileFormat(&formResults);
-  CommandLineWindow formCommandline(&formResults);
-  ResultsExplanationWindow formResultsExplanation(&formResults);
-  PercentilesErrorWindow percentilesErrorTForm(&formResults);
-  PlotWindow formPlot(&formResults, dialogs);
-  ImportSummaryWindow formImportSummary(&formResults, dialogs);
-  formResults.SetInfoWindows({&formHelp, &formDataFileFormat, &formCommandline,
-                              &formResultsExplanation, &percentilesErrorTForm, &formPlot,
-                              &formImportSummary});
+  MainWindow mainWindow(state, commandLine, dialogs, endProcess);
+  WelcomeWindow welcome(&mainWindow);
+  DataFormatWindow dataFormat(&mainWindow);
+  CommandLineWindow commandLineHelp(&mainWindow);
+  ResultsExplanationWindow explanation(&mainWindow);
+  PercentilesErrorWindow percentilesError(&mainWindow);
+  PlotWindow plot(&mainWindow, dialogs);
+  ImportSummaryWindow importSummary(&mainWindow, dialogs);
+  mainWindow.SetInfoWindows({&welcome, &dataFormat, &commandLineHelp, &explanation,
+                             &percentilesError, &plot, &importSummary});
 
-  formResults.ShowCentred();
+  mainWindow.ShowCentred();
   app.exec();
   return 0;
 }
