@@ -2,6 +2,7 @@
 // platform.
 #include <QApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -419,7 +420,7 @@ void UiTest::windowLayout() {
   QCOMPARE(p.main->windowTitle(), QString("Quellon: Program to Test the Race Model Inequality"));
   QCOMPARE(p.main->centralWidget()->size(), QSize(804, 481));
   QCOMPARE(p.main->centralWidget()->palette().color(QPalette::Window), QColor(0, 128, 128));
-  QCOMPARE(p.main->RichEditResults->geometry(), QRect(312, 32, 413, 360));
+  QCOMPARE(p.main->RichEditResults->geometry(), QRect(312, 32, 484, 360));
   QCOMPARE(p.main->ButtonAnalyze->geometry(), QRect(322, 440, 82, 33));
   QCOMPARE(p.main->EditNPctiles->text(), QString("10"));
   QVERIFY(QFontInfo(p.main->RichEditData->font()).fixedPitch());
@@ -439,6 +440,25 @@ void UiTest::windowLayout() {
   QCOMPARE(QApplication::focusWidget(), expected[std::size(expected) - 1]);
   QCOMPARE(p.help->size(), QSize(629, 420));
   QCOMPARE(p.percentilesError->pos(), QPoint(192, 132));
+
+  // The overall table, Pct to t with its marks, shows whole without scrolling.
+  p.main->LoadDataFile(QUELLON_SOURCE_DIR "/examples/study.txt");
+  p.main->onAnalyze();
+  QPlainTextEdit* box = p.main->RichEditResults;
+  QVERIFY(p.Results().contains("!!"));
+  QCOMPARE(box->horizontalScrollBar()->value(), 0);
+  const int room = box->viewport()->width() - 2 * int(box->document()->documentMargin());
+  const QStringList lines = p.Results().split('\n');
+  int tableLines = 0;
+  for (const QString& line : lines) {
+    if (line.isEmpty() && tableLines > 0) break;
+    if (line.startsWith("****")) continue;
+    ++tableLines;
+    QVERIFY2(box->fontMetrics().horizontalAdvance(line) <= room, qPrintable(line));
+  }
+  QCOMPARE(tableLines, 12);
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty())
+    p.main->grab().save(QString::fromLocal8Bit(shots) + "/first-size.png");
 }
 
 void UiTest::upDownSteps() {

@@ -107,7 +107,9 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   const QFont sans19 = MakeFont(Family::MsSansSerif, 19);
 
   ButtonQuit = MakeButton(client, "Quit", {601, 436, 47, 19}, arial15);
-  RichEditResults = MakeTextBox(client, {312, 32, 413, 360});
+  // The results box reaches the window's right margin, so the overall table (Pct to t, with
+  // its marks) shows whole at the first size.
+  RichEditResults = MakeTextBox(client, {312, 32, 484, 360});
   ButtonSaveResults = MakeButton(client, "Save to file", {424, 400, 110, 20}, arial15);
   ButtonPrint = MakeButton(client, "Print", {541, 400, 73, 20}, arial15);
   RichEditData = MakeTextBox(client, {8, 32, 296, 366});
