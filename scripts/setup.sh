@@ -60,4 +60,4 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
 # dependencies.
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
-  poppler-utils desktop-file-utils appstream man-db groff-base dpkg-dev)
+  poppler-utils x11-utils desktop-file-utils appstream man-db groff-base dpkg-dev)

@@ -1,6 +1,9 @@
 #include "ui/desktop.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,10 +25,26 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
   int qtArgc = 1;
   char* qtArgv[] = {const_cast<char*>(programName), nullptr};
   QApplication app(qtArgc, qtArgv);
+  // The window class (X11) and the application id (Wayland) match the desktop entry, so
+  // the dock groups the window with its launcher.
+  QCoreApplication::setApplicationName(QStringLiteral("Quellon"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quellon.Quellon"));
+
+  // One parameter that names a readable file is a file to open, as a file manager passes
+  // it; anything else goes to the command line's own reading.
+  QString openAtStart;
+  std::vector<std::string> scanned = params;
+  if (params.size() == 1) {
+    const QFileInfo file(QFile::decodeName(params[0].c_str()));
+    if (file.isFile() && file.isReadable()) {
+      openAtStart = file.absoluteFilePath();
+      scanned.clear();
+    }
+  }
 
   QtDialogs dialogs;
   CommandLineState commandLine;
-  ScanCommandLine(params, state, commandLine, [&](std::string_view text) {
+  ScanCommandLine(scanned, state, commandLine, [&](std::string_view text) {
     dialogs.Message(nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   });
   for (const std::string& notice : commandLine.Notices)
@@ -48,6 +67,8 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params, 
                              &percentilesError, &plot, &importSummary});
 
   mainWindow.ShowCentred();
+  if (!openAtStart.isEmpty())
+    QTimer::singleShot(0, &mainWindow, [&] { mainWindow.OpenFileNamed(openAtStart); });
   app.exec();
   return 0;
 }

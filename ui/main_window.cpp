@@ -368,6 +368,11 @@ void MainWindow::OpenDataFile(const QString& name, bool table) {
   });
 }
 
+void MainWindow::OpenFileNamed(const QString& name) {
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
+}
+
 namespace {
 
 // The one local file a drag carries, or nothing.
@@ -394,14 +399,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       const QString name = DraggedFile(drop->mimeData());
       if (name.isEmpty()) break;
       drop->acceptProposedAction();
-      const QString suffix = QFileInfo(name).suffix().toLower();
       // Opened from the event loop, so no dialog runs inside the drop.
       QMetaObject::invokeMethod(
-          this,
-          [this, name, suffix] {
-            OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
-          },
-          Qt::QueuedConnection);
+          this, [this, name] { OpenFileNamed(name); }, Qt::QueuedConnection);
       return true;
     }
     default:

@@ -105,6 +105,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Opens a data file (or imports a trial table) by name, as the recent files list and a
   // drop on the window do, asking first before existing data is replaced.
   void OpenDataFile(const QString& name, bool table);
+  // Opens a file as a drop does: a .csv or .tsv file as a trial table, others as data.
+  void OpenFileNamed(const QString& name);
   void FillRecentMenu();
   void onSaveData();
   void onSaveResults();
