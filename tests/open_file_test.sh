@@ -20,7 +20,7 @@ fail=0
 # Starts the program with one parameter and waits for a window of the expected name.
 expect_window() {
   local param=$1 name=$2 id=""
-  XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$program" "$param" 2>>"$work/stderr" &
+  XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$program" "$param" 2>"$work/stderr" &
   local pid=$!
   for _ in $(seq 1 100); do
     id=$(xwininfo -root -tree | grep -F "\"$name\": (\"" | awk '{print $1}' | head -n1)
@@ -30,6 +30,8 @@ expect_window() {
   if [ -z "$id" ]; then
     echo "FAIL: quellon \"$param\" shows no window \"$name\"; windows:"
     xwininfo -root -tree | grep '"' | head -n 20
+    echo "its standard error:"
+    cat "$work/stderr"
     fail=1
   elif ! xprop -id "$id" WM_CLASS | grep -q "\"$wm_class\"$"; then
     echo "FAIL: window \"$name\" has $(xprop -id "$id" WM_CLASS), not the class $wm_class"
