@@ -56,8 +56,9 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
 # CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
 # util-linux: setpriv for the save test run as another user; poppler-utils: the printed PDF
-# read back as text; desktop-file-utils, appstream, man-db and groff-base: the installed
+# read back as text; x11-utils, openbox and xdotool: windows checked on a real X server with
+# a window manager; desktop-file-utils, appstream, man-db and groff-base: the installed
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
 # dependencies.
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
-  poppler-utils x11-utils desktop-file-utils appstream man-db groff-base dpkg-dev)
+  poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev)

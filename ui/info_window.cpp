@@ -1,13 +1,16 @@
 #include "ui/info_window.h"
 
 #include <QKeyEvent>
+#include <QWindow>
 
 #include "ui/look.h"
 
 namespace quellon {
 
 InfoWindow::InfoWindow(const InfoWindowLayout& layout, QWidget* mainWindow)
-    : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow), centre_(layout.centreOnMainWindow) {
+    : QWidget(nullptr, layout.dialog ? Qt::Dialog : Qt::Window),
+      mainWindow_(mainWindow),
+      centre_(layout.centreOnMainWindow) {
   setWindowTitle(layout.caption);
   setFont(layout.font);
   SetBackground(this, layout.background);
@@ -66,6 +69,17 @@ void InfoWindow::keyPressEvent(QKeyEvent* event) {
 
 void InfoWindow::ShowInFront() {
   ShowInFrontOf(this, mainWindow_, placed_);
+}
+
+void InfoWindow::ShowAboveMainWindow() {
+  // Transient for the visible main window, the window manager keeps this window above it,
+  // also when the main window's next question box raises the main window. Without a
+  // visible main window (a batch run with a screen) it is an ordinary window.
+  winId();
+  QWindow* main =
+      mainWindow_ != nullptr && mainWindow_->isVisible() ? mainWindow_->windowHandle() : nullptr;
+  windowHandle()->setTransientParent(main);
+  ShowInFront();
 }
 
 }  // namespace quellon

@@ -34,6 +34,8 @@ struct InfoWindowLayout {
   QRect okPlace;
   bool centreOnMainWindow = true;
   QPoint screenPosition = {};  // used when not centred
+  // A dialog window can be kept above the main window (ShowAboveMainWindow).
+  bool dialog = false;
 };
 
 class InfoWindow : public QWidget {
@@ -42,6 +44,9 @@ class InfoWindow : public QWidget {
 
   // Makes the window visible and brings it to the front; it does not wait.
   void ShowInFront();
+  // The same, kept above the main window while that is visible: for a dialog window that
+  // opens from a question box of the main window.
+  void ShowAboveMainWindow();
 
   QLabel* TitleLabel() const { return title_; }
   QPlainTextEdit* TextBox() const { return text_; }

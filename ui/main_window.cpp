@@ -484,6 +484,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   state_.GriceWanted = GriceBoundItem->isChecked();
   state_.CapacityWanted = CapacityTestItem->isChecked();
   bool succeeded = false;
+  explanationShown_ = false;
   state_.SubjectLabels = subjectLabels_;
   Guarded([&] {
     try {
@@ -506,6 +507,10 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
     if (windows_.Plot) windows_.Plot->SetAnalysisFailed();
     RichEditResults->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
   }
+  // The explanation asked for during the run takes the focus once the last question box
+  // has closed.
+  if (explanationShown_ && windows_.PercentilesError->isVisible())
+    windows_.PercentilesError->ShowAboveMainWindow();
 }
 
 void MainWindow::ScrollResultsTo(const QString& text) {
@@ -650,7 +655,8 @@ bool MainWindow::AskWarning(std::string_view text) {
 }
 
 void MainWindow::ShowPercentilesError() {
-  windows_.PercentilesError->ShowInFront();
+  windows_.PercentilesError->ShowAboveMainWindow();
+  explanationShown_ = true;
 }
 
 void MainWindow::EndProcess(int exitCode) {

@@ -184,6 +184,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   std::vector<std::pair<QWidget*, QRect>> basePlaces_;
   std::optional<RecentFiles> recent_;
   bool cancelled_ = false;
+  bool explanationShown_ = false;  // the percentile explanation opened during this analysis
 
   RunState& state_;
   CommandLineState& commandLine_;

@@ -28,6 +28,7 @@ PercentilesErrorWindow::PercentilesErrorWindow(QWidget* mainWindow)
               .okPlace = {228, 332, 60, 20},
               .centreOnMainWindow = false,
               .screenPosition = {192, 132},
+              .dialog = true,
           },
           mainWindow) {
   connect(Button1(), &QPushButton::clicked, this, [this] { onOk(); });
