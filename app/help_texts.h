@@ -28,7 +28,10 @@ For example, if stimulus Y comes on 20 msec after stimulus X, enter 20 into the 
 )TXT";
 
 // The "Data File Format" window.
-inline constexpr std::string_view DataFormatText = R"TXT(For each subject, the data file must contain a group of three lines, corresponding
+inline constexpr std::string_view DataFormatText = R"TXT(There are two ways to bring data into Quellon.
+
+1. Data lines (File > Open data, or type or paste them into the Data box)
+For each subject, the data must contain a group of three lines, corresponding
 to the observed RTs for three conditions of a redundant-targets experiment.
 The order of lines looks like this:
    Subject 1, Condition with single target X
@@ -39,7 +42,7 @@ The order of lines looks like this:
    Subject 2, Condition with redundant targets
    Subject 3, ...
    ....
-Each line simply lists the observed RTs, in any order.
+Each line simply lists the observed RTs in ms, in any order, separated by blanks or tabs.
 Here is a small example with 2 subjects (6 lines):
 244 249 257 260 268 261 271 274 277 291
 245 246 248 250 251 252 253 254 255 259 263
@@ -48,8 +51,14 @@ Here is a small example with 2 subjects (6 lines):
 245 246 148 250 351 252 253 254 255 259 263
 234 238 139 245 346 247 248 249 251 251 252 254
 
-To read data from another program,  eg Excel, save them to a  tab-delimited or
-space-delimited file, and then load that file into Quellon.
+2. A trial table (File > Import trial table..., or drop a .csv or .tsv file on the window)
+Experiment software (PsychoPy, E-Prime's E-DataAid, jsPsych, OpenSesame, ...) and
+spreadsheets write one row per trial, with columns for the subject, the condition and the RT.
+Quellon reads such a table as it is: comma, semicolon or tab separated, with a header row.
+The import dialog shows its first rows, guesses the subject, condition and RT columns and the
+RT unit, and lets you choose the values that mean X, Y and redundant targets, an RT range and
+filters (for example, correct trials only). OK fills the Data box with three lines per
+subject and shows a summary of what was kept and what was left out.
 )TXT";
 
 // The "Running from command line" window.
@@ -110,58 +119,81 @@ Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime wri
 )TXT";
 
 // The "Explanation of results" window.
-inline constexpr std::string_view ResultsExplanationText = R"TXT(The results are presented in a table that looks like this:
+// Lines indented by four spaces are report examples, shown in a monospaced font.
+inline constexpr std::string_view ResultsExplanationText = R"TXT(The report starts with the overall results, a table that looks like this:
 
-****** Overall results for 32 subjects: *****
-  Pct           X            Y            Z          Bound         t
-=====  ======  ======  ======  ======  ======
- 0.050   200.50   211.20   191.45   200.13    52.799 !!
- 0.150   246.50   246.85   236.75   218.84     -3.957
- 0.250   253.00   250.75   241.75   245.81    18.403 !!
- 0.350   260.00   252.60   246.05   247.70      4.722 !!
- 0.450   261.00   254.20   247.40   249.91      9.320 !!
-  .....and so on
+    ****** Overall results for 20 subjects: *****
+      Pct       X       Y       Z   Bound     t
+    =====  ======  ======  ======  ======  ======
+    0.100  411.06  426.13  350.18  397.65  13.871 !!
+    0.300  456.14  472.45  388.90  431.01  14.168 !!
+    0.500  492.42  515.15  421.56  453.53  10.439 !!
+    0.700  536.26  573.67  458.94  472.49   3.490 !!
+    0.900  634.83  680.18  540.77  492.90  -6.171
 
 Here is what these columns mean:
 
-Pct: is the percentile of the CDF, from 0 to 1.
+Pct: the percentile of the CDF, from 0 to 1.
 
-  X:  is the RT value at that percentile for the X condition (target 1).
+X: the RT at that percentile for the X condition (single target 1), averaged over subjects.
 
-  Y:  is the RT value at that percentile for the Y condition (target 2).
+Y: the RT at that percentile for the Y condition (single target 2).
 
-  Z:  is the RT value at that percentile for the Z condition (redundant targets).
+Z: the RT at that percentile for the Z condition (redundant targets).
 
-Bound: is the RT value at that percentile for the race model bound, computed from the X & Y 
-distributions.
+Bound: the RT at that percentile for the race model bound, computed from the X and Y distributions (each shifted by its SOA).
 
-   t: is the value of a t-test testing for a significant violation of the race model inequality.
-     Large POSITIVE t values indicate that the inequality is violated.
+t: the paired t-test of Bound - Z across subjects (n - 1 degrees of freedom). Large POSITIVE t values indicate that the inequality is violated: the redundant targets are faster than any race model allows.
 
-!!: These marks denote t values where the inequality is significantly  violated.
+!!: these marks denote t values where the inequality is significantly violated (t positive and two-sided p below .05, each point tested on its own).
 
-A following set of tabulations show the results for each subject separately, with the same columns as 
-above.
+Then the same table (without t) follows for each subject separately.
 
 The next table looks like this:
 
-Time-based Summary Measure of Inequality Violation:
-   Sub    Viol
- =====  ======
-1	 5.3950
-2	 5.1431
-3	 3.0017
-4	 0.4739
-5	 5.7118
-6	 3.1307
-7	 1.5550
-8	 3.9794
-9	 3.4063
-10	 1.9066
+    Time-based Summary Measure of Inequality Violation:
+    Sub	Viol
+    ===	======
+    1	42.9005
+    2	38.6129
+    3	 4.6868
 
-The "Viol" value for each subject is the sum across percentiles of the Bound(p)-Obs(p), considering only 
-percentiles, p, for which this difference is positive.  After the sum is computed across percentiles, it is 
-divided by the number of percentiles.
+The "Viol" value for each subject is the sum across percentiles of the Bound(p)-Obs(p), considering only percentiles, p, for which this difference is positive.  After the sum is computed across percentiles, it is divided by the number of percentiles.
+
+The sections below appear when they are asked for, in the Analysis menu or by command-line options.
+
+The permutation test (Analysis > Permutation test...) guards against a chance "!!" among many percentile points:
+
+    Permutation test of the largest t over percentiles 0.000 to 1.000:
+    2000 sign permutations (random, seed 1)
+      Pct       t  p(max)
+    =====  ======  ======
+    0.100  13.871 0.0005 !!
+    0.900  -6.171 1.0000
+
+    Conclusion: Significant violation, family-wise p = 0.0005
+
+p(max) is the family-wise adjusted p of the point: the share of the data sets with the signs of the subjects' Bound - Z differences flipped whose largest t over the tested points reaches the point's t. !! marks p(max) below .05. With few subjects every sign vector is used (exact); then no p can be smaller than 1/2^n, and the section says so. A p below .0001 reads < .0001.
+
+The Grice bound (Analysis > Grice bound) is the race model's lower bound: the faster single target at each point, min(X + SOA X, Y + SOA Y). Redundant targets slower than it point to limited capacity or interference:
+
+    Grice bound (race model, lower): is Z slower than the faster single target?
+      Pct   Grice       Z       t
+    =====  ======  ======  ======
+    0.100  408.96  350.18 -16.445
+
+Grice: the bound's RT at that percentile; Z as above; t: the paired t-test of Z - Grice, marked !! when t is positive and p below .05.
+
+The capacity test (Analysis > Capacity test) is Houpt & Townsend's test of unlimited-capacity independent parallel processing (UCIP) for OR designs, on each subject's whole RT samples:
+
+    Capacity test (Houpt & Townsend's UCIP test, OR design):
+      Sub       z       p
+    =====  ======  ======
+        1   1.843  0.0653  unlimited capacity
+        2   3.492  0.0005  super capacity
+      All   6.672 < .0001  super capacity
+
+z > 0 means the redundant RTs are faster than the UCIP model predicts (super capacity, where the race model inequality can be violated), z < 0 slower (limited capacity); with p of .05 or more the capacity counts as unlimited. The row All combines the subjects (Stouffer's z). The plot window shows each subject's capacity coefficient C(t).
 )TXT";
 
 // The window explaining why a percentile cannot be estimated.

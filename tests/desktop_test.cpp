@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "app/headless_run.h"
 #include "window_fixture.h"
 
 namespace quellon {
@@ -65,6 +66,7 @@ class DesktopTest : public QObject {
   void printResultsAndFigureToPdf();
   void permutationTestCancelAndScroll();
   void griceAndCapacityFromTheMenu();
+  void helpMatchesTheReportAndTheMenus();
 };
 
 void DesktopTest::keysAndAccessKeys() {
@@ -75,7 +77,9 @@ void DesktopTest::keysAndAccessKeys() {
   QCOMPARE(p.main->FileExit->shortcut(), QKeySequence("Ctrl+Q"));
   QCOMPARE(p.main->Analyze->shortcuts(),
            QList<QKeySequence>({QKeySequence("F5"), QKeySequence("Ctrl+R")}));
-  QCOMPARE(p.main->HelpGeneralDescription->shortcut(), QKeySequence("F1"));
+  QCOMPARE(p.main->HelpExplanationOfResults->shortcut(), QKeySequence("F1"));
+  QVERIFY(p.main->HelpGeneralDescription->shortcut().isEmpty());
+  QVERIFY(p.main->HelpGeneralDescription->text().contains("About"));
   // Every menu and item has an access key, and none is used twice in one menu.
   for (QAction* menu : p.main->MenuBar->actions()) {
     QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
@@ -370,6 +374,69 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
   Program later;  // the choices are remembered
   QVERIFY(later.main->GriceBoundItem->isChecked());
   QVERIFY(later.main->CapacityTestItem->isChecked());
+}
+
+void DesktopTest::helpMatchesTheReportAndTheMenus() {
+  Program p;
+  // The report with every section it can have.
+  QTemporaryDir dir;
+  const std::string out = dir.filePath("report.txt").toStdString();
+  std::FILE* sink = std::tmpfile();
+  auto batchState = std::make_unique<RunState>();
+  QCOMPARE(RunHeadless({Study.toStdString(), out, "-pcts", "5", "-permutations", "2000", "-seed",
+                        "1", "-grice", "-capacity"},
+                       *batchState, sink, sink),
+           0);
+  std::fclose(sink);
+  const QStringList report = QString::fromUtf8(ReadAll(QString::fromStdString(out))).split("\r\n");
+
+  // Every example line of the explanation is a line of that report, shown in a monospaced
+  // font; every section of the report has its example.
+  QTextDocument* text = p.explanation->TextBox()->document();
+  QStringList examples;
+  for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().startsWith("    ")) continue;
+    const QString line = block.text().mid(4);
+    examples << line;
+    QVERIFY2(report.contains(line), qPrintable(line));
+    QVERIFY2(QFontInfo(QTextCursor(block).charFormat().font()).fixedPitch(), qPrintable(line));
+  }
+  for (const QString& heading :
+       {QString("****** Overall results for 20 subjects: *****"),
+        QString("Time-based Summary Measure of Inequality Violation:"),
+        QString("Permutation test of the largest t over percentiles 0.000 to 1.000:"),
+        QString("Grice bound (race model, lower): is Z slower than the faster single target?"),
+        QString("Capacity test (Houpt & Townsend's UCIP test, OR design):")}) {
+    QVERIFY2(report.contains(heading), qPrintable(heading));
+    QVERIFY2(examples.contains(heading), qPrintable(heading));
+  }
+
+  // The menu items the help texts name are the menus' own.
+  auto item = [](QAction* menu, QAction* action) {
+    return menu->text().remove('&') + " > " + action->text().remove('&');
+  };
+  QAction* file =
+      p.main->FileOpenData->associatedObjects().isEmpty()
+          ? nullptr
+          : qobject_cast<QMenu*>(p.main->FileOpenData->associatedObjects().first())->menuAction();
+  QAction* analysis =
+      qobject_cast<QMenu*>(p.main->Analyze->associatedObjects().first())->menuAction();
+  QVERIFY(file != nullptr);
+  const QString format = p.dataFormat->TextBox()->toPlainText();
+  QVERIFY(format.contains(item(file, p.main->FileOpenData)));
+  QVERIFY(format.contains(item(file, p.main->FileImportTable)));
+  QVERIFY(!format.contains("tab-delimited"));
+  const QString explanation = text->toPlainText();
+  for (QAction* action :
+       {p.main->PermutationTest, p.main->GriceBoundItem, p.main->CapacityTestItem})
+    QVERIFY2(explanation.contains(item(analysis, action)), qPrintable(item(analysis, action)));
+
+  // F1 opens the explanation.
+  p.main->show();
+  QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+  p.main->activateWindow();
+  QTest::keyClick(p.main.get(), Qt::Key_F1);
+  QTRY_VERIFY(p.explanation->isVisible());
 }
 
 }  // namespace quellon

@@ -282,7 +282,7 @@ void UiTest::helpWindowsShownOnceAndRaised() {
   QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
   QCOMPARE(p.help->Label2()->text(), QString("Quellon, Version 1.5"));
   QVERIFY(p.help->Memo1()->toPlainText().startsWith("This program tests the race model"));
-  QVERIFY(p.explanation->Memo1()->toPlainText().contains("1\t 5.3950\n2\t 5.1431\n"));
+  QVERIFY(p.explanation->Memo1()->toPlainText().contains("    1\t42.9005\n    2\t38.6129\n"));
 }
 
 void UiTest::printQuitAndClear() {

@@ -19,7 +19,7 @@ DataFormatWindow::DataFormatWindow(QWidget* mainWindow)
               .textPlace = {15, 57, 658, 416},
               .textFont = MakeFont(Family::Arial, 15),
               .textBorder = false,
-              .verticalScrollBar = false,
+              .verticalScrollBar = true,
               .okPlace = {260, 475, 69, 24},
 
           },

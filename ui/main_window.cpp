@@ -171,7 +171,7 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   FilePrintResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   FileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Analyze->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
-  HelpGeneralDescription->setShortcut(QKeySequence(Qt::Key_F1));
+  HelpExplanationOfResults->setShortcut(QKeySequence(Qt::Key_F1));
   connect(RecentDataFiles, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
 
   auto bind = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {

@@ -3,6 +3,11 @@
 #include "app/help_texts.h"
 #include "ui/look.h"
 
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 namespace quellon {
 
 ResultsExplanationWindow::ResultsExplanationWindow(QWidget* mainWindow)
@@ -25,6 +30,19 @@ ResultsExplanationWindow::ResultsExplanationWindow(QWidget* mainWindow)
           },
           mainWindow) {
   connect(ButtonOK(), &QPushButton::clicked, this, [this] { onOk(); });
+  // The report examples (lines indented by four spaces) in the results box's monospaced
+  // font, with its tab stops every eighth column, so their columns line up as in the box.
+  const QFont mono = MakeFont(Family::Courier, 13);
+  QTextCharFormat example;
+  example.setFont(mono);
+  QTextDocument* text = TextBox()->document();
+  for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().startsWith(QStringLiteral("    "))) continue;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(example);
+  }
+  TextBox()->setTabStopDistance(8 * QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0')));
 }
 
 void ResultsExplanationWindow::onOk() {
