@@ -37,7 +37,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
                         const FigureWriter& writeFigure) {
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
-  if (!cl.TableOptionErrors.empty()) throw std::invalid_argument(cl.TableOptionErrors.front());
+  if (!cl.OptionValueErrors.empty()) throw std::invalid_argument(cl.OptionValueErrors.front());
   CheckOutputFiles(cl);
   std::optional<TrialImport> table;
   if (cl.TableGiven) {
@@ -69,9 +69,10 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
                   analysed ? ResultsCsv(TakeSnapshot(state, "", labels)) : CsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf);
+    writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity);
+    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity,
+                cl.Figure);
   if (!analysed) host.Note(AnalysisFailedLine(state, cl.OutputFileName));
   return analysed;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/figure_options.h"
 #include "engine/host.h"
 #include "engine/run_state.h"
 
@@ -38,8 +39,9 @@ std::string AnalysisFailedLine(const RunState& state, const std::string& results
 enum class FigureKind { Cdf = 0, Capacity = 1 };
 
 // Writes a group figure of a successful run; FileError when the file cannot be written.
-using FigureWriter = std::function<void(const RunState& state, const std::string& dataFileName,
-                                        const std::string& fileName, FigureKind kind)>;
+using FigureWriter =
+    std::function<void(const RunState& state, const std::string& dataFileName,
+                       const std::string& fileName, FigureKind kind, const FigureOptions& options)>;
 
 // With "-table" the data file is a trial table: its three data lines per subject take the
 // place of the file's lines and its labels name the subjects in the report; a warning names

@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 23> Options = {{
+constexpr std::array<OptionSpec, 26> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -40,6 +40,10 @@ constexpr std::array<OptionSpec, 23> Options = {{
     {"-grice", 0},
     {"-capacity", 0},
     {"-capacityplot", 1},
+    // The figures' size, resolution and title.
+    {"-plotsize", 1},
+    {"-plotdpi", 1},
+    {"-plottitle", 1},
 }};
 
 // The options whose value is the name of a file to write.
@@ -100,7 +104,8 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.TableGiven = false;
   cl.Import = ImportSettings{};
   cl.RtUnitGiven = false;
-  cl.TableOptionErrors.clear();
+  cl.OptionValueErrors.clear();
+  cl.Figure = FigureOptions{};
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -138,6 +143,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     return values;
   };
   std::vector<std::string> tableOptionsSeen;
+  std::vector<std::string> figureValueErrors;
   // Bad values of the table's options: errors that stop a table run (a filter silently
   // dropped would analyse the wrong trials); without -table, today's generic message.
   std::vector<std::string> tableValueErrors;
@@ -281,13 +287,40 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       else
         badTableValue(p, "comma or period", i, 1);
     }
+    if (p == "-plotsize") {
+      if (const auto size = ParseFigureSize(param(i + 1))) {
+        cl.Figure.widthInches = size->first;
+        cl.Figure.heightInches = size->second;
+      } else {
+        figureValueErrors.push_back(
+            "Option -plotsize needs WIDTHxHEIGHT in cm or in, each side from 2 to 100 cm "
+            "(e.g. 16x10cm), not " +
+            Quoted(param(i + 1)) + ".");
+      }
+    }
+    if (p == "-plotdpi") {
+      if (const auto dpi = ParseFigureDpi(param(i + 1)))
+        cl.Figure.dpi = *dpi;
+      else
+        figureValueErrors.push_back("Option -plotdpi needs a whole number from 50 to 1200, not " +
+                                    Quoted(param(i + 1)) + ".");
+    }
+    if (p == "-plottitle") {
+      // Any text, the empty one included (no title); only a missing value is an error.
+      if (i + 1 <= params.size())
+        cl.Figure.title = param(i + 1);
+      else
+        figureValueErrors.push_back("Option -plottitle needs a text (\"\" for no title).");
+    }
     for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
   }
   if (cl.TableGiven) {
-    cl.TableOptionErrors = std::move(tableValueErrors);
+    cl.OptionValueErrors = std::move(tableValueErrors);
   } else {
     for (size_t k = 0; k < tableValueErrors.size(); ++k) showIllegalParams();
   }
+  cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), figureValueErrors.begin(),
+                              figureValueErrors.end());
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {
     for (const std::string& option : tableOptionsSeen)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/figure_options.h"
 #include "engine/permutation_test.h"
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
@@ -26,12 +27,14 @@ struct CommandLineState {
   std::string CsvFileName;
   bool CapacityPlotGiven = false;
   std::string CapacityPlotFileName;  // the C(t) figure of "-capacityplot"
+  FigureOptions Figure;              // "-plotsize", "-plotdpi", "-plottitle": both figures
   // A trial table as the data file ("-table" and its options).
   bool TableGiven = false;
   ImportSettings Import;
   bool RtUnitGiven = false;  // "-rtunit": no warning about RTs that look like seconds
-  // Bad values of the table's options with -table: the run stops before reading anything.
-  std::vector<std::string> TableOptionErrors;
+  // Bad values of the table's options with -table, and of the figure's options: the run
+  // stops before reading anything.
+  std::vector<std::string> OptionValueErrors;
   bool SaveDataGiven = false;
   std::string SaveDataFileName;  // the three data lines made from the table
   bool SummaryGiven = false;

@@ -58,14 +58,15 @@ QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::strin
 
 FigureWriter LazyFigureWriter(const char* programPath) {
   return [programPath](const RunState& state, const std::string& dataFileName,
-                       const std::string& fileName, FigureKind kind) {
+                       const std::string& fileName, FigureKind kind,
+                       const FigureOptions& options) {
     std::string error;
     QuellonWriteGroupFigure write = LoadWriteGroupFigure(programPath, error);
     if (write == nullptr) {
       throw FileError("Unable to create file " + Quoted(fileName) +
                       ": the figure module is missing (" + error + ")");
     }
-    write(&state, &dataFileName, &fileName, static_cast<int>(kind));
+    write(&state, &dataFileName, &fileName, static_cast<int>(kind), &options);
   };
 }
 

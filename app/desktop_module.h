@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/batch_run.h"
+#include "app/figure_options.h"
 #include "engine/run_state.h"
 
 extern "C" {
@@ -12,7 +13,8 @@ using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std
                                   quellon::RunState* state);
 using QuellonWriteGroupFigure = void (*)(const quellon::RunState* state,
                                          const std::string* dataFileName,
-                                         const std::string* fileName, int kind);
+                                         const std::string* fileName, int kind,
+                                         const quellon::FigureOptions* options);
 }
 
 namespace quellon {

@@ -94,6 +94,16 @@ void CheckOutputFiles(const CommandLineState& cl) {
     throw FileError(UnknownFigureTypeMessage(cl.PlotFileName));
   if (cl.CapacityPlotGiven && !FigureTypeOf(cl.CapacityPlotFileName))
     throw FileError(UnknownFigureTypeMessage(cl.CapacityPlotFileName));
+  // A PNG file of a size the memory of an ordinary machine can hold.
+  const auto [width, height] = FigurePixelSize(cl.Figure);
+  const bool png = (cl.PlotGiven && FigureTypeOf(cl.PlotFileName) == FigureType::Png) ||
+                   (cl.CapacityPlotGiven && FigureTypeOf(cl.CapacityPlotFileName) == FigureType::Png);
+  if (png && double(width) * height > MaxFigurePixels) {
+    throw std::invalid_argument("A PNG figure of " + std::to_string(width) + " x " +
+                                std::to_string(height) +
+                                " pixels is too large (at most 100 million); use a smaller "
+                                "-plotsize or -plotdpi, or an SVG or PDF file.");
+  }
 }
 
 }  // namespace quellon

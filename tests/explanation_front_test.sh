@@ -62,5 +62,5 @@ kill %2 2>/dev/null
 exit $fail
 CHECK
 
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   env -u WAYLAND_DISPLAY bash "$work/check.sh" "$program" "$work"

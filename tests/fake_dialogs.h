@@ -69,6 +69,16 @@ class FakeDialogs : public Dialogs {
     printer.setOutputFileName(printToPdf);
     return true;
   }
+  // The figure dialog: answered with the next scripted options, or accepted as it starts.
+  std::deque<std::optional<FigureOptions>> figureAnswers;
+  std::optional<FigureOptions> AskFigureOptions(QWidget*, const FigureOptions& initial,
+                                                const QString& shownTitle) override {
+    shown << "figure dialog: " + shownTitle;
+    if (figureAnswers.empty()) return initial;
+    auto answer = figureAnswers.front();
+    figureAnswers.pop_front();
+    return answer;
+  }
   std::deque<std::optional<PermutationSettings>> permutationAnswers;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget*, const PermutationSettings& initial) override {

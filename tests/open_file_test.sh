@@ -49,6 +49,8 @@ expect_window "$work/missing.txt" "Quellon"
 exit $fail
 CHECK
 
+# -noreset: the server must not reset when the last program of one case has ended and the
+# next one is connecting.
 [ -n "$wm_class" ] || { echo "the desktop entry names no StartupWMClass"; exit 1; }
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   env -u WAYLAND_DISPLAY bash "$work/check.sh" "$program" "$work" "$wm_class"

@@ -61,7 +61,12 @@ class NoDialogs : public Dialogs {
                                                             const PermutationSettings&) override {
     return std::nullopt;
   }
+  std::optional<FigureOptions> AskFigureOptions(QWidget*, const FigureOptions& initial,
+                                                const QString&) override {
+    return figure ? figure : initial;
+  }
   std::optional<QString> name;
+  std::optional<FigureOptions> figure;
 };
 
 // The text of an SVG file, and its curves (polylines of more than two points) counted by

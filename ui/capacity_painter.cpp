@@ -20,7 +20,7 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
     return;
   }
   const QFont labelFont = FigureFont(FigureText::Label, scale);
-  const QRectF plot = PlotRect(area, scale);
+  QRectF plot = PlotRect(area, scale);
   const double logMin = std::log10(m.yMin), logMax = std::log10(m.yMax);
   auto toX = [&](double x) {
     return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
@@ -28,6 +28,29 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
   auto toY = [&](double c) {
     return plot.bottom() - (std::log10(c) - logMin) / (logMax - logMin) * plot.height();
   };
+  // The legend's size, then its place: a corner where it covers no curve, or beside the plot.
+  const QFontMetricsF lm(labelFont);
+  const qreal rowH = lm.height() + 6 * scale;
+  QStringList texts = {QStringLiteral("each subject's C(t)"),
+                       QStringLiteral("C = 1: unlimited capacity")};
+  if (m.highlighted > 0) texts.insert(1, QStringLiteral("subject %1").arg(m.highlighted));
+  qreal textW = 0;
+  for (const QString& t : texts) textW = std::max(textW, lm.horizontalAdvance(t));
+  std::vector<QPointF> occupied;
+  auto occupy = [&](const QPolygonF& line) {
+    for (const QPointF& pt : SamplePolyline(line, 2))
+      if (plot.contains(pt)) occupied.push_back(pt);
+  };
+  for (const std::vector<FigurePoint>& subject : m.subjects) {
+    QPolygonF line;
+    for (const FigurePoint& fp : subject) line << QPointF(toX(fp.x), toY(fp.y));
+    occupy(line);
+  }
+  occupy(QPolygonF({QPointF(plot.left(), toY(1.0)), QPointF(plot.right(), toY(1.0))}));
+  const QRectF box =
+      PlaceLegend(plot, area, QSizeF(textW + 70 * scale, texts.size() * rowH + 10 * scale), scale,
+                  occupied, 3 * scale);
+
   FigureFrame frame{QString::fromStdString(m.title),
                     QStringLiteral("t (ms)"),
                     QStringLiteral("Capacity coefficient C(t), logarithmic"),
@@ -57,17 +80,7 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
   }
   p.restore();
 
-  // Legend, top right.
   p.setFont(labelFont);
-  const QFontMetricsF lm(labelFont);
-  const qreal rowH = lm.height() + 6 * scale;
-  QStringList texts = {QStringLiteral("each subject's C(t)"),
-                       QStringLiteral("C = 1: unlimited capacity")};
-  if (m.highlighted > 0) texts.insert(1, QStringLiteral("subject %1").arg(m.highlighted));
-  qreal textW = 0;
-  for (const QString& t : texts) textW = std::max(textW, lm.horizontalAdvance(t));
-  const QRectF box(plot.right() - textW - 82 * scale, plot.top() + 12 * scale, textW + 70 * scale,
-                   texts.size() * rowH + 10 * scale);
   p.setPen(QPen(QColor(120, 120, 120), 1));
   p.setBrush(QColor(255, 255, 255, 235));
   p.drawRect(box);

@@ -50,7 +50,8 @@ extern "C" Q_DECL_EXPORT int quellon_probe_screen(int reasonFd) {
 
 extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::RunState* state,
                                                          const std::string* dataFileName,
-                                                         const std::string* fileName, int kind) {
-  quellon::WriteFigureFile(*state, *dataFileName, *fileName,
-                           static_cast<quellon::FigureKind>(kind));
+                                                         const std::string* fileName, int kind,
+                                                         const quellon::FigureOptions* options) {
+  quellon::WriteFigureFile(*state, *dataFileName, *fileName, static_cast<quellon::FigureKind>(kind),
+                           *options);
 }

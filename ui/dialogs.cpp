@@ -13,6 +13,7 @@
 
 #include "app/regional.h"
 #include "engine/text_to_number.h"
+#include "ui/figure_options_dialog.h"
 #include "ui/trial_import_dialog.h"
 
 namespace quellon {
@@ -117,6 +118,12 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& i
 bool QtDialogs::AskPrinter(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
   return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<FigureOptions> QtDialogs::AskFigureOptions(QWidget* parent,
+                                                         const FigureOptions& initial,
+                                                         const QString& shownTitle) {
+  return AskFigureOptionsDialog(parent, initial, shownTitle);
 }
 
 std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(

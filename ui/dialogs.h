@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/figure_options.h"
 #include "engine/permutation_test.h"
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
@@ -57,6 +58,11 @@ class Dialogs {
   // The permutation test's settings, starting from `initial`; nothing when cancelled.
   virtual std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) = 0;
+  // A figure file's size, resolution and title, starting from `initial`; `shownTitle` is the
+  // figure's own title. Nothing when cancelled.
+  virtual std::optional<FigureOptions> AskFigureOptions(QWidget* parent,
+                                                        const FigureOptions& initial,
+                                                        const QString& shownTitle) = 0;
   // The import settings of a trial table (the file's bytes), starting from `initial`;
   // nothing when cancelled.
   virtual std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
@@ -84,6 +90,8 @@ class QtDialogs : public Dialogs {
                                       const QString& defaultSuffix,
                                       const FileDialogKind& kind) override;
   bool AskPrinter(QWidget* parent, QPrinter& printer) override;
+  std::optional<FigureOptions> AskFigureOptions(QWidget* parent, const FigureOptions& initial,
+                                                const QString& shownTitle) override;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) override;
   std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,

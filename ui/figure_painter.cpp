@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 #include "app/output_files.h"
@@ -38,6 +39,9 @@ const CurveStyle Styles[5] = {
     {QColor(0, 0, 0), Qt::DashDotLine, 2.0, Marker::Diamond, "Bound (race model)"},
     {QColor(148, 103, 189), Qt::DotLine, 2.5, Marker::Cross, "Grice bound (race model, lower)"},
 };
+
+// The stars mark the percentile points of the overall table's "!!": each t-test on its own.
+const QString StarLegend = QStringLiteral("significant (p < .05, uncorrected)");
 
 // The legend of curve c; with the Grice bound drawn, the bound is named the Miller bound.
 QString Legend(std::size_t c, std::size_t curves) {
@@ -87,6 +91,8 @@ QColor CurveColour(int curve) {
 }
 
 QFont FigureFont(FigureText text, qreal scale) {
+  // Small figures (a paper's column) keep readable text: at most a quarter smaller.
+  scale = std::max(scale, 0.75);
   switch (text) {
     case FigureText::Title:
       return MakeFont(Family::Arial, std::max(10, int(20 * scale)));
@@ -115,6 +121,41 @@ void EndFigureWithMessage(QPainter& p, const QRectF& area, qreal scale, const QS
 QRectF PlotRect(const QRectF& area, qreal scale) {
   return QRectF(area.left() + 90 * scale, area.top() + 60 * scale, area.width() - 120 * scale,
                 area.height() - 140 * scale);
+}
+
+std::vector<QPointF> SamplePolyline(const QPolygonF& line, qreal step) {
+  std::vector<QPointF> points;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    points.push_back(line[i]);
+    if (i + 1 == line.size()) break;
+    const QPointF d = line[i + 1] - line[i];
+    const int n = static_cast<int>(std::hypot(d.x(), d.y()) / step);
+    for (int k = 1; k < n; ++k) points.push_back(line[i] + d * (qreal(k) / n));
+  }
+  return points;
+}
+
+QRectF PlaceLegend(QRectF& plot, const QRectF& area, const QSizeF& size, qreal scale,
+                   const std::vector<QPointF>& points, qreal clearance) {
+  const qreal margin = 12 * scale;
+  const QPointF corners[] = {
+      {plot.left() + margin, plot.top() + margin},
+      {plot.right() - margin - size.width(), plot.top() + margin},
+      {plot.right() - margin - size.width(), plot.bottom() - margin - size.height()},
+      {plot.left() + margin, plot.bottom() - margin - size.height()},
+  };
+  for (const QPointF& corner : corners) {
+    const QRectF box(corner, size);
+    const QRectF guard = box.adjusted(-clearance, -clearance, clearance, clearance);
+    if (std::none_of(points.begin(), points.end(),
+                     [&](const QPointF& pt) { return guard.contains(pt); }))
+      return box;
+  }
+  // No free corner: the plot gives up room on its right for the legend.
+  QRectF box(QPointF(0, 0), size);
+  box.moveTopRight(QPointF(area.right() - 6 * scale, plot.top()));
+  plot.setRight(box.left() - 14 * scale);
+  return box;
 }
 
 void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal scale,
@@ -169,8 +210,10 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
     return;
   }
   const QFont labelFont = FigureFont(FigureText::Label, scale);
+  const qreal r = 4.5 * scale + 1;  // the markers' radius
+  const size_t nCurves = std::min<size_t>(m.curves.size(), std::size(Styles));
 
-  const QRectF plot = PlotRect(area, scale);
+  QRectF plot = PlotRect(area, scale);
   auto toX = [&](double x) {
     return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
   };
@@ -178,6 +221,36 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
     return plot.bottom() - (y - m.y.min) / (m.y.max - m.y.min) * plot.height();
   };
   auto at = [&](const FigurePoint& fp) { return QPointF(toX(fp.x), toY(fp.y)); };
+  // Where a star goes: above its XY point.
+  auto starBox = [&](const FigurePoint& fp) {
+    const QPointF pt = at(fp);
+    return QRectF(pt.x() - 20 * scale, pt.y() - 38 * scale, 40 * scale, 30 * scale);
+  };
+
+  // The legend's size, then its place: a corner where it covers no curve, marker or star, or
+  // beside the plot.
+  const QFontMetricsF lm(labelFont);
+  const qreal rowH = lm.height() + 6 * scale;
+  const int rows =
+      static_cast<int>(nCurves) + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
+  qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
+  for (size_t c = 0; c < nCurves; ++c)
+    textW = std::max(textW, lm.horizontalAdvance(Legend(c, nCurves)));
+  if (!m.marks.empty()) textW = std::max(textW, lm.horizontalAdvance(StarLegend));
+  const QSizeF legendSize(textW + 70 * scale, rows * rowH + 10 * scale);
+  std::vector<QPointF> occupied;
+  for (size_t c = 0; c < nCurves; ++c) {
+    QPolygonF line;
+    for (const FigurePoint& fp : m.curves[c].points) line << at(fp);
+    const std::vector<QPointF> samples = SamplePolyline(line, 2);
+    occupied.insert(occupied.end(), samples.begin(), samples.end());
+  }
+  for (const FigurePoint& fp : m.marks) {
+    const QRectF star = starBox(fp).adjusted(12 * scale, 10 * scale, -12 * scale, 0);
+    occupied.insert(occupied.end(), {star.topLeft(), star.topRight(), star.bottomLeft(),
+                                     star.bottomRight(), star.center()});
+  }
+  const QRectF box = PlaceLegend(plot, area, legendSize, scale, occupied, r + 2);
 
   FigureFrame frame{QString::fromStdString(m.title),
                     QStringLiteral("RT (ms)"),
@@ -202,8 +275,6 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   }
 
   // Curves with their markers.
-  const qreal r = 4.5 * scale + 1;
-  const size_t nCurves = std::min<size_t>(m.curves.size(), std::size(Styles));
   for (size_t c = 0; c < nCurves; ++c) {
     const CurveStyle& style = Styles[c];
     QPolygonF line;
@@ -220,27 +291,10 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   // Significant points: a star above the XY point.
   p.setPen(Qt::black);
   p.setFont(MakeFont(Family::Arial, std::max(12, int(26 * scale))));
-  for (const FigurePoint& fp : m.marks) {
-    const QPointF pt = at(fp);
-    p.drawText(QRectF(pt.x() - 20 * scale, pt.y() - 38 * scale, 40 * scale, 30 * scale),
-               Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
-  }
+  for (const FigurePoint& fp : m.marks)
+    p.drawText(starBox(fp), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
 
-  // Legend, top left, where CDFs leave room.
   p.setFont(labelFont);
-  const QFontMetricsF lm(labelFont);
-  const qreal rowH = lm.height() + 6 * scale;
-  const int rows =
-      static_cast<int>(nCurves) + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
-  qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
-  for (size_t c = 0; c < nCurves; ++c)
-    textW = std::max(textW, lm.horizontalAdvance(Legend(c, nCurves)));
-  QRectF box(plot.left() + 12 * scale, plot.top() + 12 * scale, textW + 70 * scale,
-             rows * rowH + 10 * scale);
-  // With the Grice bound the legend is taller than the room top left; bottom right, where
-  // no CDF is at a low probability and a long RT, is free.
-  if (nCurves > 4)
-    box.moveBottomRight(QPointF(plot.right() - 12 * scale, plot.bottom() - 12 * scale));
   p.setPen(QPen(QColor(120, 120, 120), 1));
   p.setBrush(QColor(255, 255, 255, 235));
   p.drawRect(box);
@@ -274,13 +328,13 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
     p.setPen(Qt::black);
     p.drawText(QRectF(x0, y - rowH / 2, x1 - x0, rowH), Qt::AlignCenter, QStringLiteral("*"));
     p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter,
-               QStringLiteral("significant (p < .05)"));
+               StarLegend);
   }
   p.restore();
 }
 
 void WriteFigureFile(const RunState& state, const std::string& dataFileName,
-                     const std::string& fileName, FigureKind kind) {
+                     const std::string& fileName, FigureKind kind, const FigureOptions& options) {
   if (QGuiApplication::instance() == nullptr) {
     // Fonts need the toolkit's font database; an offscreen platform needs no screen.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -292,20 +346,30 @@ void WriteFigureFile(const RunState& state, const std::string& dataFileName,
   }
   const AnalysisSnapshot snapshot = TakeSnapshot(state, dataFileName);
   if (kind == FigureKind::Capacity)
-    SaveFigure(BuildCapacityFigure(snapshot, 0), fileName);
+    SaveFigure(BuildCapacityFigure(snapshot, 0), fileName, options);
   else
-    SaveFigure(BuildFigure(snapshot, 0), fileName);
+    SaveFigure(BuildFigure(snapshot, 0), fileName, options);
 }
 
-QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type) {
-  const QRectF area(0, 0, FigureWidth, FigureHeight);
+QSizeF FigureArea(const FigureOptions& options) {
+  if (options.DefaultSize()) return QSizeF(FigureWidth, FigureHeight);
+  return QSizeF(options.widthInches * DefaultFigureDpi, options.heightInches * DefaultFigureDpi);
+}
+
+QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type,
+                       const FigureOptions& options) {
+  // Drawn in units of 1/96 inch; the default is 1000 x 700 of them.
+  const QRectF area(QPointF(0, 0), FigureArea(options));
+  const bool defaults = options.DefaultSize() && options.dpi == DefaultFigureDpi;
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (type == FigureType::Svg) {
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(FigureWidth, FigureHeight));
+    svg.setSize(area.size().toSize());
     svg.setViewBox(area);
+    // A chosen size is the file's size in millimetres.
+    if (!options.DefaultSize()) svg.setResolution(DefaultFigureDpi);
     svg.setTitle(QString::fromStdString(title));
     svg.setDescription(QStringLiteral("Quellon: a figure of the race model analysis"));
     QPainter painter(&svg);
@@ -314,8 +378,8 @@ QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, Figu
   } else if (type == FigureType::Pdf) {
     // A vector page of the figure's size at 96 dots per inch, so it matches the PNG.
     QPdfWriter pdf(&buffer);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(FigureWidth * 72.0 / 96, FigureHeight * 72.0 / 96),
+    pdf.setResolution(DefaultFigureDpi);
+    pdf.setPageSize(QPageSize(QSizeF(area.width() * 72.0 / 96, area.height() * 72.0 / 96),
                               QPageSize::Point, QString(), QPageSize::ExactMatch));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setTitle(QString::fromStdString(title));
@@ -324,9 +388,18 @@ QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, Figu
     paint(painter, area);
     painter.end();
   } else {
-    QImage image(FigureWidth, FigureHeight, QImage::Format_ARGB32_Premultiplied);
+    const auto [width, height] = FigurePixelSize(options);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw FileError("The figure of " + std::to_string(width) + " x " +
+                                        std::to_string(height) + " pixels does not fit in memory.");
     image.fill(Qt::white);
+    if (!defaults) {
+      // The resolution in the file, so that programs place it at its size.
+      image.setDotsPerMeterX(static_cast<int>(std::lround(options.dpi / 0.0254)));
+      image.setDotsPerMeterY(static_cast<int>(std::lround(options.dpi / 0.0254)));
+    }
     QPainter painter(&image);
+    painter.scale(width / area.width(), height / area.height());
     paint(painter, area);
     painter.end();
     image.save(&buffer, "PNG");
@@ -334,23 +407,26 @@ QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, Figu
   return buffer.data();
 }
 
-void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName) {
+void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName,
+                const FigureOptions& options) {
   const std::optional<FigureType> type = FigureTypeOf(fileName);
   if (!type) throw FileError(UnknownFigureTypeMessage(fileName));
   // Drawn in memory first: the file is written by the one save routine, whole or not at all.
-  const QByteArray bytes = FigureBytes(paint, title, *type);
+  const QByteArray bytes = FigureBytes(paint, title, *type, options);
   if (bytes.isEmpty()) throw FileError("Unable to create file " + Quoted(fileName));
   SaveFileBytes(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void SaveFigure(const FigureModel& model, const std::string& fileName) {
+void SaveFigure(FigureModel model, const std::string& fileName, const FigureOptions& options) {
+  if (options.title) model.title = *options.title;
   SaveFigure([&](QPainter& p, const QRectF& area) { PaintFigure(p, model, area); }, model.title,
-             fileName);
+             fileName, options);
 }
 
-void SaveFigure(const CapacityFigure& model, const std::string& fileName) {
+void SaveFigure(CapacityFigure model, const std::string& fileName, const FigureOptions& options) {
+  if (options.title) model.title = *options.title;
   SaveFigure([&](QPainter& p, const QRectF& area) { PaintCapacityFigure(p, model, area); },
-             model.title, fileName);
+             model.title, fileName, options);
 }
 
 }  // namespace quellon

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <string>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "app/batch_run.h"
+#include "app/figure_options.h"
 #include "app/output_files.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
@@ -26,9 +30,13 @@ QColor CurveColour(int curve);
 
 void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area);
 
-// The size of figure files, in pixels.
-inline constexpr int FigureWidth = 1000;
-inline constexpr int FigureHeight = 700;
+// The size of figure files, in pixels, unless options choose another.
+inline constexpr int FigureWidth = DefaultFigureWidth;
+inline constexpr int FigureHeight = DefaultFigureHeight;
+
+// The area a figure is drawn in, in units of 1/96 inch: FigureWidth x FigureHeight, or the
+// size the options choose.
+QSizeF FigureArea(const FigureOptions& options);
 
 // Starts painting a figure into `area`: saves the painter and fills the area white; the
 // figure's scale (1 at FigureWidth x FigureHeight).
@@ -42,6 +50,16 @@ QFont FigureFont(FigureText text, qreal scale);
 
 // The plot rectangle of a figure drawn into `area` at `scale` (of FigureWidth x FigureHeight).
 QRectF PlotRect(const QRectF& area, qreal scale);
+
+// Device points along a polyline, about `step` apart, its corners included.
+std::vector<QPointF> SamplePolyline(const QPolygonF& line, qreal step);
+
+// Where a legend box of `size` goes: inside the plot at the first corner (top left, top right,
+// bottom right, bottom left) where it keeps `clearance` from every occupied point (curves
+// sampled, markers); when no corner is free, beside the plot on its right, and the plot
+// gives up that room (`plot` is narrowed; the caller maps its data again).
+QRectF PlaceLegend(QRectF& plot, const QRectF& area, const QSizeF& size, qreal scale,
+                   const std::vector<QPointF>& occupied, qreal clearance);
 
 // What both figures draw around their curves: the title, the grid with its ticks at the given
 // positions, the frame and the axis labels.
@@ -61,20 +79,25 @@ QString TickText(double v, double step, const std::string& separator);
 // Paints a figure (of either kind) into an area.
 using PaintRoutine = std::function<void(QPainter&, const QRectF&)>;
 
-// The figure as the bytes of a PNG, SVG or PDF file of FigureWidth x FigureHeight.
-QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type);
+// The figure as the bytes of a PNG, SVG or PDF file of FigureWidth x FigureHeight, or of the
+// size and resolution the options choose.
+QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, FigureType type,
+                       const FigureOptions& options = {});
 
 // Writes the figure in the type its name's extension asks for (.png or none: PNG, .svg:
 // SVG, .pdf: PDF, in any case) through the program's save routine. FileError when the type
 // is unknown or the file cannot be written.
-void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName);
-void SaveFigure(const FigureModel& model, const std::string& fileName);
-void SaveFigure(const CapacityFigure& model, const std::string& fileName);
+// The options' title, when given, replaces the model's.
+void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::string& fileName,
+                const FigureOptions& options = {});
+void SaveFigure(FigureModel model, const std::string& fileName, const FigureOptions& options = {});
+void SaveFigure(CapacityFigure model, const std::string& fileName,
+                const FigureOptions& options = {});
 
 // Writes the group figure (the CDFs and bounds, or the capacity coefficients) of the
 // analysis just reported. Without a running toolkit (the headless batch run) it starts one
 // that draws offscreen and prints nothing.
 void WriteFigureFile(const RunState& state, const std::string& dataFileName,
-                     const std::string& fileName, FigureKind kind);
+                     const std::string& fileName, FigureKind kind, const FigureOptions& options);
 
 }  // namespace quellon

@@ -28,11 +28,17 @@ void FigureView::ShowCapacity(bool capacity) {
   update();
 }
 
-void FigureView::PaintShown(QPainter& painter, const QRectF& area) const {
-  if (showCapacity_)
-    PaintCapacityFigure(painter, capacity_, area);
-  else
-    PaintFigure(painter, model_, area);
+void FigureView::PaintShown(QPainter& painter, const QRectF& area,
+                            const std::optional<std::string>& title) const {
+  if (showCapacity_) {
+    CapacityFigure figure = capacity_;
+    if (title) figure.title = *title;
+    PaintCapacityFigure(painter, figure, area);
+  } else {
+    FigureModel figure = model_;
+    if (title) figure.title = *title;
+    PaintFigure(painter, figure, area);
+  }
 }
 
 const std::string& FigureView::ShownTitle() const {
@@ -56,7 +62,6 @@ void FigureView::paintEvent(QPaintEvent*) {
 
 PlotWindow::PlotWindow(QWidget* mainWindow, Dialogs& dialogs)
     : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow), dialogs_(dialogs) {
-  setWindowTitle(QStringLiteral("Plot: CDFs and race-model bound"));
   setFont(MakeFont(Family::Arial, 15));
   SetBackground(this, Cream);
   resize(FigureWidth, FigureHeight + 44);
@@ -73,12 +78,26 @@ PlotWindow::PlotWindow(QWidget* mainWindow, Dialogs& dialogs)
   Figure = new FigureView(this);
   Figure->setGeometry(0, 44, FigureWidth, FigureHeight);
   ComboSubject->addItem(QStringLiteral("All subjects (means)"));
+  UpdateCaption();
 
   connect(ComboSubject, &QComboBox::currentIndexChanged, this, [this] { ComboSubjectChange(); });
   connect(ButtonSaveFigure, &QPushButton::clicked, this, [this] { onSaveFigure(); });
   connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { onPrintFigure(); });
-  connect(ComboFigure, &QComboBox::currentIndexChanged, this,
-          [this] { Figure->ShowCapacity(ComboFigure->currentIndex() == 1); });
+  connect(ComboFigure, &QComboBox::currentIndexChanged, this, [this] {
+    Figure->ShowCapacity(ComboFigure->currentIndex() == 1);
+    UpdateCaption();
+  });
+}
+
+void PlotWindow::UpdateCaption() {
+  QString what;
+  if (Figure->ShowsCapacity())
+    what = QStringLiteral("capacity coefficients C(t)");
+  else if (Figure->Model().curves.size() > 4)
+    what = QStringLiteral("CDFs, Miller and Grice bounds");
+  else
+    what = QStringLiteral("CDFs and race-model bound");
+  setWindowTitle(QStringLiteral("Plot: %1 - %2").arg(what, ComboSubject->currentText()));
 }
 
 void PlotWindow::SetAnalysisFailed() {
@@ -137,6 +156,7 @@ void PlotWindow::ComboSubjectChange() {
   Figure->SetModel(snapshot_ ? BuildFigure(*snapshot_, subject) : FigureModel{});
   // The capacity figure shows every subject, the chosen one highlighted.
   Figure->SetCapacityModel(snapshot_ ? BuildCapacityFigure(*snapshot_, subject) : CapacityFigure{});
+  UpdateCaption();
 }
 
 void PlotWindow::onSaveFigure() {
@@ -144,13 +164,19 @@ void PlotWindow::onSaveFigure() {
     dialogs_.Message(this, QStringLiteral("No results to save!"));
     return;
   }
-  // PNG unless the name ends in .svg; a name without extension gets .png.
+  // Size, resolution and title first (remembered), then the name: PNG unless it ends in .svg
+  // or .pdf; a name without extension gets .png.
+  const std::optional<FigureOptions> options =
+      dialogs_.AskFigureOptions(this, figureOptions_, QString::fromStdString(Figure->ShownTitle()));
+  if (!options) return;
+  figureOptions_ = *options;
   const std::optional<QString> name =
       AskSaveName(dialogs_, this, saveName_, QStringLiteral("png"), file_dialogs::SaveFigure);
   if (!name) return;
   try {
-    SaveFigure([this](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area); },
-               Figure->ShownTitle(), name->toUtf8().toStdString());
+    const std::string title = options->title.value_or(Figure->ShownTitle());
+    SaveFigure([this, &title](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area, title); },
+               title, name->toUtf8().toStdString(), *options);
   } catch (const std::exception& e) {
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
   }

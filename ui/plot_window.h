@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/figure_options.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
 #include "ui/dialogs.h"
@@ -24,8 +25,10 @@ class FigureView : public QWidget {
   const CapacityFigure& CapacityModel() const { return capacity_; }
   void ShowCapacity(bool capacity);
   bool ShowsCapacity() const { return showCapacity_; }
-  // Paints what is shown now, for a file or the printer.
-  void PaintShown(QPainter& painter, const QRectF& area) const;
+  // Paints what is shown now, for a file or the printer; a title, when given, replaces the
+  // figure's own.
+  void PaintShown(QPainter& painter, const QRectF& area,
+                  const std::optional<std::string>& title = std::nullopt) const;
   const std::string& ShownTitle() const;
   // A line shown in place of a figure; empty: the figure.
   void SetMessage(const QString& message);
@@ -61,6 +64,8 @@ class PlotWindow : public QWidget {
   void ComboSubjectChange();
   void onSaveFigure();
   void onPrintFigure();
+  // The caption names the figure shown and for whom.
+  void UpdateCaption();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;  // the figure fills the window
@@ -71,6 +76,7 @@ class PlotWindow : public QWidget {
   Dialogs& dialogs_;
   std::optional<AnalysisSnapshot> snapshot_;
   QString saveName_;
+  FigureOptions figureOptions_;  // the save dialog's last choice of size and title
   bool placed_ = false;
 };
 
