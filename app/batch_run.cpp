@@ -71,8 +71,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity,
-                cl.Figure);
+    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
   if (!analysed) host.Note(AnalysisFailedLine(state, cl.OutputFileName));
   return analysed;
 }

@@ -58,8 +58,7 @@ QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::strin
 
 FigureWriter LazyFigureWriter(const char* programPath) {
   return [programPath](const RunState& state, const std::string& dataFileName,
-                       const std::string& fileName, FigureKind kind,
-                       const FigureOptions& options) {
+                       const std::string& fileName, FigureKind kind, const FigureOptions& options) {
     std::string error;
     QuellonWriteGroupFigure write = LoadWriteGroupFigure(programPath, error);
     if (write == nullptr) {

@@ -33,12 +33,17 @@ std::optional<double> SideValue(std::string text) {
 }  // namespace
 
 std::optional<std::pair<double, double>> ParseFigureSize(std::string_view text) {
+  // Blanks dropped, letters in lower case, the multiplication sign (UTF-8) read as "x".
   std::string compact;
-  for (char c : text)
-    if (c != ' ') compact += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // The multiplication sign, as UTF-8.
-  if (const size_t times = compact.find("\xC3\x97"); times != std::string::npos)
-    compact.replace(times, 2, "x");
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    if (text.substr(i, 2) == "\xC3\x97") {
+      compact += 'x';
+      ++i;
+      continue;
+    }
+    compact += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  }
   double perUnit = 0;  // inches per unit
   if (compact.size() > 2 && compact.ends_with("cm")) {
     perUnit = 1 / CmPerInch;
@@ -71,8 +76,10 @@ std::optional<int> ParseFigureDpi(std::string_view text) {
 std::pair<int, int> FigurePixelSize(const FigureOptions& options) {
   if (options.DefaultSize()) {
     // The default figure is 1000 x 700 at 96 dpi; another resolution keeps its size in inches.
-    return {static_cast<int>(std::lround(double(DefaultFigureWidth) * options.dpi / DefaultFigureDpi)),
-            static_cast<int>(std::lround(double(DefaultFigureHeight) * options.dpi / DefaultFigureDpi))};
+    return {
+        static_cast<int>(std::lround(double(DefaultFigureWidth) * options.dpi / DefaultFigureDpi)),
+        static_cast<int>(
+            std::lround(double(DefaultFigureHeight) * options.dpi / DefaultFigureDpi))};
   }
   return {static_cast<int>(std::lround(options.widthInches * options.dpi)),
           static_cast<int>(std::lround(options.heightInches * options.dpi))};

@@ -94,6 +94,9 @@ Options (from the third parameter on, matched exactly):
                        faster single target?
  -capacity             also run the capacity test (Houpt & Townsend's UCIP test, OR design)
  -capacityplot FILE    also write the capacity figure C(t): PNG, SVG or PDF by the extension
+ -plotsize WxH         the figures' size in cm or in, e.g. 16x10cm (default 1000 x 700 pixels)
+ -plotdpi N            the resolution of a PNG figure in dots per inch (default 96)
+ -plottitle TEXT       the figures' title; "" for none (default: what they show)
 
 Which test when: the percentile test of the (Miller) bound looks for coactivation, Z faster
 than any race model allows; the Grice bound looks for the opposite, Z slower than the faster
@@ -232,6 +235,10 @@ inline constexpr std::string_view UsageText =
     "  -grice                also test the Grice (lower) bound of the race model (default: no)\n"
     "  -capacity             also run the capacity test, UCIP, OR design (default: no)\n"
     "  -capacityplot FILE    also write the capacity figure C(t), PNG, SVG or PDF (default: none)\n"
+    "  -plotsize WxH         size of both figures in cm or in, e.g. 16x10cm (default: 1000 x 700\n"
+    "                        pixels)\n"
+    "  -plotdpi N            resolution of a PNG figure in dots per inch, 50 to 1200 (default 96)\n"
+    "  -plottitle TEXT       title of both figures, \"\" for none (default: what they show)\n"
     "Trial tables (DATAFILE has a header row and one row per trial):\n"
     "  -table S C R          header texts of the subject, condition and RT columns (default: "
     "none)\n"

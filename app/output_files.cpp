@@ -96,8 +96,9 @@ void CheckOutputFiles(const CommandLineState& cl) {
     throw FileError(UnknownFigureTypeMessage(cl.CapacityPlotFileName));
   // A PNG file of a size the memory of an ordinary machine can hold.
   const auto [width, height] = FigurePixelSize(cl.Figure);
-  const bool png = (cl.PlotGiven && FigureTypeOf(cl.PlotFileName) == FigureType::Png) ||
-                   (cl.CapacityPlotGiven && FigureTypeOf(cl.CapacityPlotFileName) == FigureType::Png);
+  const bool png =
+      (cl.PlotGiven && FigureTypeOf(cl.PlotFileName) == FigureType::Png) ||
+      (cl.CapacityPlotGiven && FigureTypeOf(cl.CapacityPlotFileName) == FigureType::Png);
   if (png && double(width) * height > MaxFigurePixels) {
     throw std::invalid_argument("A PNG figure of " + std::to_string(width) + " x " +
                                 std::to_string(height) +

@@ -104,6 +104,10 @@ class PlotTest : public QObject {
   void failedAnalysisWritesNoFigure();
   void griceCurveAndCapacityFigure();
   void windowSelectorAndRedrawAfterAnalysis();
+  void legendCoversNoCurveMarkerOrStar();
+  void sizeResolutionAndTitleOfFigureFiles();
+  void badFigureOptionsStopBeforeAnything();
+  void saveDialogChoicesAndCaption();
 };
 
 void PlotTest::batchWritesPngOfTheRightSizeWithTheCurveColours() {
@@ -228,6 +232,163 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   dialogs.name = dir.filePath("subject3.svg");
   plot.onSaveFigure();
   QVERIFY(QFile(dir.filePath("subject3.svg")).size() > 1000);
+}
+
+namespace {
+
+// The analysis of examples/study.txt, as the window runs it.
+struct StudyAnalysis {
+  std::unique_ptr<RunState> state = std::make_unique<RunState>();
+  CommandLineState commandLine;
+  NoDialogs dialogs;
+  MainWindow main{*state, commandLine, dialogs, [](int) {}};
+  PlotWindow plot{&main, dialogs};
+  explicit StudyAnalysis(bool grice) {
+    main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
+    QFile study(Study);
+    if (study.open(QIODevice::ReadOnly))
+      main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+    main.GriceBoundItem->setChecked(grice);
+    main.onAnalyze();
+  }
+};
+
+}  // namespace
+
+// For the group and every subject, with and without the Grice bound, in the window's size
+// and a paper's: no marker, no star and no stretch of a curve lies under the legend.
+void PlotTest::legendCoversNoCurveMarkerOrStar() {
+  for (const bool grice : {false, true}) {
+    StudyAnalysis analysis(grice);
+    const int subjects = analysis.plot.ComboSubject->count();
+    QCOMPARE(subjects, 21);
+    int outside = 0;
+    for (int s = 0; s < subjects; ++s) {
+      analysis.plot.ComboSubject->setCurrentIndex(s);
+      const FigureModel& m = analysis.plot.Figure->Model();
+      for (const QRectF area : {QRectF(0, 0, 1000, 700), QRectF(0, 0, 605, 378)}) {
+        const FigureLayout layout = LayOutFigure(m, area);
+        const QString where =
+            QString("grice %1, subject %2, %3 px wide").arg(grice).arg(s).arg(area.width());
+        QVERIFY2(area.contains(layout.legend), qPrintable(where));
+        if (!layout.plot.intersects(layout.legend)) ++outside;
+        for (const FigureCurve& curve : m.curves) {
+          for (size_t i = 0; i < curve.points.size(); ++i) {
+            const QPointF a = FigurePointAt(m, layout.plot, curve.points[i]);
+            QVERIFY2(!layout.legend.adjusted(-4, -4, 4, 4).contains(a), qPrintable(where));
+            if (i + 1 == curve.points.size()) break;
+            const QPointF b = FigurePointAt(m, layout.plot, curve.points[i + 1]);
+            for (int k = 1; k < 50; ++k)
+              QVERIFY2(!layout.legend.contains(a + (b - a) * (k / 50.0)), qPrintable(where));
+          }
+        }
+        for (const FigurePoint& star : m.marks) {
+          const QPointF at = FigurePointAt(m, layout.plot, star);
+          QVERIFY2(!layout.legend.contains(QPointF(at.x(), at.y() - 20)), qPrintable(where));
+        }
+      }
+    }
+    QVERIFY(outside < subjects);  // most legends find a free corner
+    if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+      analysis.plot.ComboSubject->setCurrentIndex(3);
+      analysis.plot.show();
+      QTest::qWait(200);
+      analysis.plot.grab().save(QString::fromLocal8Bit(shots) +
+                                QString("/plot-subject3%1.png").arg(grice ? "-grice" : ""));
+    }
+  }
+}
+
+void PlotTest::sizeResolutionAndTitleOfFigureFiles() {
+  QTemporaryDir dir;
+  // 16 x 10 cm at 300 dpi; both figures take the size and the title.
+  Run run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.png"), "-capacityplot",
+                      dir.filePath("c.png"), "-plotsize", "16x10cm", "-plotdpi", "300",
+                      "-plottitle", "Figure 2"});
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.standardError, QByteArray());
+  for (const char* name : {"g.png", "c.png"}) {
+    const QImage image(dir.filePath(name));
+    QCOMPARE(image.size(), QSize(1890, 1181));
+    QCOMPARE(image.dotsPerMeterX(), 11811);  // 300 dpi
+  }
+  // Vector files carry the size itself; an empty title draws none.
+  run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plotsize",
+                  "6.5x4in", "-plottitle", ""});
+  QCOMPARE(run.exitCode, 0);
+  QMap<QString, int> lines;
+  const QString svg = ReadSvg(dir.filePath("g.svg"), lines);
+  QVERIFY(!svg.contains("20 subjects (means)"));
+  QVERIFY(svg.contains("XY (redundant targets)"));
+  QFile file(dir.filePath("g.svg"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray head = file.read(2000);
+  QVERIFY2(head.contains("width=\"165.1mm\" height=\"101.6mm\""), head.constData());
+  run = Headless(
+      {Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plottitle", "Figure 2"});
+  QVERIFY(ReadSvg(dir.filePath("g.svg"), lines).contains("Figure 2"));
+  // Without the options, today's figure.
+  run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("d.png")});
+  QCOMPARE(QImage(dir.filePath("d.png")).size(), QSize(1000, 700));
+}
+
+void PlotTest::badFigureOptionsStopBeforeAnything() {
+  QTemporaryDir dir;
+  const QString results = dir.filePath("r.txt");
+  struct Row {
+    QStringList options;
+    QByteArray message;
+  };
+  const Row rows[] = {
+      {{"-plotsize", "16x10"},
+       "Option -plotsize needs WIDTHxHEIGHT in cm or in, each side from 2 to 100 cm (e.g. "
+       "16x10cm), not \"16x10\"."},
+      {{"-plotsize", "1x10cm"}, "not \"1x10cm\"."},
+      {{"-plotsize", "16x10mm"}, "not \"16x10mm\"."},
+      {{"-plotdpi", "30"}, "Option -plotdpi needs a whole number from 50 to 1200, not \"30\"."},
+      {{"-plotdpi", "300.5"}, "not \"300.5\"."},
+      {{"-plotsize", "100x100cm", "-plotdpi", "1200"},
+       "A PNG figure of 47244 x 47244 pixels is too large"},
+  };
+  for (const Row& row : rows) {
+    const Run run =
+        Headless(QStringList{Study, results, "-plot", dir.filePath("g.png")} + row.options);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.standardError.contains(row.message), run.standardError.constData());
+    QVERIFY(!QFile::exists(results));
+    QVERIFY(!QFile::exists(dir.filePath("g.png")));
+  }
+  // Accepted spellings.
+  for (const QString size : {"16 x 10 cm", "16,5x10cm", "6.5X4IN", "16\u00D710cm"}) {
+    const Run run = Headless({Study, results, "-plot", dir.filePath("g.svg"), "-plotsize", size});
+    QVERIFY2(run.exitCode == 0, qPrintable(size + ": " + run.standardError));
+  }
+}
+
+void PlotTest::saveDialogChoicesAndCaption() {
+  StudyAnalysis analysis(false);
+  PlotWindow& plot = analysis.plot;
+  QVERIFY(plot.windowTitle().startsWith("Plot: CDFs and race-model bound - All subjects"));
+  plot.ComboSubject->setCurrentIndex(3);
+  QCOMPARE(plot.windowTitle(), QString("Plot: CDFs and race-model bound - Subject 3"));
+  plot.ComboFigure->setCurrentIndex(1);
+  QCOMPARE(plot.windowTitle(), QString("Plot: capacity coefficients C(t) - Subject 3"));
+  plot.ComboFigure->setCurrentIndex(0);
+
+  QTemporaryDir dir;
+  FigureOptions paper;
+  paper.widthInches = 8.5 / 2.54;
+  paper.heightInches = 6 / 2.54;
+  paper.dpi = 600;
+  paper.title = "";
+  analysis.dialogs.figure = paper;
+  analysis.dialogs.name = dir.filePath("s3.png");
+  plot.onSaveFigure();
+  QCOMPARE(QImage(dir.filePath("s3.png")).size(), QSize(2008, 1417));
+  analysis.dialogs.name = dir.filePath("s3.svg");
+  plot.onSaveFigure();
+  QMap<QString, int> lines;
+  QVERIFY(!ReadSvg(dir.filePath("s3.svg"), lines).contains("subject 3 of 20"));
 }
 
 }  // namespace quellon

@@ -20,8 +20,8 @@ std::optional<FigureOptions> AskFigureOptionsDialog(QWidget* parent, const Figur
   dialog.setWindowTitle(QStringLiteral("Figure size and title"));
   auto* form = new QFormLayout(&dialog);
 
-  auto* customSize = new QCheckBox(QStringLiteral("Size for a paper (otherwise 1000 x 700 pixels)"),
-                                   &dialog);
+  auto* customSize =
+      new QCheckBox(QStringLiteral("Size for a paper (otherwise 1000 x 700 pixels)"), &dialog);
   customSize->setChecked(!initial.DefaultSize());
   auto* width = new QDoubleSpinBox(&dialog);
   auto* height = new QDoubleSpinBox(&dialog);
@@ -57,12 +57,12 @@ std::optional<FigureOptions> AskFigureOptionsDialog(QWidget* parent, const Figur
   auto* dpi = new QSpinBox(&dialog);
   dpi->setRange(MinFigureDpi, MaxFigureDpi);
   dpi->setValue(initial.dpi);
-  auto* title = new QLineEdit(initial.title ? QString::fromStdString(*initial.title) : shownTitle,
-                              &dialog);
+  auto* title =
+      new QLineEdit(initial.title ? QString::fromStdString(*initial.title) : shownTitle, &dialog);
   title->setPlaceholderText(QStringLiteral("no title"));
   auto enable = [=] {
-    for (QWidget* w : {static_cast<QWidget*>(width), static_cast<QWidget*>(height),
-                       static_cast<QWidget*>(unit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(width), static_cast<QWidget*>(height), static_cast<QWidget*>(unit)})
       w->setEnabled(customSize->isChecked());
   };
   enable();

@@ -49,6 +49,15 @@ QString Legend(std::size_t c, std::size_t curves) {
   return QString::fromLatin1(Styles[c].legend);
 }
 
+qreal MarkerRadius(qreal scale) {
+  return 4.5 * scale + 1;
+}
+
+// Where the star of a significant point goes: above its XY point.
+QRectF StarBox(QPointF point, qreal scale) {
+  return QRectF(point.x() - 20 * scale, point.y() - 38 * scale, 40 * scale, 30 * scale);
+}
+
 void DrawMarker(QPainter& p, Marker marker, QPointF c, qreal r) {
   switch (marker) {
     case Marker::Circle:
@@ -203,41 +212,27 @@ void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal 
   p.restore();
 }
 
-void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
-  const qreal scale = BeginFigure(p, area);
-  if (m.empty) {
-    EndFigureWithMessage(p, area, scale, QStringLiteral("No analysis yet: press Analyze first."));
-    return;
-  }
-  const QFont labelFont = FigureFont(FigureText::Label, scale);
-  const qreal r = 4.5 * scale + 1;  // the markers' radius
+FigureLayout LayOutFigure(const FigureModel& m, const QRectF& area) {
+  FigureLayout layout;
+  const qreal scale = std::min(area.width() / FigureWidth, area.height() / FigureHeight);
+  layout.plot = PlotRect(area, scale);
+  const QRectF& plot = layout.plot;
+  const qreal r = MarkerRadius(scale);
   const size_t nCurves = std::min<size_t>(m.curves.size(), std::size(Styles));
-
-  QRectF plot = PlotRect(area, scale);
-  auto toX = [&](double x) {
-    return plot.left() + (x - m.x.min) / (m.x.max - m.x.min) * plot.width();
-  };
-  auto toY = [&](double y) {
-    return plot.bottom() - (y - m.y.min) / (m.y.max - m.y.min) * plot.height();
-  };
-  auto at = [&](const FigurePoint& fp) { return QPointF(toX(fp.x), toY(fp.y)); };
-  // Where a star goes: above its XY point.
-  auto starBox = [&](const FigurePoint& fp) {
-    const QPointF pt = at(fp);
-    return QRectF(pt.x() - 20 * scale, pt.y() - 38 * scale, 40 * scale, 30 * scale);
-  };
+  auto at = [&](const FigurePoint& fp) { return FigurePointAt(m, plot, fp); };
 
   // The legend's size, then its place: a corner where it covers no curve, marker or star, or
   // beside the plot.
-  const QFontMetricsF lm(labelFont);
-  const qreal rowH = lm.height() + 6 * scale;
+  const QFontMetricsF lm(FigureFont(FigureText::Label, scale));
+  layout.rowHeight = lm.height() + 6 * scale;
   const int rows =
       static_cast<int>(nCurves) + (m.shaded.empty() ? 0 : 1) + (m.marks.empty() ? 0 : 1);
-  qreal textW = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
+  layout.textWidth = lm.horizontalAdvance(QStringLiteral("Z faster than bound"));
   for (size_t c = 0; c < nCurves; ++c)
-    textW = std::max(textW, lm.horizontalAdvance(Legend(c, nCurves)));
-  if (!m.marks.empty()) textW = std::max(textW, lm.horizontalAdvance(StarLegend));
-  const QSizeF legendSize(textW + 70 * scale, rows * rowH + 10 * scale);
+    layout.textWidth = std::max(layout.textWidth, lm.horizontalAdvance(Legend(c, nCurves)));
+  if (!m.marks.empty())
+    layout.textWidth = std::max(layout.textWidth, lm.horizontalAdvance(StarLegend));
+  const QSizeF legendSize(layout.textWidth + 70 * scale, rows * layout.rowHeight + 10 * scale);
   std::vector<QPointF> occupied;
   for (size_t c = 0; c < nCurves; ++c) {
     QPolygonF line;
@@ -246,11 +241,36 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
     occupied.insert(occupied.end(), samples.begin(), samples.end());
   }
   for (const FigurePoint& fp : m.marks) {
-    const QRectF star = starBox(fp).adjusted(12 * scale, 10 * scale, -12 * scale, 0);
+    const QRectF star = StarBox(at(fp), scale).adjusted(12 * scale, 10 * scale, -12 * scale, 0);
     occupied.insert(occupied.end(), {star.topLeft(), star.topRight(), star.bottomLeft(),
                                      star.bottomRight(), star.center()});
   }
-  const QRectF box = PlaceLegend(plot, area, legendSize, scale, occupied, r + 2);
+  layout.legend = PlaceLegend(layout.plot, area, legendSize, scale, occupied, r + 2);
+  return layout;
+}
+
+QPointF FigurePointAt(const FigureModel& m, const QRectF& plot, const FigurePoint& fp) {
+  return QPointF(plot.left() + (fp.x - m.x.min) / (m.x.max - m.x.min) * plot.width(),
+                 plot.bottom() - (fp.y - m.y.min) / (m.y.max - m.y.min) * plot.height());
+}
+
+void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
+  const qreal scale = BeginFigure(p, area);
+  if (m.empty) {
+    EndFigureWithMessage(p, area, scale, QStringLiteral("No analysis yet: press Analyze first."));
+    return;
+  }
+  const QFont labelFont = FigureFont(FigureText::Label, scale);
+  const qreal r = MarkerRadius(scale);
+  const size_t nCurves = std::min<size_t>(m.curves.size(), std::size(Styles));
+  const FigureLayout layout = LayOutFigure(m, area);
+  const QRectF& plot = layout.plot;
+  const QRectF& box = layout.legend;
+  const qreal rowH = layout.rowHeight;
+  const qreal textW = layout.textWidth;
+  auto toX = [&](double x) { return FigurePointAt(m, plot, {x, m.y.min}).x(); };
+  auto toY = [&](double y) { return FigurePointAt(m, plot, {m.x.min, y}).y(); };
+  auto at = [&](const FigurePoint& fp) { return FigurePointAt(m, plot, fp); };
 
   FigureFrame frame{QString::fromStdString(m.title),
                     QStringLiteral("RT (ms)"),
@@ -292,7 +312,7 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.setPen(Qt::black);
   p.setFont(MakeFont(Family::Arial, std::max(12, int(26 * scale))));
   for (const FigurePoint& fp : m.marks)
-    p.drawText(starBox(fp), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
+    p.drawText(StarBox(at(fp), scale), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
 
   p.setFont(labelFont);
   p.setPen(QPen(QColor(120, 120, 120), 1));
@@ -390,8 +410,9 @@ QByteArray FigureBytes(const PaintRoutine& paint, const std::string& title, Figu
   } else {
     const auto [width, height] = FigurePixelSize(options);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) throw FileError("The figure of " + std::to_string(width) + " x " +
-                                        std::to_string(height) + " pixels does not fit in memory.");
+    if (image.isNull())
+      throw FileError("The figure of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels does not fit in memory.");
     image.fill(Qt::white);
     if (!defaults) {
       // The resolution in the file, so that programs place it at its size.

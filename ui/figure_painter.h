@@ -30,6 +30,17 @@ QColor CurveColour(int curve);
 
 void PaintFigure(QPainter& painter, const FigureModel& model, const QRectF& area);
 
+// Where the CDF figure drawn into `area` puts its plot and its legend.
+struct FigureLayout {
+  QRectF plot;
+  QRectF legend;
+  qreal rowHeight = 0;  // of a legend entry
+  qreal textWidth = 0;  // of the longest legend text
+};
+FigureLayout LayOutFigure(const FigureModel& model, const QRectF& area);
+// A data point's place in the plot rectangle.
+QPointF FigurePointAt(const FigureModel& model, const QRectF& plot, const FigurePoint& point);
+
 // The size of figure files, in pixels, unless options choose another.
 inline constexpr int FigureWidth = DefaultFigureWidth;
 inline constexpr int FigureHeight = DefaultFigureHeight;

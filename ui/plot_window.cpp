@@ -175,8 +175,9 @@ void PlotWindow::onSaveFigure() {
   if (!name) return;
   try {
     const std::string title = options->title.value_or(Figure->ShownTitle());
-    SaveFigure([this, &title](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area, title); },
-               title, name->toUtf8().toStdString(), *options);
+    SaveFigure(
+        [this, &title](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area, title); },
+        title, name->toUtf8().toStdString(), *options);
   } catch (const std::exception& e) {
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
   }
