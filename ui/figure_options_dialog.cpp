@@ -60,6 +60,8 @@ std::optional<FigureOptions> AskFigureOptionsDialog(QWidget* parent, const Figur
   auto* title =
       new QLineEdit(initial.title ? QString::fromStdString(*initial.title) : shownTitle, &dialog);
   title->setPlaceholderText(QStringLiteral("no title"));
+  title->setMinimumWidth(title->fontMetrics().horizontalAdvance(title->text()) + 24);
+  title->setCursorPosition(0);
   auto enable = [=] {
     for (QWidget* w :
          {static_cast<QWidget*>(width), static_cast<QWidget*>(height), static_cast<QWidget*>(unit)})
