@@ -303,6 +303,32 @@ void DesktopTest::printResultsAndFigureToPdf() {
     QVERIFY2(found >= 0, qPrintable(line));
     at = found;
   }
+  // Tabs print as the screen shows them (every eighth column), so every Viol value is whole.
+  int tabbed = 0;
+  for (const QString& line : lines) {
+    if (!line.contains('\t')) continue;
+    ++tabbed;
+    QString expanded;
+    for (const QChar c : line)
+      expanded += c == '\t' ? QString(8 - expanded.size() % 8, ' ') : QString(c);
+    QVERIFY2(text->contains(expanded), qPrintable(expanded));
+  }
+  QCOMPARE(tabbed, 2 + 20);  // the heading, the rule and a line per subject
+  // No table is split between pages: each subject's table is on one page.
+  const QStringList pageTexts = text->split('\f');
+  for (int s = 1; s <= 20; ++s) {
+    const QString heading = QString(" ****** Results for Subject %1: *******").arg(s);
+    int pagesWithIt = 0;
+    for (const QString& page : pageTexts) {
+      const qsizetype start = page.indexOf(heading);
+      if (start < 0) continue;
+      ++pagesWithIt;
+      // The heading, the column names, the rule and ten rows, the last at .95.
+      const QStringList table = page.mid(start).split('\n');
+      QVERIFY2(table.size() > 12 && table[12].contains(" 0.950 "), qPrintable(heading));
+    }
+    QCOMPARE(pagesWithIt, 1);
+  }
 
   const QString figure = dir.filePath("figure.pdf");
   p.dialogs.printToPdf = figure;

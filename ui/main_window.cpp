@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
@@ -70,6 +71,9 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, QRect place) {
   auto* box = new QPlainTextEdit(parent);
   box->setGeometry(place);
   box->setFont(MakeFont(Family::Courier, 15));
+  // Tab stops every eighth column, as printed.
+  box->setTabStopDistance(TabColumns *
+                          QFontMetricsF(box->font()).horizontalAdvance(QLatin1Char(' ')));
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -22,6 +22,41 @@ QFont PrintFont() {
 
 }  // namespace
 
+QString ExpandTabs(const QString& line) {
+  QString expanded;
+  for (const QChar c : line) {
+    if (c == QLatin1Char('\t'))
+      expanded += QString(TabColumns - expanded.size() % TabColumns, QLatin1Char(' '));
+    else
+      expanded += c;
+  }
+  return expanded;
+}
+
+std::vector<PrintedLine> PaginateLines(const QStringList& lines, int linesPerPage) {
+  std::vector<PrintedLine> placed;
+  int page = 0, row = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const bool blank = lines[i].trimmed().isEmpty();
+    if (blank && row == 0 && page > 0) continue;  // no blank lines at the top of a page
+    if (!blank && (i == 0 || lines[i - 1].trimmed().isEmpty())) {
+      // A table (a run of non-blank lines) that fits on a page is not split.
+      int length = 0;
+      while (i + length < lines.size() && !lines[i + length].trimmed().isEmpty()) ++length;
+      if (row > 0 && row + length > linesPerPage && length <= linesPerPage) {
+        ++page;
+        row = 0;
+      }
+    }
+    placed.push_back({static_cast<int>(i), page, row});
+    if (++row == linesPerPage) {
+      ++page;
+      row = 0;
+    }
+  }
+  return placed;
+}
+
 bool PrintLines(QPrinter& printer, const QStringList& lines, const QString& title) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
@@ -34,7 +69,9 @@ bool PrintLines(QPrinter& printer, const QStringList& lines, const QString& titl
   const int lineHeight = painter.fontMetrics().lineSpacing();
   const int top = 2 * lineHeight;  // the page header and a gap
   const int perPage = std::max(1, (area.height() - top) / lineHeight);
-  const int pages = std::max<int>(1, (static_cast<int>(lines.size()) + perPage - 1) / perPage);
+  const std::vector<PrintedLine> placed = PaginateLines(lines, perPage);
+  const int pages = placed.empty() ? 1 : placed.back().page + 1;
+  size_t next = 0;
   for (int p = 0; p < pages; ++p) {
     if (p > 0) printer.newPage();
     painter.setFont(header);
@@ -45,12 +82,11 @@ bool PrintLines(QPrinter& printer, const QStringList& lines, const QString& titl
     painter.drawLine(area.left(), area.top() + lineHeight + lineHeight / 4, area.right(),
                      area.top() + lineHeight + lineHeight / 4);
     painter.setFont(body);
-    const int first = p * perPage;
-    const int last = std::min<int>(static_cast<int>(lines.size()), first + perPage);
-    for (int i = first; i < last; ++i) {
-      const int y = area.top() + top + (i - first) * lineHeight;
+    // Tabs as the screen shows them: to the next eighth column of the monospaced text.
+    for (; next < placed.size() && placed[next].page == p; ++next) {
+      const int y = area.top() + top + placed[next].row * lineHeight;
       painter.drawText(QRect(area.left(), y, area.width(), lineHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, lines[i]);
+                       Qt::AlignLeft | Qt::AlignVCenter, ExpandTabs(lines[placed[next].line]));
     }
   }
   return painter.end();
