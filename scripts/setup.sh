@@ -59,6 +59,6 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation
 # read back as text; x11-utils, openbox and xdotool: windows checked on a real X server with
 # a window manager; desktop-file-utils, appstream, man-db and groff-base: the installed
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
-# dependencies.
+# dependencies; lintian: the package checked.
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
-  poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev)
+  poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian)
