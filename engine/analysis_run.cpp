@@ -5,9 +5,12 @@
 #include "engine/capacity_test.h"
 #include "engine/distribution.h"
 #include "engine/failure_cause.h"
+#include "engine/grice_bound.h"
+#include "engine/group_statistics.h"
 #include "engine/host.h"
 #include "engine/message_text.h"
 #include "engine/percentiles.h"
+#include "engine/permutation_test.h"
 #include "engine/text_to_number.h"
 
 namespace quellon {
@@ -69,32 +72,51 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
   } while (!work.empty());
 }
 
+void ComputeSubject(RunState& state, Host& host, int s) {
+  // The capacity test needs the samples themselves, which the next subject replaces.
+  if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    const double p = PercentilePoint(i, state.NPctiles);
+    TSubjectResult& r = state.SubjectResults[s][i];
+    r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
+    r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
+    r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
+    r.Bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
+    if (state.ErrorCode > 0) return;
+  }
+}
+
+void FinishSubjects(RunState& state) {
+  if (state.CapacityWanted) {
+    state.Capacity.Group = StoufferZ(state.Capacity.Subjects);
+    state.Capacity.Ran = true;
+  }
+}
+
 void ComputeAllSubjects(RunState& state, Host& host) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
   state.Capacity = CapacityResult{};
+  // Subject by subject as the data lines arrive: a subject's warnings come before a later
+  // line's message.
   for (int s = 1; s <= state.NSubjects; ++s) {
     for (TDistribution* dist : {&state.DistX, &state.DistY, &state.DistZ}) {
       ReadDataLine(state, host, dist->Values, dist->NValues);
       TabulateDistribution(*dist, host);
       if (state.ErrorCode > 0) return;
     }
-    // The capacity test needs the samples themselves, which the next subject replaces.
-    if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
-    for (int i = 1; i <= state.NPctiles; ++i) {
-      const double p = PercentilePoint(i, state.NPctiles);
-      TSubjectResult& r = state.SubjectResults[s][i];
-      r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
-      r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
-      r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
-      r.Bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
-      if (state.ErrorCode > 0) return;
-    }
+    ComputeSubject(state, host, s);
+    if (state.ErrorCode > 0) return;
   }
-  if (state.CapacityWanted) {
-    state.Capacity.Group = StoufferZ(state.Capacity.Subjects);
-    state.Capacity.Ran = true;
-  }
+  FinishSubjects(state);
+}
+
+void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation) {
+  ComputeGroupStatistics(state);
+  state.Permutation = PermutationResult{};
+  if (permutation) RunPermutationTest(state, host, *permutation);
+  state.Grice = GriceResult{};
+  if (state.GriceWanted) ComputeGriceBound(state);
 }
 
 bool PrepareAnalysis(RunState& state, Host& host) {
@@ -130,6 +152,7 @@ bool PrepareAnalysis(RunState& state, Host& host) {
     state.SOAX = TextToReal(host.SOA1Text(), state.Separators);
     state.SOAY = TextToReal(host.SOA2Text(), state.Separators);
   }
+  state.SizeResultTables();
   ComputeAllSubjects(state, host);
   if (state.NSubjects == 0) {
     RecordFailure(state,

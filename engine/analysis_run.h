@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/permutation_test.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -18,6 +19,16 @@ bool PrepareAnalysis(RunState& state, Host& host);
 
 // Reads, tabulates and estimates subject after subject until done or ErrorCode is set.
 void ComputeAllSubjects(RunState& state, Host& host);
+
+// Subject s from the samples just tabulated in DistX, DistY and DistZ: its capacity test
+// when asked for, then its percentile values (stops at the first that fails).
+void ComputeSubject(RunState& state, Host& host, int s);
+// After the last subject: the capacity test's group statistic.
+void FinishSubjects(RunState& state);
+
+// The results over the subjects computed: the means and t-tests of the points, the
+// permutation test when settings are given, the Grice bound when the state asks for it.
+void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation);
 
 // Reads the data line after DataLineIndex into values[1..nValues].
 void ReadDataLine(RunState& state, Host& host, double* values, int& nValues);

@@ -13,7 +13,7 @@ namespace {
 using Ext = long double;
 
 // A sorted sample, each value shifted by a whole number of ms (which keeps the order).
-struct Sample {
+struct SortedSample {
   const double* values;
   std::size_t size;
   double shift;
@@ -24,7 +24,7 @@ struct Sample {
 // for each distinct value in ascending order, the counts at or above it (n) and the values
 // equal to it (d) per sample.
 template <class Visit>
-void Merge(const Sample (&samples)[3], Visit visit) {
+void Merge(const SortedSample (&samples)[3], Visit visit) {
   std::size_t at[3] = {0, 0, 0};
   for (;;) {
     double v = INFINITY;
@@ -33,7 +33,7 @@ void Merge(const Sample (&samples)[3], Visit visit) {
     if (v == INFINITY) return;
     std::size_t n[3], d[3];
     for (int k = 0; k < 3; ++k) {
-      const Sample& a = samples[k];
+      const SortedSample& a = samples[k];
       n[k] = a.size - at[k];
       std::size_t e = at[k];
       while (e < a.size && a.At(e) == v) ++e;
@@ -47,7 +47,7 @@ void Merge(const Sample (&samples)[3], Visit visit) {
 // The test and the coefficient of one subject in one merge. The test's sums are carried in
 // extended precision, their terms in double; the curve keeps at most `maxPoints` points, evenly
 // spread over the distinct values, the last one always.
-CapacitySubject Capacity(const Sample (&samples)[3], std::size_t maxPoints) {
+CapacitySubject Capacity(const SortedSample (&samples)[3], std::size_t maxPoints) {
   Ext numer = 0, var = 0;
   double h[3] = {0, 0, 0};
   const std::size_t values = samples[0].size + samples[1].size + samples[2].size;
@@ -86,7 +86,7 @@ CapacitySubject Capacity(const Sample (&samples)[3], std::size_t maxPoints) {
   return subject;
 }
 
-Sample Of(const std::vector<double>& v) {
+SortedSample Of(const std::vector<double>& v) {
   return {v.data(), v.size(), 0.0};
 }
 
@@ -94,7 +94,7 @@ Sample Of(const std::vector<double>& v) {
 
 CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<double>& x,
                            const std::vector<double>& y) {
-  const Sample samples[3] = {Of(z), Of(x), Of(y)};
+  const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
   return Capacity(samples, 0).Test;
 }
 
@@ -102,7 +102,7 @@ std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
                                                const std::vector<double>& x,
                                                const std::vector<double>& y,
                                                std::size_t maxPoints) {
-  const Sample samples[3] = {Of(z), Of(x), Of(y)};
+  const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
   return Capacity(samples, maxPoints).Curve;
 }
 
@@ -119,10 +119,11 @@ std::string_view CapacityWord(const CapacityStatistic& s) {
 void ComputeSubjectCapacity(RunState& state, int s) {
   // The tabulation left each sample sorted in Values[1..NValues].
   auto sample = [](const TDistribution& dist, double shift) {
-    return Sample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};
+    return SortedSample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};
   };
-  const Sample samples[3] = {sample(state.DistZ, 0.0), sample(state.DistX, RoundShift(state.SOAX)),
-                             sample(state.DistY, RoundShift(state.SOAY))};
+  const SortedSample samples[3] = {sample(state.DistZ, 0.0),
+                                   sample(state.DistX, RoundShift(state.SOAX)),
+                                   sample(state.DistY, RoundShift(state.SOAY))};
   std::vector<CapacitySubject>& subjects = state.Capacity.Subjects;
   if (subjects.empty()) subjects.reserve(static_cast<std::size_t>(state.NSubjects));
   if (static_cast<int>(subjects.size()) < s) subjects.resize(static_cast<std::size_t>(s));

@@ -7,30 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quellon/analysis.h"
+
 namespace quellon {
 
 struct RunState;
-
-struct CapacityStatistic {
-  double Z = 0.0;
-  double P = 1.0;  // two-sided, standard normal
-};
-
-struct CapacityPoint {
-  double T;  // ms
-  double C;  // the capacity coefficient there
-};
-
-struct CapacitySubject {
-  CapacityStatistic Test;
-  std::vector<CapacityPoint> Curve;  // where the coefficient is defined and positive
-};
-
-struct CapacityResult {
-  bool Ran = false;
-  std::vector<CapacitySubject> Subjects;  // subject s at s - 1
-  CapacityStatistic Group;                // Stouffer's z over the subjects
-};
 
 // The most points of one subject's C(t) curve that are kept for its figure.
 inline constexpr std::size_t MaxCurvePoints = 256;

@@ -21,6 +21,12 @@ void ComputeGriceBound(RunState& state) {
   GriceResult& g = state.Grice;
   g = GriceResult{};
   const int n = state.NSubjects;
+  const size_t size = static_cast<size_t>(state.NPctiles) + 1;
+  g.MeanGrice.assign(size, 0.0);
+  g.MeanZ.assign(size, 0.0);
+  g.T.assign(size, 0.0);
+  g.P.assign(size, 0.0);
+  g.Significant.assign(size, false);
   for (int i = 1; i <= state.NPctiles; ++i) {
     // Means as the report's means are formed: summed in extended precision, stored as doubles.
     double sumGrice = 0.0, sumZ = 0.0;

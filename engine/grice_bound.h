@@ -3,7 +3,7 @@
 // min(X + SOA X, Y + SOA Y); a paired t of Z minus the bound over subjects tests it.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "engine/limits.h"
 
@@ -13,11 +13,12 @@ struct RunState;
 
 struct GriceResult {
   bool Ran = false;
-  std::array<double, MaxPctiles + 1> MeanGrice{};  // per point, over subjects
-  std::array<double, MaxPctiles + 1> MeanZ{};
-  std::array<double, MaxPctiles + 1> T{};          // paired t of Z - Grice bound
-  std::array<double, MaxPctiles + 1> P{};          // its two-tailed p
-  std::array<bool, MaxPctiles + 1> Significant{};  // t > 0 and p < .05
+  // Indexed from 1 by percentile point.
+  std::vector<double> MeanGrice;  // per point, over subjects
+  std::vector<double> MeanZ;
+  std::vector<double> T;          // paired t of Z - Grice bound
+  std::vector<double> P;          // its two-tailed p
+  std::vector<bool> Significant;  // t > 0 and p < .05
 };
 
 // Subject s's Grice bound at point i, with the SOAs rounded as the bound's table shift

@@ -67,7 +67,7 @@ double TwoTailedP(int nSubjects, double t) {
 void ComputeGroupStatistics(RunState& state) {
   const int n = state.NSubjects;
   for (int i = 1; i <= state.NPctiles; ++i) {
-    double* mean = state.MeanResults[i];
+    double* mean = state.MeanResults[i].data();
     for (int c = 0; c < 4; ++c) {
       double sum = 0.0;
       for (int s = 1; s <= n; ++s) {
@@ -135,6 +135,15 @@ bool IsSignificant(const RunState& state, int i) {
   if (state.NSubjects <= 1) return false;
   const double t2 = t * t;
   return FProbability(1, state.NSubjects - 1, t2) < 0.05;
+}
+
+double ViolationMeasure(const RunState& state, int subject) {
+  double viol = 0.0;
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    const TSubjectResult& r = state.SubjectResults[subject][i];
+    if (r.Z < r.Bound) viol += (r.Bound - r.Z) / state.NPctiles;
+  }
+  return viol;
 }
 
 }  // namespace quellon

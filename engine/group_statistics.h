@@ -27,6 +27,9 @@ void ComputeGroupStatistics(RunState& state);
 // Upper-tail probability of the F distribution on m and n degrees of freedom at x.
 double FProbability(int m, int n, double x);
 
+// The subject's summary measure: the sum over points where Z < Bound of (Bound - Z) / NPctiles.
+double ViolationMeasure(const RunState& state, int subject);
+
 // Point i is a significant violation: t > 0, more than one subject, and the two-tailed
 // probability of t below 0.05.
 bool IsSignificant(const RunState& state, int i);

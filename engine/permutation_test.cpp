@@ -99,6 +99,10 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
 
   result.Ran = true;
   result.SignVectors = total;
+  const size_t size = static_cast<size_t>(state.NPctiles) + 1;
+  result.Tested.assign(size, false);
+  result.T.assign(size, 0.0);
+  result.P.assign(size, 0.0);
   result.OverallP = 1.0;
   for (int k = 0; k < np; ++k) {
     const int i = points[k];

@@ -2,8 +2,10 @@
 // flipping the signs of each subject's Bound - Z differences.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
+
+#include "quellon/analysis.h"
 
 #include "engine/limits.h"
 
@@ -11,24 +13,6 @@ namespace quellon {
 
 class Host;
 struct RunState;
-
-struct PermutationSettings {
-  int Permutations = 10000;  // K: at most this many sign vectors
-  double Low = 0.0;          // tested points: Low <= PercentilePoint(i) <= High
-  double High = 1.0;
-  std::uint64_t Seed = 1;
-};
-
-struct PermutationResult {
-  bool Ran = false;
-  bool Exact = false;            // all 2^n sign vectors
-  std::int64_t SignVectors = 0;  // how many were used
-  PermutationSettings Settings;
-  std::array<bool, MaxPctiles + 1> Tested{};
-  std::array<double, MaxPctiles + 1> T{};  // observed t of each tested point
-  std::array<double, MaxPctiles + 1> P{};  // adjusted p of each tested point
-  double OverallP = 1.0;                   // the smallest adjusted p
-};
 
 // The next output of SplitMix64 for the state, which it advances.
 std::uint64_t SplitMix64(std::uint64_t& state);

@@ -1,7 +1,8 @@
-// The state of one analysis run. One instance lives for the whole program and every run
-// overwrites it; only the capacity test's per-subject results are allocated per run.
+// The state of one analysis run: the program keeps one that every run overwrites; the
+// library's Analyze makes one per call. The result tables are sized per run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,19 @@ struct RunState {
 
   TDistribution DistX, DistY, DistZ;
 
-  // Indexed from 1 by subject and percentile point.
-  TSubjectResult SubjectResults[MaxSubjects + 1][MaxPctiles + 1];
-  double MeanResults[MaxPctiles + 1][4];
-  double DiffSD[MaxPctiles + 1];
-  double TValues[MaxPctiles + 1];
+  // Indexed from 1 by subject and percentile point, sized by SizeResultTables for
+  // NSubjects and NPctiles.
+  std::vector<std::vector<TSubjectResult>> SubjectResults;
+  std::vector<std::array<double, 4>> MeanResults;
+  std::vector<double> DiffSD;
+  std::vector<double> TValues;
+  void SizeResultTables() {
+    SubjectResults.assign(static_cast<size_t>(NSubjects) + 1,
+                          std::vector<TSubjectResult>(static_cast<size_t>(NPctiles) + 1));
+    MeanResults.assign(static_cast<size_t>(NPctiles) + 1, {});
+    DiffSD.assign(static_cast<size_t>(NPctiles) + 1, 0.0);
+    TValues.assign(static_cast<size_t>(NPctiles) + 1, 0.0);
+  }
 
   // The permutation test of the last report, when one was asked for.
   PermutationResult Permutation;

@@ -83,4 +83,8 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
   return out;
 }
 
+std::string ResultsCsvText(const AnalysisResult& result) {
+  return ResultsCsv(result);
+}
+
 }  // namespace quellon

@@ -1,5 +1,6 @@
 #include "report/results_report.h"
 
+#include "engine/analysis_run.h"
 #include "engine/capacity_test.h"
 #include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
@@ -7,6 +8,7 @@
 #include "engine/percentiles.h"
 #include "engine/permutation_test.h"
 #include "engine/subject_label.h"
+#include "report/analysis_snapshot.h"
 #include "report/format_fixed.h"
 
 namespace quellon {
@@ -82,179 +84,178 @@ std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
   return lines;
 }
 
-double ViolationMeasure(const RunState& state, int subject) {
-  double viol = 0.0;
-  for (int i = 1; i <= state.NPctiles; ++i) {
-    const TSubjectResult& r = state.SubjectResults[subject][i];
-    if (r.Z < r.Bound) viol += (r.Bound - r.Z) / state.NPctiles;
-  }
-  return viol;
+AnalysisResult WriteResults(RunState& state, Host& host, const PermutationSettings* permutation) {
+  ComputeResults(state, host, permutation);
+  AnalysisResult result = TakeSnapshot(state, state.DataFileName, state.SubjectLabels);
+  result.ok = true;
+  host.ClearResults();
+  for (const std::string& line : ReportLines(result)) host.AppendResult(line);
+  host.ResultsCaretToStart();
+  return result;
 }
 
-void WriteResults(RunState& state, Host& host, const PermutationSettings* permutation) {
-  ComputeGroupStatistics(state);
-  state.Permutation = PermutationResult{};
-  host.ClearResults();
-  const std::string_view sep = state.Separators.DecimalSeparator;
+std::vector<std::string> ReportLines(const AnalysisResult& r) {
+  std::vector<std::string> out;
+  const std::string_view sep = r.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
+  const int nSubjects = r.NSubjects();
+  const int nPctiles = static_cast<int>(r.pcts.size());
 
-  if (!state.DataFileName.empty()) {
-    for (const std::string& line : WrapDataFileHeader(state.DataFileName)) host.AppendResult(line);
-    host.AppendResult("");
+  if (!r.dataFileName.empty()) {
+    for (const std::string& line : WrapDataFileHeader(r.dataFileName)) out.push_back(line);
+    out.push_back("");
   }
 
-  host.AppendResult("****** Overall results for " + std::to_string(state.NSubjects) +
-                    " subjects: *****");
-  host.AppendResult("  Pct       X       Y       Z   Bound     t");
-  host.AppendResult("=====  ======  ======  ======  ======  ======");
+  out.push_back("****** Overall results for " + std::to_string(nSubjects) + " subjects: *****");
+  out.push_back("  Pct       X       Y       Z   Bound     t");
+  out.push_back("=====  ======  ======  ======  ======  ======");
   bool anySignificant = false;
   std::string row;
-  for (int i = 1; i <= state.NPctiles; ++i) {
-    const double* mean = state.MeanResults[i];
-    row = fmt(PercentilePoint(i, state.NPctiles), 5, 3);
-    for (int c = 0; c < 4; ++c) row += ' ' + fmt(mean[c], 7, 2);
-    row += ' ' + fmt(state.TValues[i], 7, 3);
-    if (IsSignificant(state, i)) {
+  for (int i = 0; i < nPctiles; ++i) {
+    row = fmt(r.pcts[i], 5, 3);
+    for (int c = 0; c < 4; ++c) row += ' ' + fmt(r.means[i][c], 7, 2);
+    row += ' ' + fmt(r.tValues[i], 7, 3);
+    if (r.significant[i]) {
       row += " !!";
       anySignificant = true;
     }
-    host.AppendResult(row);
+    out.push_back(row);
   }
-  host.AppendResult("");
+  out.push_back("");
   if (anySignificant) {
-    host.AppendResult("Conclusion:");
-    host.AppendResult("  Significant violations at t values marked !!");
+    out.push_back("Conclusion:");
+    out.push_back("  Significant violations at t values marked !!");
   } else {
-    host.AppendResult("Conclusion: No significant violations.");
+    out.push_back("Conclusion: No significant violations.");
   }
-  host.AppendResult("");
-  host.AppendResult("");
+  out.push_back("");
+  out.push_back("");
 
-  for (int s = 1; s <= state.NSubjects; ++s) {
+  for (int s = 1; s <= nSubjects; ++s) {
     // Data from a trial table name each subject's label too.
-    host.AppendResult(" ****** Results for Subject " + std::to_string(s) +
-                      LabelSuffix(state.SubjectLabels, s) + ": *******");
-    host.AppendResult("   Pct       X       Y       Z   Bound");
-    host.AppendResult(" =====  ======  ======  ======  ======");
-    for (int i = 1; i <= state.NPctiles; ++i) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
-      row = fmt(PercentilePoint(i, state.NPctiles), 6, 3);
-      for (double v : {r.X, r.Y, r.Z, r.Bound}) row += ' ' + fmt(v, 7, 2);
-      host.AppendResult(row);
+    out.push_back(" ****** Results for Subject " + std::to_string(s) + LabelSuffix(r.labels, s) +
+                  ": *******");
+    out.push_back("   Pct       X       Y       Z   Bound");
+    out.push_back(" =====  ======  ======  ======  ======");
+    for (int i = 0; i < nPctiles; ++i) {
+      row = fmt(r.pcts[i], 6, 3);
+      for (double v : r.subjects[s - 1][i]) row += ' ' + fmt(v, 7, 2);
+      out.push_back(row);
     }
-    host.AppendResult("");
+    out.push_back("");
   }
-  host.AppendResult("");
-  host.AppendResult("");
+  out.push_back("");
+  out.push_back("");
 
-  host.AppendResult("Time-based Summary Measure of Inequality Violation:");
-  host.AppendResult("Sub\tViol");
-  host.AppendResult("===\t======");
-  for (int s = 1; s <= state.NSubjects; ++s) {
-    host.AppendResult(std::to_string(s) + '\t' + fmt(ViolationMeasure(state, s), 7, 4));
-  }
+  out.push_back("Time-based Summary Measure of Inequality Violation:");
+  out.push_back("Sub\tViol");
+  out.push_back("===\t======");
+  for (int s = 1; s <= nSubjects; ++s)
+    out.push_back(std::to_string(s) + '\t' + fmt(r.violations[s - 1], 7, 4));
 
-  if (permutation) {
-    RunPermutationTest(state, host, *permutation);
-    const PermutationResult& perm = state.Permutation;
-    if (perm.Ran) {
-      host.AppendResult("");
-      host.AppendResult("");
-      host.AppendResult("Permutation test of the largest t over percentiles " +
-                        fmt(perm.Settings.Low, 5, 3) + " to " + fmt(perm.Settings.High, 5, 3) +
-                        ":");
-      host.AppendResult(std::to_string(perm.SignVectors) + " sign permutations (" +
-                        (perm.Exact ? std::string("exact")
-                                    : "random, seed " + std::to_string(perm.Settings.Seed)) +
-                        ")");
-      host.AppendResult("  Pct       t  p(max)");
-      host.AppendResult("=====  ======  ======");
-      for (int i = 1; i <= state.NPctiles; ++i) {
-        if (!perm.Tested[i]) continue;
-        row = fmt(PercentilePoint(i, state.NPctiles), 5, 3) + ' ' + fmt(perm.T[i], 7, 3) + ' ' +
-              PValueText(perm.P[i], 6, sep);
-        if (perm.P[i] < 0.05) row += " !!";
-        host.AppendResult(row);
-      }
-      host.AppendResult("");
-      const std::string overall = PValueText(perm.OverallP, 0, sep);
-      host.AppendResult(std::string(perm.OverallP < 0.05
-                                        ? "Conclusion: Significant violation, family-wise p"
-                                        : "Conclusion: No significant violation, family-wise p") +
-                        (overall[0] == '<' ? " " : " = ") + overall);
-      // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
-      if (perm.Exact) {
-        const double floor = 1.0 / static_cast<double>(perm.SignVectors);
-        host.AppendResult("(An exact test of " + std::to_string(state.NSubjects) +
-                          " subjects gives no p below 1/" + std::to_string(perm.SignVectors) +
-                          " = " + FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
-      }
+  const PermutationResult& perm = r.permutation;
+  if (perm.Ran) {
+    out.push_back("");
+    out.push_back("");
+    out.push_back("Permutation test of the largest t over percentiles " +
+                  fmt(perm.Settings.Low, 5, 3) + " to " + fmt(perm.Settings.High, 5, 3) + ":");
+    out.push_back(
+        std::to_string(perm.SignVectors) + " sign permutations (" +
+        (perm.Exact ? std::string("exact") : "random, seed " + std::to_string(perm.Settings.Seed)) +
+        ")");
+    out.push_back("  Pct       t  p(max)");
+    out.push_back("=====  ======  ======");
+    for (int i = 1; i <= nPctiles; ++i) {
+      if (!perm.Tested[i]) continue;
+      row = fmt(r.pcts[i - 1], 5, 3) + ' ' + fmt(perm.T[i], 7, 3) + ' ' +
+            PValueText(perm.P[i], 6, sep);
+      if (perm.P[i] < 0.05) row += " !!";
+      out.push_back(row);
+    }
+    out.push_back("");
+    const std::string overall = PValueText(perm.OverallP, 0, sep);
+    out.push_back(std::string(perm.OverallP < 0.05
+                                  ? "Conclusion: Significant violation, family-wise p"
+                                  : "Conclusion: No significant violation, family-wise p") +
+                  (overall[0] == '<' ? " " : " = ") + overall);
+    // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
+    if (perm.Exact) {
+      const double floor = 1.0 / static_cast<double>(perm.SignVectors);
+      out.push_back("(An exact test of " + std::to_string(nSubjects) +
+                    " subjects gives no p below 1/" + std::to_string(perm.SignVectors) + " = " +
+                    FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
     }
   }
-  if (state.GriceWanted) {
-    ComputeGriceBound(state);
-    WriteGriceSection(state, host);
-  }
-  if (state.CapacityWanted && state.Capacity.Ran) WriteCapacitySection(state, host);
-  host.ResultsCaretToStart();
+  if (r.griceRan) AppendGriceSection(r, out);
+  if (r.capacity.Ran) AppendCapacitySection(r, out);
+  return out;
 }
 
-void WriteGriceSection(const RunState& state, Host& host) {
-  const std::string_view sep = state.Separators.DecimalSeparator;
+void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) {
+  const std::string_view sep = r.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
-  const GriceResult& g = state.Grice;
-  host.AppendResult("");
-  host.AppendResult("");
-  host.AppendResult("Grice bound (race model, lower): is Z slower than the faster single target?");
-  host.AppendResult("  Pct   Grice       Z       t");
-  host.AppendResult("=====  ======  ======  ======");
+  out.push_back("");
+  out.push_back("");
+  out.push_back("Grice bound (race model, lower): is Z slower than the faster single target?");
+  out.push_back("  Pct   Grice       Z       t");
+  out.push_back("=====  ======  ======  ======");
   bool anySignificant = false;
-  for (int i = 1; i <= state.NPctiles; ++i) {
-    std::string row = fmt(PercentilePoint(i, state.NPctiles), 5, 3) + ' ' +
-                      fmt(g.MeanGrice[i], 7, 2) + ' ' + fmt(g.MeanZ[i], 7, 2) + ' ' +
-                      fmt(g.T[i], 7, 3);
-    if (g.Significant[i]) {
+  for (size_t i = 0; i < r.pcts.size(); ++i) {
+    std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.griceMean[i], 7, 2) + ' ' +
+                      fmt(r.griceZ[i], 7, 2) + ' ' + fmt(r.griceT[i], 7, 3);
+    if (r.griceSignificant[i]) {
       row += " !!";
       anySignificant = true;
     }
-    host.AppendResult(row);
+    out.push_back(row);
   }
-  host.AppendResult("");
-  host.AppendResult(anySignificant
-                        ? "Conclusion: Significant violations of the Grice bound at t values "
-                          "marked !!"
-                        : "Conclusion: No significant violations of the Grice bound.");
+  out.push_back("");
+  out.push_back(anySignificant ? "Conclusion: Significant violations of the Grice bound at t "
+                                 "values marked !!"
+                               : "Conclusion: No significant violations of the Grice bound.");
 }
 
-void WriteCapacitySection(const RunState& state, Host& host) {
-  const std::string_view sep = state.Separators.DecimalSeparator;
+void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& out) {
+  const std::string_view sep = r.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
-  const CapacityResult& c = state.Capacity;
+  const CapacityResult& c = r.capacity;
   auto row = [&](const std::string& who, const CapacityStatistic& test) {
     const std::string name = who.size() < 5 ? std::string(5 - who.size(), ' ') + who : who;
-    host.AppendResult(name + ' ' + fmt(test.Z, 7, 3) + ' ' + PValueText(test.P, 7, sep) + "  " +
-                      std::string(CapacityWord(test)));
+    out.push_back(name + ' ' + fmt(test.Z, 7, 3) + ' ' + PValueText(test.P, 7, sep) + "  " +
+                  std::string(CapacityWord(test)));
   };
-  host.AppendResult("");
-  host.AppendResult("");
-  host.AppendResult("Capacity test (Houpt & Townsend's UCIP test, OR design):");
-  host.AppendResult(
+  out.push_back("");
+  out.push_back("");
+  out.push_back("Capacity test (Houpt & Townsend's UCIP test, OR design):");
+  out.push_back(
       "z compares the redundant RTs with an unlimited-capacity independent "
       "parallel model: z > 0 faster (super capacity), z < 0 slower (limited "
       "capacity).");
-  host.AppendResult("  Sub       z       p");
-  host.AppendResult("=====  ======  ======");
+  out.push_back("  Sub       z       p");
+  out.push_back("=====  ======  ======");
   for (std::size_t s = 0; s < c.Subjects.size(); ++s)
     row(std::to_string(s + 1), c.Subjects[s].Test);
   row("All", c.Group);
-  host.AppendResult("(All: Stouffer's z over the " + std::to_string(c.Subjects.size()) +
-                    " subjects)");
+  out.push_back("(All: Stouffer's z over the " + std::to_string(c.Subjects.size()) + " subjects)");
+}
+
+std::string ReportText(const AnalysisResult& result) {
+  const std::vector<std::string> lines = ReportLines(result);
+  std::string text;
+  size_t total = 0;
+  for (const std::string& line : lines) total += line.size() + 2;
+  text.reserve(total);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
 }
 
 }  // namespace quellon

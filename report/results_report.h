@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
+#include "quellon/analysis.h"
 
 namespace quellon {
 
@@ -13,22 +14,21 @@ class Host;
 
 struct PermutationSettings;
 
-// Computes the group statistics and replaces the result lines with the report. Only called
-// after a successful PrepareAnalysis. With settings, the permutation test runs too and its
-// section follows the summary; then, where the run state asks for them (GriceWanted,
-// CapacityWanted), the Grice bound's and the capacity test's sections.
-void WriteResults(RunState& state, Host& host, const PermutationSettings* permutation = nullptr);
+// Computes the results of the subjects computed (ComputeResults), replaces the result lines
+// with their report and returns them. Only called after a successful PrepareAnalysis.
+AnalysisResult WriteResults(RunState& state, Host& host,
+                            const PermutationSettings* permutation = nullptr);
 
-// The report sections of the Grice bound (computed before) and of the capacity test.
-void WriteGriceSection(const RunState& state, Host& host);
-void WriteCapacitySection(const RunState& state, Host& host);
+// The report of a result, line by line: the overall table, the subjects' tables, the
+// summary measure, then the sections of the permutation test, the Grice bound and the
+// capacity test when they ran.
+std::vector<std::string> ReportLines(const AnalysisResult& result);
+void AppendGriceSection(const AnalysisResult& result, std::vector<std::string>& lines);
+void AppendCapacitySection(const AnalysisResult& result, std::vector<std::string>& lines);
 
 // "Data file: " + name broken into lines of at most 45 characters, continuation lines
 // starting with "...". Characters, not bytes, are counted: a character outside ASCII is
 // one character and a break point, and is never split.
 std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName);
-
-// The subject's summary measure: the sum over points where Z < Bound of (Bound - Z) / NPctiles.
-double ViolationMeasure(const RunState& state, int subject);
 
 }  // namespace quellon

@@ -45,6 +45,7 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   auto state = testing::NewRunState();
   state->NSubjects = 3;
   state->NPctiles = 2;
+  state->SizeResultTables();
   state->Separators = {",", "."};  // the table keeps its period whatever the locale
   const TSubjectResult rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                      {{320, 330, 285, 301}, {450, 440, 430, 425}},

@@ -17,7 +17,7 @@ namespace quellon {
 
 namespace {
 
-const QString Study = QStringLiteral(QUELLON_SOURCE_DIR "/examples/study.txt");
+const QString StudyFile = QStringLiteral(QUELLON_SOURCE_DIR "/examples/study.txt");
 
 // The text of a PDF file, or nothing when pdftotext is not installed.
 std::optional<QString> PdfText(const QString& pdf) {
@@ -271,7 +271,7 @@ void DesktopTest::captionAndFileDialogs() {
 void DesktopTest::printResultsAndFigureToPdf() {
   QTemporaryDir dir;
   Program p;
-  QFile study(Study);
+  QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
   p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
   p.state->DataFileName = "study.txt";
@@ -343,7 +343,7 @@ void DesktopTest::printResultsAndFigureToPdf() {
 
 void DesktopTest::permutationTestCancelAndScroll() {
   Program p;
-  QFile study(Study);
+  QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
   p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
   p.main->resize(900, 600);
@@ -370,7 +370,7 @@ void DesktopTest::permutationTestCancelAndScroll() {
 }
 
 void DesktopTest::griceAndCapacityFromTheMenu() {
-  QFile study(Study);
+  QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
   const QString data = QString::fromUtf8(study.readAll());
   {
@@ -409,8 +409,8 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   const std::string out = dir.filePath("report.txt").toStdString();
   std::FILE* sink = std::tmpfile();
   auto batchState = std::make_unique<RunState>();
-  QCOMPARE(RunHeadless({Study.toStdString(), out, "-pcts", "5", "-permutations", "2000", "-seed",
-                        "1", "-grice", "-capacity"},
+  QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000",
+                        "-seed", "1", "-grice", "-capacity"},
                        *batchState, sink, sink),
            0);
   std::fclose(sink);

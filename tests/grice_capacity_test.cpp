@@ -20,6 +20,7 @@ std::unique_ptr<RunState> OnePoint(const std::vector<std::array<double, 3>>& row
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(rows.size());
   state->NPctiles = 1;
+  state->SizeResultTables();
   state->SOAX = soaX;
   state->SOAY = soaY;
   for (int s = 1; s <= state->NSubjects; ++s) {

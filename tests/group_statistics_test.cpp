@@ -16,6 +16,7 @@ std::unique_ptr<RunState> WithDifferences(const std::vector<double>& differences
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(differences.size());
   state->NPctiles = 1;
+  state->SizeResultTables();
   for (int s = 1; s <= state->NSubjects; ++s) {
     state->SubjectResults[s][1] = {400, 410, 300, 300 + differences[s - 1]};
   }
@@ -54,6 +55,7 @@ TEST(GroupStatistics, MeansAreRunningDoubleSumsOverSubjects) {
   auto state = NewRunState();
   state->NSubjects = 3;
   state->NPctiles = 2;
+  state->SizeResultTables();
   const TSubjectResult rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                      {{320, 330, 285, 301}, {450, 440, 430, 425}},
                                      {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
@@ -98,6 +100,8 @@ TEST(Significance, ProbabilityOfExactlyFivePercentIsNotSignificant) {
   // F(1, 1) has P(F > x) = 1 - 2/pi * atan(sqrt(x)); solve for 0.05 and check both sides.
   auto state = NewRunState();
   state->NSubjects = 2;
+  state->NPctiles = 1;
+  state->SizeResultTables();
   const double t = std::tan((1 - 0.05) * std::acos(-1.0) / 2);  // two-tailed 5% point, 1 df
   state->TValues[1] = t * (1 + 1e-9);
   EXPECT_TRUE(IsSignificant(*state, 1));

@@ -18,6 +18,7 @@ std::unique_ptr<RunState> WithDifferences(const std::vector<std::vector<double>>
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(differences.size());
   state->NPctiles = static_cast<int>(differences[0].size());
+  state->SizeResultTables();
   for (int s = 1; s <= state->NSubjects; ++s)
     for (int i = 1; i <= state->NPctiles; ++i)
       state->SubjectResults[s][i] = {400, 410, 300, 300 + differences[s - 1][i - 1]};

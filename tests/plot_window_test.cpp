@@ -18,7 +18,7 @@
 namespace quellon {
 namespace {
 
-const char* const Study = QUELLON_SOURCE_DIR "/examples/study.txt";
+const char* const StudyFile = QUELLON_SOURCE_DIR "/examples/study.txt";
 
 struct Run {
   int exitCode;
@@ -112,7 +112,7 @@ class PlotTest : public QObject {
 
 void PlotTest::batchWritesPngOfTheRightSizeWithTheCurveColours() {
   QTemporaryDir dir;
-  const Run run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("group.png")});
+  const Run run = Headless({StudyFile, dir.filePath("r.txt"), "-plot", dir.filePath("group.png")});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
   QImage image(dir.filePath("group.png"));
@@ -127,8 +127,8 @@ void PlotTest::batchWritesPngOfTheRightSizeWithTheCurveColours() {
 
 void PlotTest::batchWritesSvgWithFourCurvesAndTheLegend() {
   QTemporaryDir dir;
-  const Run run =
-      Headless({Study, dir.filePath("r.txt"), "-soas", "0", "20", "-plot", dir.filePath("g.SVG")});
+  const Run run = Headless(
+      {StudyFile, dir.filePath("r.txt"), "-soas", "0", "20", "-plot", dir.filePath("g.SVG")});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
   QMap<QString, int> curvesByColour;
@@ -144,8 +144,8 @@ void PlotTest::batchWritesSvgWithFourCurvesAndTheLegend() {
 // which it is; -capacityplot writes the capacity figure with one line per subject.
 void PlotTest::griceCurveAndCapacityFigure() {
   QTemporaryDir dir;
-  const Run run = Headless({Study, dir.filePath("r.txt"), "-grice", "-plot", dir.filePath("g.svg"),
-                            "-capacityplot", dir.filePath("c.svg")});
+  const Run run = Headless({StudyFile, dir.filePath("r.txt"), "-grice", "-plot",
+                            dir.filePath("g.svg"), "-capacityplot", dir.filePath("c.svg")});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
   QMap<QString, int> groupLines, capacityLines;
@@ -168,8 +168,8 @@ void PlotTest::failedAnalysisWritesNoFigure() {
   old.write("an older figure");
   old.close();
   // 150 percentiles: the analysis refuses, the results file is empty, no figure.
-  const Run run =
-      Headless({Study, dir.filePath("r.txt"), "-pcts", "150", "-plot", dir.filePath("old.png")});
+  const Run run = Headless(
+      {StudyFile, dir.filePath("r.txt"), "-pcts", "150", "-plot", dir.filePath("old.png")});
   QCOMPARE(run.exitCode, 0);
   QVERIFY(run.standardError.startsWith("Sorry, this version can only handle"));
   QFile check(dir.filePath("old.png"));
@@ -190,7 +190,7 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   main.onPlot();
   QVERIFY(plot.isVisible());
 
-  QFile study(Study);
+  QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
   main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
   main.onAnalyze();
@@ -245,7 +245,7 @@ struct StudyAnalysis {
   PlotWindow plot{&main, dialogs};
   explicit StudyAnalysis(bool grice) {
     main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
-    QFile study(Study);
+    QFile study(StudyFile);
     if (study.open(QIODevice::ReadOnly))
       main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
     main.GriceBoundItem->setChecked(grice);
@@ -302,9 +302,9 @@ void PlotTest::legendCoversNoCurveMarkerOrStar() {
 void PlotTest::sizeResolutionAndTitleOfFigureFiles() {
   QTemporaryDir dir;
   // 16 x 10 cm at 300 dpi; both figures take the size and the title.
-  Run run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.png"), "-capacityplot",
-                      dir.filePath("c.png"), "-plotsize", "16x10cm", "-plotdpi", "300",
-                      "-plottitle", "Figure 2"});
+  Run run = Headless({StudyFile, dir.filePath("r.txt"), "-plot", dir.filePath("g.png"),
+                      "-capacityplot", dir.filePath("c.png"), "-plotsize", "16x10cm", "-plotdpi",
+                      "300", "-plottitle", "Figure 2"});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.standardError, QByteArray());
   for (const char* name : {"g.png", "c.png"}) {
@@ -313,7 +313,7 @@ void PlotTest::sizeResolutionAndTitleOfFigureFiles() {
     QCOMPARE(image.dotsPerMeterX(), 11811);  // 300 dpi
   }
   // Vector files carry the size itself; an empty title draws none.
-  run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plotsize",
+  run = Headless({StudyFile, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plotsize",
                   "6.5x4in", "-plottitle", ""});
   QCOMPARE(run.exitCode, 0);
   QMap<QString, int> lines;
@@ -325,10 +325,10 @@ void PlotTest::sizeResolutionAndTitleOfFigureFiles() {
   const QByteArray head = file.read(2000);
   QVERIFY2(head.contains("width=\"165.1mm\" height=\"101.6mm\""), head.constData());
   run = Headless(
-      {Study, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plottitle", "Figure 2"});
+      {StudyFile, dir.filePath("r.txt"), "-plot", dir.filePath("g.svg"), "-plottitle", "Figure 2"});
   QVERIFY(ReadSvg(dir.filePath("g.svg"), lines).contains("Figure 2"));
   // Without the options, today's figure.
-  run = Headless({Study, dir.filePath("r.txt"), "-plot", dir.filePath("d.png")});
+  run = Headless({StudyFile, dir.filePath("r.txt"), "-plot", dir.filePath("d.png")});
   QCOMPARE(QImage(dir.filePath("d.png")).size(), QSize(1000, 700));
 }
 
@@ -352,7 +352,7 @@ void PlotTest::badFigureOptionsStopBeforeAnything() {
   };
   for (const Row& row : rows) {
     const Run run =
-        Headless(QStringList{Study, results, "-plot", dir.filePath("g.png")} + row.options);
+        Headless(QStringList{StudyFile, results, "-plot", dir.filePath("g.png")} + row.options);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.standardError.contains(row.message), run.standardError.constData());
     QVERIFY(!QFile::exists(results));
@@ -360,7 +360,8 @@ void PlotTest::badFigureOptionsStopBeforeAnything() {
   }
   // Accepted spellings.
   for (const QString size : {"16 x 10 cm", "16,5x10cm", "6.5X4IN", "16\u00D710cm"}) {
-    const Run run = Headless({Study, results, "-plot", dir.filePath("g.svg"), "-plotsize", size});
+    const Run run =
+        Headless({StudyFile, results, "-plot", dir.filePath("g.svg"), "-plotsize", size});
     QVERIFY2(run.exitCode == 0, qPrintable(size + ": " + run.standardError));
   }
 }

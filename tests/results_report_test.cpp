@@ -17,6 +17,7 @@ std::unique_ptr<RunState> ThreeSubjects() {
   auto state = NewRunState();
   state->NSubjects = 3;
   state->NPctiles = 2;
+  state->SizeResultTables();
   state->DataFileName = "C:\\Data\\session1.txt";
   const TSubjectResult rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                      {{320, 330, 285, 301}, {450, 440, 430, 425}},

@@ -1,0 +1,139 @@
+#include "quellon/analysis.h"
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "engine/analysis_result.h"
+#include "engine/analysis_run.h"
+#include "engine/distribution.h"
+#include "engine/failure_cause.h"
+#include "engine/host.h"
+#include "engine/limits.h"
+#include "engine/run_state.h"
+
+namespace quellon {
+
+namespace {
+
+// Thrown where the program would end the process: a sample that the 1-ms tables cannot hold.
+struct Stopped {};
+
+// The analysis's window to the world when it runs as a library: messages are collected in
+// order, questions are answered No, progress goes to the settings' callback.
+class LibraryHost : public Host {
+ public:
+  LibraryHost(const Settings& settings, std::vector<std::string>& messages)
+      : settings_(settings), messages_(messages) {}
+  int DataLineCount() const override { return 0; }
+  std::string DataLine(int) const override { return {}; }
+  std::string NPctilesText() const override { return {}; }
+  std::string SOA1Text() const override { return {}; }
+  std::string SOA2Text() const override { return {}; }
+  void ClearResults() override {}
+  void AppendResult(std::string_view) override {}
+  void ResultsCaretToStart() override {}
+  void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
+  bool AskWarning(std::string_view text) override {
+    // The program's question after the warning is not part of the message.
+    constexpr std::string_view question = ".  Would you like more explanation?";
+    if (text.ends_with(question)) text.remove_suffix(question.size());
+    messages_.emplace_back(text);
+    return false;
+  }
+  void ShowPercentilesError() override {}
+  [[noreturn]] void EndProcess(int) override { throw Stopped{}; }
+  void Progress(long long done, long long total) override {
+    if (settings_.progress && !settings_.progress(done, total)) cancelled_ = true;
+  }
+  bool Cancelled() const override { return cancelled_; }
+
+ private:
+  const Settings& settings_;
+  std::vector<std::string>& messages_;
+  bool cancelled_ = false;
+};
+
+// The condition's name in messages, as the data lines' reader names it.
+constexpr std::string_view ConditionNames[3] = {"X", "Y", "XY"};
+
+}  // namespace
+
+AnalysisResult Analyze(const Study& study, const Settings& settings) {
+  AnalysisResult result;
+  // The run's tables: about 3.5 MB, so on the heap, one per call.
+  auto state = std::make_unique<RunState>();
+  RunState& run = *state;
+  run.NPctiles = settings.percentiles;
+  run.SOAX = settings.soaX;
+  run.SOAY = settings.soaY;
+  run.ShowWarnings = true;
+  run.CommandLineMode = true;
+  run.GriceWanted = settings.grice;
+  run.CapacityWanted = settings.capacity;
+  run.Separators.DecimalSeparator = settings.decimalSeparator;
+  run.DataFileName = settings.dataFileName;
+  run.NSubjects = static_cast<int>(study.subjects.size());
+  bool labelled = false;
+  for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();
+  if (labelled)
+    for (const StudySubject& subject : study.subjects) run.SubjectLabels.push_back(subject.label);
+  LibraryHost host(settings, result.messages);
+
+  auto fail = [&](std::string cause, std::string help) {
+    result.ok = false;
+    result.failureCause = std::move(cause);
+    result.failureHelp = std::move(help);
+    return result;
+  };
+  if (run.NSubjects == 0)
+    return fail("the study has no subjects", "three samples per subject: X, Y and XY");
+  if (run.NPctiles < 0) return fail("a negative number of percentiles", "1 or more percentiles");
+
+  run.SizeResultTables();
+  run.ErrorCode = ErrNone;
+  run.Capacity = CapacityResult{};
+  for (int s = 1; s <= run.NSubjects; ++s) {
+    const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];
+    const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+    TDistribution* dists[3] = {&run.DistX, &run.DistY, &run.DistZ};
+    for (int c = 0; c < 3; ++c) {
+      const std::vector<double>& rts = samples[c]->rts;
+      const std::string where =
+          "condition " + std::string(ConditionNames[c]) + " of " + SubjectName(run, s);
+      if (rts.size() > static_cast<size_t>(MaxRT)) {
+        return fail(where + " has more than " + std::to_string(MaxRT) + " RTs",
+                    "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
+      }
+      TDistribution& dist = *dists[c];
+      for (size_t k = 0; k < rts.size(); ++k) {
+        if (!std::isfinite(rts[k]))
+          return fail(where + " holds a value that is not a finite number", "RTs in milliseconds");
+        dist.Values[k + 1] = rts[k];
+      }
+      dist.NValues = static_cast<int>(rts.size());
+      try {
+        TabulateDistribution(dist, host);
+      } catch (const Stopped&) {
+        return fail(where + " has an RT of " + std::to_string(MaxRT) + " ms or more",
+                    "RTs below " + std::to_string(MaxRT) + " ms");
+      }
+    }
+    ComputeSubject(run, host, s);
+    if (run.ErrorCode != ErrNone) return fail(run.FailureCause, run.FailureHelp);
+  }
+  FinishSubjects(run);
+  ComputeResults(run, host, settings.permutation ? &*settings.permutation : nullptr);
+
+  std::vector<std::string> messages = std::move(result.messages);
+  result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
+  result.messages = std::move(messages);
+  result.ok = true;
+  return result;
+}
+
+const char* Version() {
+  return QUELLON_LIBRARY_VERSION;
+}
+
+}  // namespace quellon

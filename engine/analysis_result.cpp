@@ -1,0 +1,53 @@
+#include "engine/analysis_result.h"
+
+#include <algorithm>
+
+#include "engine/grice_bound.h"
+#include "engine/group_statistics.h"
+#include "engine/percentiles.h"
+
+namespace quellon {
+
+AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
+                        const std::vector<std::string>& labels) {
+  AnalysisResult snap;
+  if (static_cast<int>(labels.size()) == state.NSubjects) snap.labels = labels;
+  snap.dataFileName = dataFileName;
+  snap.decimalSeparator = state.Separators.DecimalSeparator;
+  snap.soaX = state.SOAX;
+  snap.soaY = state.SOAY;
+  const int n = std::max(state.NPctiles, 0);
+  for (int i = 1; i <= n; ++i) {
+    snap.pcts.push_back(PercentilePoint(i, state.NPctiles));
+    const double* m = state.MeanResults[i].data();
+    snap.means.push_back({m[0], m[1], m[2], m[3]});
+    snap.tValues.push_back(state.TValues[i]);
+    snap.significant.push_back(IsSignificant(state, i));
+  }
+  snap.subjects.resize(state.NSubjects);
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    for (int i = 1; i <= n; ++i) {
+      const TSubjectResult& r = state.SubjectResults[s][i];
+      snap.subjects[s - 1].push_back({r.X, r.Y, r.Z, r.Bound});
+    }
+    snap.violations.push_back(ViolationMeasure(state, s));
+  }
+  snap.permutation = state.Permutation;
+  if (state.GriceWanted && state.Grice.Ran) {
+    snap.griceRan = true;
+    for (int i = 1; i <= n; ++i) {
+      snap.griceMean.push_back(state.Grice.MeanGrice[i]);
+      snap.griceZ.push_back(state.Grice.MeanZ[i]);
+      snap.griceT.push_back(state.Grice.T[i]);
+      snap.griceP.push_back(state.Grice.P[i]);
+      snap.griceSignificant.push_back(state.Grice.Significant[i]);
+    }
+    snap.griceSubjects.resize(state.NSubjects);
+    for (int s = 1; s <= state.NSubjects; ++s)
+      for (int i = 1; i <= n; ++i) snap.griceSubjects[s - 1].push_back(GriceBound(state, s, i));
+  }
+  if (state.CapacityWanted && state.Capacity.Ran) snap.capacity = state.Capacity;
+  return snap;
+}
+
+}  // namespace quellon
