@@ -251,9 +251,9 @@ std::string ReportText(const AnalysisResult& result) {
   size_t total = 0;
   for (const std::string& line : lines) total += line.size() + 2;
   text.reserve(total);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += lines[i];
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
   }
   return text;
 }

@@ -134,8 +134,8 @@ struct AnalysisResult {
 // Bound - Z at each point; the tests the settings ask for.
 AnalysisResult Analyze(const Study& study, const Settings& settings);
 
-// The report of a successful analysis as the program writes its results file: UTF-8 lines
-// joined by CR LF.
+// The report of a successful analysis as the program writes its results file: UTF-8 lines,
+// each ended by CR LF.
 std::string ReportText(const AnalysisResult& result);
 
 // The CSV table of a successful analysis, as -csv writes it.

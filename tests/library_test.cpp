@@ -1,0 +1,245 @@
+// The analysis as a library: Analyze on a study in memory gives every number of the batch run
+// on the same data bit for bit, the same report and CSV bytes, from several threads at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/headless_run.h"
+#include "quellon/analysis.h"
+#include "report/analysis_snapshot.h"
+#include "report/csv_export.h"
+
+namespace quellon {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The study as a data file of three lines per subject, every value as its exact double.
+std::string DataLines(const Study& study) {
+  std::string text;
+  char number[40];
+  for (const StudySubject& subject : study.subjects) {
+    for (const Sample* sample : {&subject.x, &subject.y, &subject.xy}) {
+      for (size_t k = 0; k < sample->rts.size(); ++k) {
+        std::snprintf(number, sizeof number, "%.17g", sample->rts[k]);
+        text += (k ? " " : "") + std::string(number);
+      }
+      text += '\n';
+    }
+  }
+  return text;
+}
+
+Study StudyOfFile(const fs::path& path) {
+  std::istringstream lines(ReadFile(path));
+  Study study;
+  std::string line;
+  std::vector<std::vector<double>> samples;
+  while (std::getline(lines, line)) {
+    std::istringstream values(line);
+    samples.emplace_back();
+    for (double v; values >> v;) samples.back().push_back(v);
+  }
+  for (size_t s = 0; s + 2 < samples.size(); s += 3)
+    study.subjects.push_back({"", {samples[s]}, {samples[s + 1]}, {samples[s + 2]}, {}});
+  return study;
+}
+
+// Subjects with RTs from a shifted lognormal-like mix, whole or fractional milliseconds.
+Study RandomStudy(int subjects, int trials, bool fractional, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 0.25);
+  auto sample = [&](double centre) {
+    Sample s;
+    for (int k = 0; k < trials; ++k) {
+      double rt = 200 + centre * std::exp(noise(rng));
+      s.rts.push_back(fractional ? std::round(rt * 1000) / 1000 : std::round(rt));
+    }
+    return s;
+  };
+  Study study;
+  for (int s = 0; s < subjects; ++s)
+    study.subjects.push_back({"", sample(260), sample(280), sample(215), {}});
+  return study;
+}
+
+struct Case {
+  const char* name;
+  Study study;
+  Settings settings;
+  std::vector<std::string> options;  // the same settings on the command line
+};
+
+std::vector<Case> Cases() {
+  const fs::path example = fs::path(QUELLON_SOURCE_DIR) / "examples" / "study.txt";
+  std::vector<Case> cases;
+  cases.push_back({"example study, defaults", StudyOfFile(example), {}, {}});
+  Settings everything;
+  everything.percentiles = 20;
+  everything.soaX = 0;
+  everything.soaY = 20;
+  everything.grice = true;
+  everything.capacity = true;
+  everything.permutation = PermutationSettings{2000, 0.1, 0.6, 7};
+  cases.push_back({"example study, every test",
+                   StudyOfFile(example),
+                   everything,
+                   {"-pcts", "20", "-soas", "0", "20", "-grice", "-capacity", "-permutations",
+                    "2000", "-permrange", "0.1", "0.6", "-seed", "7"}});
+  Settings fractional;
+  fractional.percentiles = 7;
+  fractional.soaX = -12.5;
+  fractional.soaY = 3.25;
+  cases.push_back({"fractional RTs and SOAs",
+                   RandomStudy(9, 60, true, 3),
+                   fractional,
+                   {"-pcts", "7", "-soas", "-12.5", "3.25"}});
+  Settings exact;
+  exact.percentiles = 5;
+  exact.permutation = PermutationSettings{100000, 0, 1, 1};
+  exact.grice = true;
+  cases.push_back({"exact permutation test, few subjects",
+                   RandomStudy(6, 40, false, 11),
+                   exact,
+                   {"-pcts", "5", "-permutations", "100000", "-grice"}});
+  return cases;
+}
+
+struct BatchRun {
+  int exitCode;
+  std::string report;
+  std::string csv;
+  AnalysisResult result;  // the numbers of the batch run's own state
+};
+
+BatchRun RunBatch(const Case& c, const fs::path& dir) {
+  const fs::path data = dir / "data.txt", results = dir / "results.txt", csv = dir / "table.csv";
+  std::ofstream(data, std::ios::binary) << DataLines(c.study);
+  std::vector<std::string> params = {data.string(), results.string(), "-csv", csv.string()};
+  params.insert(params.end(), c.options.begin(), c.options.end());
+  auto state = std::make_unique<RunState>();
+  std::FILE* sink = std::tmpfile();
+  BatchRun run;
+  run.exitCode = RunHeadless(params, *state, sink, sink);
+  std::fclose(sink);
+  run.report = ReadFile(results);
+  run.csv = ReadFile(csv);
+  run.result = TakeSnapshot(*state, "");
+  return run;
+}
+
+void ExpectSameNumbers(const AnalysisResult& a, const AnalysisResult& b) {
+  EXPECT_EQ(a.pcts, b.pcts);
+  EXPECT_EQ(a.means, b.means);
+  EXPECT_EQ(a.tValues, b.tValues);
+  EXPECT_EQ(a.significant, b.significant);
+  EXPECT_EQ(a.subjects, b.subjects);
+  EXPECT_EQ(a.violations, b.violations);
+  EXPECT_EQ(a.permutation.Ran, b.permutation.Ran);
+  EXPECT_EQ(a.permutation.T, b.permutation.T);
+  EXPECT_EQ(a.permutation.P, b.permutation.P);
+  EXPECT_EQ(a.griceMean, b.griceMean);
+  EXPECT_EQ(a.griceT, b.griceT);
+  EXPECT_EQ(a.griceP, b.griceP);
+  EXPECT_EQ(a.griceSubjects, b.griceSubjects);
+  ASSERT_EQ(a.capacity.Subjects.size(), b.capacity.Subjects.size());
+  for (size_t s = 0; s < a.capacity.Subjects.size(); ++s) {
+    EXPECT_EQ(a.capacity.Subjects[s].Test.Z, b.capacity.Subjects[s].Test.Z);
+    EXPECT_EQ(a.capacity.Subjects[s].Curve.size(), b.capacity.Subjects[s].Curve.size());
+  }
+  EXPECT_EQ(a.capacity.Group.Z, b.capacity.Group.Z);
+}
+
+TEST(LibraryTest, AnalyzeGivesTheBatchRunsNumbersReportAndCsv) {
+  const fs::path dir = fs::temp_directory_path() / ("quellon-library-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const BatchRun batch = RunBatch(c, dir);
+    ASSERT_EQ(batch.exitCode, 0);
+    const AnalysisResult result = Analyze(c.study, c.settings);
+    ASSERT_TRUE(result.ok) << result.failureCause;
+    ExpectSameNumbers(result, batch.result);
+    EXPECT_EQ(ReportText(result), batch.report);
+    EXPECT_EQ(ResultsCsvText(result), batch.csv);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(LibraryTest, SeveralThreadsAtOnce) {
+  const std::vector<Case> cases = Cases();
+  std::vector<std::string> alone;
+  for (const Case& c : cases) alone.push_back(ReportText(Analyze(c.study, c.settings)));
+  std::vector<std::string> together(cases.size() * 3);
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < together.size(); ++k) {
+    threads.emplace_back([&, k] {
+      const Case& c = cases[k % cases.size()];
+      together[k] = ReportText(Analyze(c.study, c.settings));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 0; k < together.size(); ++k) EXPECT_EQ(together[k], alone[k % cases.size()]);
+}
+
+TEST(LibraryTest, FailuresAndLimitsAreData) {
+  struct Row {
+    const char* name;
+    Study study;
+    int percentiles;
+    const char* cause;  // the start of failureCause; nullptr: the analysis succeeds
+  };
+  Study tiny;
+  tiny.subjects.push_back({"P1", {{300, 310}}, {{305, 320}}, {{280, 290}}, {}});
+  Study late = tiny;
+  late.subjects[0].y.rts.push_back(30000);
+  Study none;
+  // More subjects and points than the program's limits: the library has none of its own.
+  Study many = RandomStudy(520, 1000, false, 5);
+  const Row rows[] = {
+      {"a percentile that cannot be estimated", tiny, 10,
+       "the 0.050 percentile of condition X of subject 1 (P1)"},
+      {"an RT beyond the tables", late, 2, "condition Y of subject 1 (P1) has an RT of 30000"},
+      {"no subjects", none, 10, "the study has no subjects"},
+      {"520 subjects and 110 points", many, 110, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Settings settings;
+    settings.percentiles = row.percentiles;
+    const AnalysisResult result = Analyze(row.study, settings);
+    if (row.cause == nullptr) {
+      EXPECT_TRUE(result.ok) << result.failureCause;
+      EXPECT_EQ(result.NSubjects(), 520);
+      EXPECT_EQ(result.pcts.size(), 110u);
+      continue;
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failureCause.rfind(row.cause, 0), 0u) << result.failureCause;
+    EXPECT_FALSE(result.failureHelp.empty());
+  }
+  // The warnings of a failed point come as messages, without the program's question.
+  Settings ten;
+  const AnalysisResult failed = Analyze(tiny, ten);
+  ASSERT_FALSE(failed.messages.empty());
+  EXPECT_EQ(failed.messages[0],
+            "Unable to estimate  0.050 percentile for observed distribution in condition X with "
+            "subject 1");
+}
+
+}  // namespace
+}  // namespace quellon
