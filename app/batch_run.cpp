@@ -43,7 +43,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   if (cl.TableGiven) {
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              state.Separators);
-    host.SetDataText(table->DataText());
+    if (host.ShowsData()) host.SetDataText(table->DataText());
     if (const std::string note = SkippedLineNote(*table, cl.InputFileName); !note.empty())
       host.Note(note);
     if (const int few = table->FewTrialSubjects()) host.ShowMessage(FewTrialsWarning(few));
@@ -58,7 +58,9 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   state.SubjectLabels = table ? table->Labels() : std::vector<std::string>();
   const std::vector<std::string>& labels = state.SubjectLabels;
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
-  const bool analysed = PrepareAnalysis(state, host);
+  // A table's study goes to the analysis as numbers; the data lines only where they are shown.
+  const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
+  const bool analysed = PrepareAnalysis(state, host, table && !host.ShowsData() ? &study : nullptr);
   if (analysed) WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
   host.SaveResultsFile(cl.OutputFileName);
   if (table && cl.SaveDataGiven) SaveFileBytes(cl.SaveDataFileName, table->DataText());

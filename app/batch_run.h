@@ -21,6 +21,9 @@ class BatchHost : public Host {
   virtual std::string DataFileBytes(const std::string& fileName);
   // Replace the data lines by a text in the data file's format.
   virtual void SetDataText(std::string_view text) = 0;
+  // True when the data lines are shown (the window's data box): a trial table's data lines
+  // are then written there too; otherwise its study is analysed without any text.
+  virtual bool ShowsData() const { return false; }
   virtual void SetNPctilesText(const std::string& text) = 0;
   // Save the result lines to the file; FileError when it cannot be created.
   virtual void SaveResultsFile(const std::string& fileName) = 0;

@@ -1,6 +1,5 @@
 #include "quellon/analysis.h"
 
-#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -98,24 +97,14 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
     const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
     TDistribution* dists[3] = {&run.DistX, &run.DistY, &run.DistZ};
     for (int c = 0; c < 3; ++c) {
-      const std::vector<double>& rts = samples[c]->rts;
-      const std::string where =
-          "condition " + std::string(ConditionNames[c]) + " of " + SubjectName(run, s);
-      if (rts.size() > static_cast<size_t>(MaxRT)) {
-        return fail(where + " has more than " + std::to_string(MaxRT) + " RTs",
-                    "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
-      }
       TDistribution& dist = *dists[c];
-      for (size_t k = 0; k < rts.size(); ++k) {
-        if (!std::isfinite(rts[k]))
-          return fail(where + " holds a value that is not a finite number", "RTs in milliseconds");
-        dist.Values[k + 1] = rts[k];
-      }
-      dist.NValues = static_cast<int>(rts.size());
+      if (!LoadSample(run, dist, *samples[c], s, ConditionNames[c]))
+        return fail(run.FailureCause, run.FailureHelp);
       try {
         TabulateDistribution(dist, host);
       } catch (const Stopped&) {
-        return fail(where + " has an RT of " + std::to_string(MaxRT) + " ms or more",
+        return fail("condition " + std::string(ConditionNames[c]) + " of " + SubjectName(run, s) +
+                        " has an RT of " + std::to_string(MaxRT) + " ms or more",
                     "RTs below " + std::to_string(MaxRT) + " ms");
       }
     }

@@ -1,6 +1,7 @@
 #include "engine/analysis_run.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/capacity_test.h"
 #include "engine/distribution.h"
@@ -93,15 +94,48 @@ void FinishSubjects(RunState& state) {
   }
 }
 
-void ComputeAllSubjects(RunState& state, Host& host) {
+bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int subject,
+                std::string_view condition) {
+  const std::vector<double>& rts = sample.rts;
+  const std::string where =
+      "condition " + std::string(condition) + " of " + SubjectName(state, subject);
+  if (rts.size() > static_cast<size_t>(MaxRT)) {
+    state.ErrorCode = ErrIllegalNumber;
+    RecordFailure(state, where + " has more than " + std::to_string(MaxRT) + " RTs",
+                  "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
+    return false;
+  }
+  for (size_t k = 0; k < rts.size(); ++k) {
+    if (!std::isfinite(rts[k])) {
+      state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(state, where + " holds a value that is not a finite number",
+                    "RTs in milliseconds");
+      return false;
+    }
+    dist.Values[k + 1] = rts[k];
+  }
+  dist.NValues = static_cast<int>(rts.size());
+  return true;
+}
+
+void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
   state.Capacity = CapacityResult{};
-  // Subject by subject as the data lines arrive: a subject's warnings come before a later
-  // line's message.
+  static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
+  // Subject by subject as the data arrive: a subject's warnings come before a later line's
+  // message.
   for (int s = 1; s <= state.NSubjects; ++s) {
-    for (TDistribution* dist : {&state.DistX, &state.DistY, &state.DistZ}) {
-      ReadDataLine(state, host, dist->Values, dist->NValues);
+    TDistribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
+    for (int c = 0; c < 3; ++c) {
+      TDistribution* dist = dists[c];
+      if (study) {
+        const StudySubject& subject = study->subjects[static_cast<size_t>(s) - 1];
+        const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+        if (!LoadSample(state, *dist, *samples[c], s, Conditions[c])) return;
+      } else {
+        ReadDataLine(state, host, dist->Values, dist->NValues);
+      }
       TabulateDistribution(*dist, host);
       if (state.ErrorCode > 0) return;
     }
@@ -119,12 +153,12 @@ void ComputeResults(RunState& state, Host& host, const PermutationSettings* perm
   if (state.GriceWanted) ComputeGriceBound(state);
 }
 
-bool PrepareAnalysis(RunState& state, Host& host) {
+bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {
   host.ClearResults();
   state.FailureCause.clear();
   state.FailureHelp.clear();
   state.NPctiles = TextToInt(host.NPctilesText());
-  const int lines = host.DataLineCount();
+  const int lines = study ? 3 * static_cast<int>(study->subjects.size()) : host.DataLineCount();
   state.NSubjects = lines / 3;
   if (state.NSubjects > MaxSubjects) {
     host.ShowMessage("Sorry, this version can only handle a maximum of " +
@@ -153,7 +187,7 @@ bool PrepareAnalysis(RunState& state, Host& host) {
     state.SOAY = TextToReal(host.SOA2Text(), state.Separators);
   }
   state.SizeResultTables();
-  ComputeAllSubjects(state, host);
+  ComputeAllSubjects(state, host, study);
   if (state.NSubjects == 0) {
     RecordFailure(state,
                   "the data have " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +

@@ -13,12 +13,19 @@ namespace quellon {
 class Host;
 
 // Clears the result lines, converts the settings, counts the subjects and computes them
-// all. True when at least one subject was computed and ErrorCode is 0. A percentile count
-// or SOA text that is not a number throws ConversionError.
-bool PrepareAnalysis(RunState& state, Host& host);
+// all, from the host's data lines or, when given, from a study's samples. True when at
+// least one subject was computed and ErrorCode is 0. A percentile count or SOA text that is
+// not a number throws ConversionError.
+bool PrepareAnalysis(RunState& state, Host& host, const Study* study = nullptr);
 
-// Reads, tabulates and estimates subject after subject until done or ErrorCode is set.
-void ComputeAllSubjects(RunState& state, Host& host);
+// Reads (or takes from the study), tabulates and estimates subject after subject until done
+// or ErrorCode is set.
+void ComputeAllSubjects(RunState& state, Host& host, const Study* study = nullptr);
+
+// Puts a sample into a distribution's values; false (with the failure recorded) when it has
+// more values than a table holds or a value that is not a finite number.
+bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int subject,
+                std::string_view condition);
 
 // Subject s from the samples just tabulated in DistX, DistY and DistZ: its capacity test
 // when asked for, then its percentile values (stops at the first that fails).

@@ -251,6 +251,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                        Reading reading, CommaScan& scan) {
   TableReader reader(table);
   TrialImport result;
+  result.decimalSeparator = regional.DecimalSeparator;
   result.delimiter = reader.Delimiter();
   result.encoding = table.encoding;
   result.skippedLines = table.skippedLines;
@@ -332,6 +333,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     const std::string_view rtText = RtCellText(rtCell);
     if (IsOmission(rtText)) {
       ++counts->omitted;
+      ++subject->omittedBy[c];
       continue;
     }
     auto notANumber = [&] {
@@ -376,7 +378,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     ++counts->kept[c];
     ++result.keptTrials;
     if (*rt < 10.0) ++result.keptBelowTen;
-    if (buildLines) AppendValue(subject->lines[c], *rt, regional.DecimalSeparator);
+    if (buildLines) subject->rts[c].push_back(*rt);
   }
 
   if (!scan.any) CheckSubjects(result, conditions, tableName);
@@ -418,19 +420,38 @@ ImportCounts TrialImport::Total() const {
   return total;
 }
 
+std::string ImportedSubject::Line(int c, const std::string& decimalSeparator) const {
+  std::string line;
+  line.reserve(rts[c].size() * 8);
+  for (double rt : rts[c]) AppendValue(line, rt, decimalSeparator);
+  return line;
+}
+
 std::string TrialImport::DataText() const {
-  std::size_t size = 0;
-  for (const ImportedSubject& s : subjects)
-    for (const std::string& line : s.lines) size += line.size() + 2;
   std::string text;
-  text.reserve(size);
   for (const ImportedSubject& s : subjects) {
-    for (const std::string& line : s.lines) {
-      text += line;
+    for (int c = 0; c < 3; ++c) {
+      text += s.Line(c, decimalSeparator);
       text += "\r\n";
     }
   }
   return text;
+}
+
+Study TrialImport::ToStudy() const {
+  Study study;
+  study.subjects.reserve(subjects.size());
+  for (const ImportedSubject& s : subjects) {
+    StudySubject subject;
+    subject.label = s.label;
+    Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+    for (int c = 0; c < 3; ++c) {
+      samples[c]->rts = s.rts[c];
+      samples[c]->omissions = static_cast<int>(s.omittedBy[c]);
+    }
+    study.subjects.push_back(std::move(subject));
+  }
+  return study;
 }
 
 std::vector<std::string> TrialImport::Labels() const {
@@ -457,23 +478,17 @@ std::string SecondsWarning(const TrialImport& table, const std::string& decimalS
   // Below 10 the median is only with at least half the RTs below 10 (a table in ms has
   // none); only then are they read back from the data lines, and only those kept.
   if (table.keptTrials == 0 || 2 * table.keptBelowTen < table.keptTrials) return {};
-  Regional written;
-  written.DecimalSeparator = decimalSeparator;
-  written.ThousandsSeparator = "";
+  (void)decimalSeparator;  // the RTs are numbers already
   std::vector<double> below;
   below.reserve(static_cast<std::size_t>(table.keptBelowTen));
   double smallestOther = std::numeric_limits<double>::infinity();
   for (const ImportedSubject& subject : table.subjects) {
-    for (const std::string& line : subject.lines) {
-      for (std::size_t p = 0; p < line.size();) {
-        const std::size_t blank = std::min(line.find(' ', p), line.size());
-        const double rt = TryTextToReal(std::string_view(line).substr(p, blank - p), written)
-                              .value_or(std::numeric_limits<double>::quiet_NaN());
+    for (const std::vector<double>& rts : subject.rts) {
+      for (double rt : rts) {
         if (rt < 10.0)
           below.push_back(rt);
         else if (rt < smallestOther)
           smallestOther = rt;
-        p = blank + 1;
       }
     }
   }

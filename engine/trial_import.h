@@ -10,6 +10,7 @@
 
 #include "engine/run_state.h"
 #include "engine/trial_table.h"
+#include "quellon/analysis.h"
 
 namespace quellon {
 
@@ -57,7 +58,12 @@ struct ImportCounts {
 struct ImportedSubject {
   std::string label;  // the subject column's text
   ImportCounts counts;
-  std::array<std::string, 3> lines;  // the data lines X, Y, XY (empty when not built)
+  // The kept RTs of X, Y and XY in ms, in the order of their rows (empty when not built).
+  std::array<std::vector<double>, 3> rts;
+  std::array<long long, 3> omittedBy = {0, 0, 0};  // omissions per condition
+  // The data line of condition c: each RT as the shortest text of its double, the decimal
+  // separator as given.
+  std::string Line(int c, const std::string& decimalSeparator) const;
 };
 
 // Subjects with fewer kept trials than this in a condition make a warning.
@@ -77,17 +83,20 @@ struct TrialImport {
   ImportCounts unassigned;                    // filtered rows without a subject
   int FewTrialSubjects() const;
   ImportCounts Total() const;
+  std::string decimalSeparator = ".";  // of the data lines (the regional one at import)
   // The data lines of all subjects, each ended by CR LF: the program's data format.
   std::string DataText() const;
   std::vector<std::string> Labels() const;
+  // The subjects as a study: labels, samples, omissions; no text between.
+  Study ToStudy() const;
 };
 
 // Imports the table (file bytes, any of the encodings DecodeTableText reads). Rows equal to
 // the header are skipped and counted; rows without a condition count as other conditions.
 // An RT cell may hold a list, as PsychoPy writes when it stores every key: its first value
-// is the RT, an empty list an omission. The RTs are written with the regional decimal
-// separator, each as the exact text of its double. With buildLines false only the counts
-// are made (a preview).
+// is the RT, an empty list an omission. The RTs are kept as numbers; the data lines
+// (DataText) write them with the regional decimal separator, each as the exact text of its
+// double. With buildLines false only the counts are made (a preview).
 // TableError, its message naming the table, row and column, for: a column not in the
 // header, an RT that is not a number or whose commas could be read two ways, an RT of
 // MaxRT ms or more, an empty subject cell in a row of X, Y or XY that the filters keep, a

@@ -217,20 +217,22 @@ TEST(TrialImportTest, RtValues) {
     ImportSettings s = Columns();
     s.rtInSeconds = c.seconds;
     const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
-    EXPECT_EQ(t.subjects[0].lines[CondX], c.xLine) << c.name;
+    EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
     EXPECT_EQ(t.subjects[0].counts.omitted, c.omitted) << c.name;
+    EXPECT_EQ(t.subjects[0].omittedBy[CondX], c.omitted) << c.name;
   }
   // The data lines use the regional decimal separator, so the analysis reads them back.
   Regional comma;
   comma.DecimalSeparator = ",";
   comma.ThousandsSeparator = ".";
-  EXPECT_EQ(ImportTrialTable(head + "s1;X;250.25\n", Columns(), "t", comma).subjects[0].lines[0],
-            "250,25");
+  const TrialImport commaTable = ImportTrialTable(head + "s1;X;250.25\n", Columns(), "t", comma);
+  EXPECT_EQ(commaTable.subjects[0].Line(0, commaTable.decimalSeparator), "250,25");
+  EXPECT_EQ(commaTable.DataText().substr(0, 8), "250,25\r\n");
   // A comma is the delimiter in a comma table, so "250,25" there is two cells: 250 and 25.
   EXPECT_EQ(
       ImportTrialTable("subj,cond,rt\ns1,X,250,25\ns1,Y,1\ns1,XY,2\n", Columns(), "t", Regional{})
           .subjects[0]
-          .lines[0],
+          .Line(0, "."),
       "250");
 }
 
@@ -251,8 +253,8 @@ TEST(TrialImportTest, FiltersRangeAndConditions) {
       "p,X,200,1,main\n";                                   // another condition
   const TrialImport t = ImportTrialTable(table, s, "t.csv", Regional{});
   const ImportCounts& c = t.subjects[0].counts;
-  EXPECT_EQ(t.subjects[0].lines[CondX], "100");
-  EXPECT_EQ(t.subjects[0].lines[CondY], "1000");
+  EXPECT_EQ(t.subjects[0].Line(CondX, "."), "100");
+  EXPECT_EQ(t.subjects[0].Line(CondY, "."), "1000");
   EXPECT_EQ(c.outsideRange, 2);
   EXPECT_EQ(c.filtered, 2);
   EXPECT_EQ(c.otherConditions, 1);
@@ -392,7 +394,7 @@ TEST(TrialImportTest, DecimalReadingPerColumn) {
     s.decimal = c.mark;
     try {
       const TrialImport t = ImportTrialTable(table, s, "t", Regional{});
-      EXPECT_EQ(t.subjects[0].lines[CondX], c.xLine) << c.name;
+      EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
     } catch (const TableError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.xLine.size()), c.xLine) << c.name;
     }

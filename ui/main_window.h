@@ -146,6 +146,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;
   void SetDataText(std::string_view text) override;
+  bool ShowsData() const override { return true; }
   void SetNPctilesText(const std::string& text) override;
   void SaveResultsFile(const std::string& fileName) override;
 
