@@ -14,44 +14,58 @@ constexpr std::size_t IndexedLines = 3 * MaxSubjects + 3;
 
 }  // namespace
 
+namespace {
+
+// The first CR or LF at or after `from`, or the text's size.
+std::size_t LineEnd(std::string_view text, std::size_t from) {
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+  while (p != end && *p != '\n' && *p != '\r') ++p;
+  return static_cast<std::size_t>(p - text.data());
+}
+
+// Where the line after the break at `end` starts.
+std::size_t NextStart(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return text.size();
+  return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+}  // namespace
+
 void DataLines::SetFromFileBytes(std::string bytes) {
   bytes_ = std::move(bytes);
   starts_.clear();
+  ends_.clear();
   count_ = 0;
   const std::string_view text = bytes_;
   std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   long long count = 0;
   while (start < text.size()) {
-    if (static_cast<std::size_t>(count) < IndexedLines) starts_.push_back(start);
-    const std::size_t end = text.find_first_of("\r\n", start);
-    ++count;
-    if (end == std::string_view::npos) {
-      start = text.size();
-      break;
+    const std::size_t end = LineEnd(text, start);
+    if (static_cast<std::size_t>(count) < IndexedLines) {
+      starts_.push_back(start);
+      ends_.push_back(end);
     }
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    ++count;
+    start = NextStart(text, end);
   }
   starts_.push_back(start);
   // More lines than an int counts are more subjects than allowed all the same.
   count_ = count > 2'000'000'000 ? 2'000'000'000 : static_cast<int>(count);
 }
 
-std::string DataLines::Line(int index) const {
+std::string_view DataLines::LineView(int index) const {
   if (index < 0 || index >= count_) return {};
   const std::string_view text = bytes_;
-  std::size_t start;
-  if (static_cast<std::size_t>(index) + 1 < starts_.size()) {
-    start = starts_[static_cast<std::size_t>(index)];
-  } else {
-    // Beyond the indexed lines (never read by an analysis): found by counting on.
-    start = starts_[starts_.size() - 2];
-    for (std::size_t i = starts_.size() - 2; i < static_cast<std::size_t>(index); ++i) {
-      const std::size_t end = text.find_first_of("\r\n", start);
-      start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
+  if (static_cast<std::size_t>(index) < ends_.size()) {
+    const std::size_t start = starts_[static_cast<std::size_t>(index)];
+    return text.substr(start, ends_[static_cast<std::size_t>(index)] - start);
   }
-  const std::size_t end = text.find_first_of("\r\n", start);
-  return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+  // Beyond the indexed lines (never read by an analysis): found by counting on.
+  std::size_t start = starts_[ends_.size() - 1];
+  for (std::size_t i = ends_.size() - 1; i < static_cast<std::size_t>(index); ++i)
+    start = NextStart(text, LineEnd(text, start));
+  return text.substr(start, LineEnd(text, start) - start);
 }
 
 }  // namespace quellon

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellon {
@@ -16,11 +17,14 @@ class DataLines {
   // CR LF, LF or CR; one break at the very end adds no line.
   void SetFromFileBytes(std::string bytes);
   int LineCount() const { return count_; }
-  std::string Line(int index) const;
+  std::string Line(int index) const { return std::string(LineView(index)); }
+  // The line without its break, a view into the kept bytes.
+  std::string_view LineView(int index) const;
 
  private:
   std::string bytes_;
   std::vector<std::size_t> starts_;  // of the indexed lines, then the end of the last one
+  std::vector<std::size_t> ends_;    // where each indexed line's text ends
   int count_ = 0;
 };
 

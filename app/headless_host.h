@@ -22,6 +22,9 @@ class HeadlessHost : public BatchHost {
 
   int DataLineCount() const override { return data_.LineCount(); }
   std::string DataLine(int index) const override { return data_.Line(index); }
+  std::string_view DataLineView(int index, std::string&) const override {
+    return data_.LineView(index);
+  }
   std::string NPctilesText() const override { return nPctilesText_; }
   std::string SOA1Text() const override { return "0"; }
   std::string SOA2Text() const override { return "0"; }

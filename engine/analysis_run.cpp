@@ -34,18 +34,24 @@ void NextToken(std::string_view& line, std::string_view& token) {
 
 void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
   ++state.DataLineIndex;
-  std::string text = host.DataLine(state.DataLineIndex);
-  TabsToBlanks(text);
+  std::string scratch;
+  const std::string_view line = host.DataLineView(state.DataLineIndex, scratch);
+  // Tokens are separated by blanks and tabs; a line of none (or of blanks only) reads as
+  // one empty token, which is not a number.
+  auto separator = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t end = line.size();
+  while (end > 0 && separator(line[end - 1])) --end;
+  std::size_t pos = 0;
   nValues = 0;
-  std::string_view work = text;
-  while (!work.empty() && work.back() == ' ') work.remove_suffix(1);
-  const std::string lineNumber = std::to_string(state.DataLineIndex + 1);
   do {
     ++nValues;
-    TrimLeadingBlanks(work);
-    std::string_view token;
-    NextToken(work, token);
+    while (pos < end && separator(line[pos])) ++pos;
+    std::size_t stop = pos;
+    while (stop < end && !separator(line[stop])) ++stop;
+    const std::string_view token = line.substr(pos, stop - pos);
+    pos = stop;
     if (nValues > MaxRT) {
+      const std::string lineNumber = std::to_string(state.DataLineIndex + 1);
       state.ErrorCode = ErrIllegalNumber;
       RecordFailure(
           state,
@@ -58,6 +64,7 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
     }
     const auto value = TryTextToReal(token, state.Separators);
     if (!value) {
+      const std::string lineNumber = std::to_string(state.DataLineIndex + 1);
       state.ErrorCode = ErrIllegalNumber;
       RecordFailure(
           state,
@@ -70,7 +77,7 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
       return;
     }
     values[nValues] = *value;
-  } while (!work.empty());
+  } while (pos < end);
 }
 
 void ComputeSubject(RunState& state, Host& host, int s) {

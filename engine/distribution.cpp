@@ -1,5 +1,7 @@
 #include "engine/distribution.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/host.h"
@@ -88,19 +90,54 @@ double CdfValue(TDistribution& dist, int t) {
   return value;
 }
 
+namespace {
+
+// The smallest and largest value when every value is a whole millisecond from 0 to MaxRT
+// (a negative zero excluded: only the comparison sort keeps its sign).
+bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
+  lo = MaxRT;
+  hi = 0;
+  for (int k = 1; k <= n; ++k) {
+    const double v = values[k];
+    if (!(v >= 0.0 && v <= MaxRT) || v != std::floor(v) || std::signbit(v)) return false;
+    const int ms = static_cast<int>(v);
+    lo = std::min(lo, ms);
+    hi = std::max(hi, ms);
+  }
+  return n > 0;
+}
+
+}  // namespace
+
 void TabulateDistribution(TDistribution& dist, Host& host) {
   const int n = dist.NValues;
-  ShellSort(dist.Values, n);
-
   int nd = 0;
-  for (int k = 1; k <= n; ++k) {
-    const double v = dist.Values[k];
-    if (k == 1 || v != dist.Values[k - 1]) {
+  int lo = 0, hi = 0;
+  // Counting pays where the range is not much wider than the sample.
+  if (WholeMilliseconds(dist.Values, n, lo, hi) && hi - lo < 8 * n + 64) {
+    std::fill(dist.Count + lo, dist.Count + hi + 1, 0);
+    for (int k = 1; k <= n; ++k) ++dist.Count[static_cast<int>(dist.Values[k])];
+    int k = 1;
+    for (int ms = lo; ms <= hi; ++ms) {
+      const int count = dist.Count[ms];
+      if (count == 0) continue;
       ++nd;
-      dist.Freq[nd] = 1;
-      dist.Distinct[nd] = v;
-    } else {
-      ++dist.Freq[nd];
+      dist.Distinct[nd] = ms;
+      dist.Freq[nd] = count;
+      std::fill(dist.Values + k, dist.Values + k + count, static_cast<double>(ms));
+      k += count;
+    }
+  } else {
+    std::sort(dist.Values + 1, dist.Values + n + 1);
+    for (int k = 1; k <= n; ++k) {
+      const double v = dist.Values[k];
+      if (k == 1 || v != dist.Values[k - 1]) {
+        ++nd;
+        dist.Freq[nd] = 1;
+        dist.Distinct[nd] = v;
+      } else {
+        ++dist.Freq[nd];
+      }
     }
   }
   dist.NDistinct = nd;

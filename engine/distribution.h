@@ -19,6 +19,7 @@ struct TDistribution {
   std::uint32_t CdfStamp[MaxRT + 1];
   std::uint32_t Generation = 0;
   int Freq[MaxRT + 1];     // count of each distinct value
+  int Count[MaxRT + 1];    // scratch of the counting sort, by whole millisecond
   int CumFreq[MaxRT + 1];  // running counts, CumFreq[0] = 0
   int NDistinct = 0;
   int NValues = 0;
@@ -28,7 +29,9 @@ struct TDistribution {
 // Sorts values[1..n] ascending in place (Shell sort, increments 2^k - 1).
 void ShellSort(double* values, int n);
 
-// Sorts the sample and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
+// Sorts the sample (by counting where every value is a whole millisecond of the tables and
+// the range is not much wider than the sample, otherwise by comparison: the same order either
+// way) and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
 // sample replaces the old one. A sample whose table would not reach probability 1.0 by MaxRT
 // (a value of MaxRT or more) shows the fatal message and ends the process through the host.
 void TabulateDistribution(TDistribution& dist, Host& host);

@@ -15,6 +15,11 @@ class Host {
   // Data lines (read only): count ignores one final line break; index counts from 0.
   virtual int DataLineCount() const = 0;
   virtual std::string DataLine(int index) const = 0;
+  // The same line as a view, valid until the next call; `scratch` may hold it.
+  virtual std::string_view DataLineView(int index, std::string& scratch) const {
+    scratch = DataLine(index);
+    return scratch;
+  }
 
   // Settings texts.
   virtual std::string NPctilesText() const = 0;
