@@ -1,8 +1,10 @@
 #include "app/desktop_module.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <string>
 
 #include "app/text_file.h"
 #include "engine/message_text.h"
@@ -12,32 +14,45 @@ namespace quellon {
 namespace {
 
 // The folder of the running program, from which the build and an installation place the
-// module.
-QString ProgramDir(const char* programPath) {
-#if defined(Q_OS_LINUX)
-  const QFileInfo self(QStringLiteral("/proc/self/exe"));
-  if (self.exists()) return QFileInfo(self.canonicalFilePath()).absolutePath();
-#endif
-  return QFileInfo(QFile::decodeName(programPath)).absolutePath();
+// modules.
+std::string ProgramDir(const char* programPath) {
+  char resolved[PATH_MAX];
+  std::string path;
+  if (::realpath("/proc/self/exe", resolved) != nullptr)
+    path = resolved;
+  else if (programPath != nullptr && ::realpath(programPath, resolved) != nullptr)
+    path = resolved;
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-QFunctionPointer Resolve(const char* programPath, const char* symbol, std::string& error) {
-  static QLibrary* library = nullptr;
-  if (library == nullptr) {
-    // Beside the program (the build), where an installation puts it relative to the
-    // program, then the library search path.
-    const QDir dir(ProgramDir(programPath));
-    library = new QLibrary(dir.filePath(QStringLiteral("quellon_desktop")));
-    if (!library->load()) {
-      library->setFileName(dir.filePath(QStringLiteral(QUELLON_MODULE_RELDIR "/quellon_desktop")));
-      if (!library->load()) {
-        library->setFileName(QStringLiteral("quellon_desktop"));
-        library->load();
-      }
-    }
+}  // namespace
+
+void* LoadModule(const char* programPath, const std::string& name, std::string& error) {
+  const std::string dir = ProgramDir(programPath);
+  const std::string file = "lib" + name + ".so";
+  for (const std::string& candidate :
+       {dir + "/" + file, dir + "/" QUELLON_MODULE_RELDIR "/" + file, file}) {
+    if (void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    if (const char* reason = ::dlerror()) error = reason;
   }
-  QFunctionPointer f = library->isLoaded() ? library->resolve(symbol) : nullptr;
-  if (f == nullptr) error = library->errorString().toStdString();
+  return nullptr;
+}
+
+namespace {
+
+using Function = void (*)();
+
+Function Resolve(const char* programPath, const char* symbol, std::string& error) {
+  static void* library = nullptr;
+  static std::string loadError;
+  if (library == nullptr) library = LoadModule(programPath, "quellon_desktop", loadError);
+  if (library == nullptr) {
+    error = "Cannot load library quellon_desktop: " + loadError;
+    return nullptr;
+  }
+  auto f = reinterpret_cast<Function>(::dlsym(library, symbol));
+  if (f == nullptr) error = std::string("Cannot resolve symbol ") + symbol + " in quellon_desktop";
   return f;
 }
 

@@ -19,6 +19,11 @@ using QuellonWriteGroupFigure = void (*)(const quellon::RunState* state,
 
 namespace quellon {
 
+// Loads a module (libNAME.so) beside the program (the build), where an installation puts it
+// relative to the program, or from the library search path; nothing, with the reason, when
+// none loads.
+void* LoadModule(const char* programPath, const std::string& name, std::string& error);
+
 // Loads the module once; nothing when it cannot be found or loaded (the reason in `error`).
 QuellonRunDesktop LoadRunDesktop(const char* programPath, std::string& error);
 int (*LoadProbeScreen(const char* programPath, std::string& error))(int);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   // The usage and the version are printed before anything else, with or without a screen.
   if (const auto request = quellon::InformationRequest(params))
     return quellon::PrintInformation(*request, stdout);
-  g_runState.Separators = quellon::SystemRegional();
+  g_runState.Separators = quellon::SystemRegional(program);
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code.
   if (!quellon::HasScreen()) {

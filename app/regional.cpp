@@ -1,16 +1,49 @@
 #include "app/regional.h"
 
-#include <QLocale>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/desktop_module.h"
 
 namespace quellon {
 
-Regional SystemRegional() {
-  const QLocale locale = QLocale::system();
-  Regional r;
-  const QString dec = locale.decimalPoint();
-  r.DecimalSeparator = dec.isEmpty() ? std::string(".") : dec.toStdString();
-  r.ThousandsSeparator = locale.groupSeparator().toStdString();
-  return r;
+namespace {
+
+// The locale name that decides numbers, as the toolkit reads it: LC_ALL, then LC_NUMERIC,
+// then LANG.
+std::string_view NumericLocaleName() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+bool IsCLocale(std::string_view name) {
+  return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
+}  // namespace
+
+Regional SystemRegional(const char* programPath) {
+  // The C locale's separators (the toolkit's: a period and a comma) need no toolkit, so a
+  // batch run in the C locale, as scripts and clusters run it, loads none.
+  Regional regional;
+  if (IsCLocale(NumericLocaleName())) return regional;
+  std::string error;
+  void* module = LoadModule(programPath, "quellon_regional", error);
+  using Ask = int (*)(char*, int, char*, int);
+  const auto ask =
+      module ? reinterpret_cast<Ask>(::dlsym(module, "quellon_system_regional")) : nullptr;
+  char decimal[16] = {}, thousands[16] = {};
+  if (ask != nullptr && ask(decimal, sizeof decimal, thousands, sizeof thousands) == 0) {
+    regional.DecimalSeparator = decimal;
+    regional.ThousandsSeparator = thousands;
+  }
+  return regional;
 }
 
 }  // namespace quellon

@@ -1,14 +1,12 @@
 #include "app/screen.h"
 
-#include <QByteArray>
-#include <QLibrary>
-#include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#if !defined(Q_OS_WIN)
+#if !defined(_WIN32)
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +15,7 @@
 namespace quellon {
 
 bool HasScreen() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+#if defined(_WIN32) || defined(__APPLE__)
   return true;
 #else
   auto set = [](const char* name) {
@@ -33,29 +31,33 @@ bool HasScreen() {
 #endif
 }
 
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#if !defined(_WIN32) && !defined(__APPLE__)
 namespace {
 
 // The common case, tested in this process at the cost of one connection: the toolkit will
 // use X11 and an X server answers at DISPLAY. The test uses the library the toolkit's X11
 // plugin connects with, so display names and authorisation are read the same way.
 bool X11ScreenAnswers() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && platform != "xcb") return false;
-  if (qgetenv("DISPLAY").isEmpty()) return false;
-  QLibrary xcb(QStringLiteral("xcb"), 1);
-  if (!xcb.load()) return false;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0' && std::strcmp(platform, "xcb") != 0) return false;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (xcb == nullptr) return false;
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
-  const auto connect = reinterpret_cast<Connect>(xcb.resolve("xcb_connect"));
-  const auto hasError = reinterpret_cast<HasError>(xcb.resolve("xcb_connection_has_error"));
-  const auto disconnect = reinterpret_cast<Disconnect>(xcb.resolve("xcb_disconnect"));
-  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return false;
-  void* connection = connect(nullptr, nullptr);
-  if (connection == nullptr) return false;
-  const bool answers = hasError(connection) == 0;
-  disconnect(connection);
+  const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+  const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+  bool answers = false;
+  if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+    if (void* connection = connect(nullptr, nullptr)) {
+      answers = hasError(connection) == 0;
+      disconnect(connection);
+    }
+  }
+  ::dlclose(xcb);
   return answers;
 }
 
@@ -63,7 +65,7 @@ bool X11ScreenAnswers() {
 #endif
 
 bool ScreenOpens(ScreenProbe probe, std::string& reason) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+#if defined(_WIN32) || defined(__APPLE__)
   (void)probe;
   (void)reason;
   return true;

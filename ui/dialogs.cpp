@@ -128,7 +128,7 @@ std::optional<FigureOptions> QtDialogs::AskFigureOptions(QWidget* parent,
 
 std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
     QWidget* parent, const PermutationSettings& initial) {
-  const Regional regional = SystemRegional();
+  const Regional regional = QtSystemRegional();
   auto real = [&](double v) {
     return QString::number(v, 'g', 17)
         .replace('.', QString::fromStdString(regional.DecimalSeparator));
