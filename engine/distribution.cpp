@@ -62,6 +62,7 @@ double CdfAt(TDistribution& dist, double t) {
 
 double CdfValue(TDistribution& dist, int t) {
   if (t <= 0) return 0.0;
+  if (t >= dist.TableFrom && t <= dist.TableTo) return dist.Cdf[t];
   const double* D = dist.Distinct;
   const int ND = dist.NDistinct;
   const double td = t;
@@ -150,6 +151,25 @@ void TabulateDistribution(TDistribution& dist, Host& host) {
   if (++dist.Generation == 0) {
     for (std::uint32_t& stamp : dist.CdfStamp) stamp = 0;
     dist.Generation = 1;
+  }
+  dist.TableFrom = 1;
+  dist.TableTo = 0;
+  // Over a range not much wider than the sample, the whole table at once: the milliseconds
+  // from the smallest to the largest value, each on the segment a search would find (the
+  // first whose right end is at or above it), so every entry is the value CdfValue computes.
+  if (nd >= 2 && dist.Distinct[nd] < MaxRT) {
+    const int from = static_cast<int>(std::max(1.0, std::ceil(dist.Distinct[1])));
+    const int to = static_cast<int>(std::floor(dist.Distinct[nd]));
+    if (from <= to && to - from < 8 * n + 256) {
+      int h = 1;
+      for (int t = from; t <= to; ++t) {
+        const double td = t;
+        while (dist.Distinct[h + 1] < td) ++h;
+        dist.Cdf[t] = SegmentValue(dist, h, td);
+      }
+      dist.TableFrom = from;
+      dist.TableTo = to;
+    }
   }
 
   // The table reaches 1.0 at the first millisecond above the largest value; that must be

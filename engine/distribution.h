@@ -18,6 +18,10 @@ struct TDistribution {
   double Cdf[MaxRT + 1];
   std::uint32_t CdfStamp[MaxRT + 1];
   std::uint32_t Generation = 0;
+  // When the sample's range is narrow enough, TabulateDistribution fills Cdf over it at once
+  // (TableFrom..TableTo) and CdfValue reads it without a search or a stamp.
+  int TableFrom = 1;
+  int TableTo = 0;
   int Freq[MaxRT + 1];     // count of each distinct value
   int Count[MaxRT + 1];    // scratch of the counting sort, by whole millisecond
   int CumFreq[MaxRT + 1];  // running counts, CumFreq[0] = 0
