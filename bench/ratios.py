@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Times commands side by side: R rounds, each running every command a few times through
+hyperfine (so a busy machine slows all alike), then the medians of all their runs, and the
+ratios the targets name.   ratios.py WORK_DIR ROUNDS   (commands from bench/run.sh's JSON)"""
+import json
+import statistics
+import subprocess
+import sys
+
+work, rounds = sys.argv[1], int(sys.argv[2])
+commands = json.load(open(f"{work}/commands.json"))
+times = {name: [] for name in commands}
+for r in range(rounds):
+    args = ["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", "3",
+            "--export-json", f"{work}/round.json"]
+    for name, command in commands.items():
+        args += ["-n", name, command]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    for result in json.load(open(f"{work}/round.json"))["results"]:
+        times[result["command"]] += result["times"]
+median = {name: statistics.median(t) * 1000 for name, t in times.items()}
+for name, ms in median.items():
+    print(f"median {ms:9.2f} ms  {name}")
+print()
+
+targets = [
+    # (what, numerator, denominator, bound, "<=" or ">=")
+    ("(d) against the floor (read + parse)", "d quellon", "d floor", 2.0, "<="),
+    ("(e) against the floor (read + split + parse)", "e quellon", "e floor", 1.5, "<="),
+    ("(a) numpy/scipy against quellon", "a numpy", "a quellon", 40.0, ">="),
+    ("(d) numpy/scipy against quellon", "d numpy", "d quellon", 15.0, ">="),
+    ("(e) pandas against quellon", "e pandas", "e quellon", 10.0, ">="),
+    ("(c) start-up against a static durable hello", "c quellon", "c hello", 2.5, "<="),
+    ("(b) 32 subjects against (c)", "b quellon", "c quellon", 1.3, "<="),
+]
+for what, num, den, bound, sense in targets:
+    if num not in median or den not in median:
+        continue
+    ratio = median[num] / median[den]
+    met = ratio <= bound if sense == "<=" else ratio >= bound
+    print(f"{what}: {ratio:6.2f}  (target {sense} {bound:g})  {'met' if met else 'MISSED'}")
