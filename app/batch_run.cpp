@@ -1,5 +1,7 @@
 #include "app/batch_run.h"
 
+#include "report/vertical_section.h"
+
 #include <stdexcept>
 
 #include "app/output_files.h"
@@ -47,6 +49,8 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
     if (const std::string note = SkippedLineNote(*table, cl.InputFileName); !note.empty())
       host.Note(note);
     if (const int few = table->FewTrialSubjects()) host.ShowMessage(FewTrialsWarning(few));
+    if (const std::string warning = CatchTrialsWarning(*table, cl.Import); !warning.empty())
+      host.Note(warning);
     if (!cl.RtUnitGiven) {
       if (const std::string warning = SecondsWarning(*table, state.Separators.DecimalSeparator);
           !warning.empty())
@@ -61,7 +65,8 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   // A table's study goes to the analysis as numbers; the data lines only where they are shown.
   const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
   const bool analysed = PrepareAnalysis(state, host, table && !host.ShowsData() ? &study : nullptr);
-  if (analysed) WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
+  AnalysisResult result;
+  if (analysed) result = WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
   host.SaveResultsFile(cl.OutputFileName);
   if (table && cl.SaveDataGiven) SaveFileBytes(cl.SaveDataFileName, table->DataText());
   if (table && cl.SummaryGiven) SaveFileBytes(cl.SummaryFileName, ImportSummaryCsv(*table));
@@ -69,6 +74,10 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   if (cl.CsvGiven) {
     SaveFileBytes(cl.CsvFileName,
                   analysed ? ResultsCsv(TakeSnapshot(state, "", labels)) : CsvHeader());
+  }
+  if (cl.VerticalCsvGiven) {
+    SaveFileBytes(cl.VerticalCsvFileName,
+                  analysed && result.vertical.Ran ? VerticalCsv(result) : VerticalCsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);

@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 26> Options = {{
+constexpr std::array<OptionSpec, 30> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -44,6 +44,11 @@ constexpr std::array<OptionSpec, 26> Options = {{
     {"-plotsize", 1},
     {"-plotdpi", 1},
     {"-plottitle", 1},
+    // The vertical test, and the catch trials of a trial table.
+    {"-vertical", 0},
+    {"-vpoints", 3},
+    {"-verticalcsv", 1},
+    {"-catch", 1},
 }};
 
 // The options whose value is the name of a file to write.
@@ -59,12 +64,13 @@ constexpr FileOption FileOptions[] = {
      &CommandLineState::CapacityPlotFileName},
     {"-savedata", &CommandLineState::SaveDataGiven, &CommandLineState::SaveDataFileName},
     {"-summary", &CommandLineState::SummaryGiven, &CommandLineState::SummaryFileName},
+    {"-verticalcsv", &CommandLineState::VerticalCsvGiven, &CommandLineState::VerticalCsvFileName},
 };
 
 bool IsTableOption(std::string_view name) {
   return name == "-conditions" || name == "-keep" || name == "-drop" || name == "-rtrange" ||
          name == "-rtunit" || name == "-skiprows" || name == "-decimal" || name == "-savedata" ||
-         name == "-summary";
+         name == "-summary" || name == "-catch";
 }
 
 const OptionSpec* FindOption(std::string_view text) {
@@ -106,6 +112,10 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.RtUnitGiven = false;
   cl.OptionValueErrors.clear();
   cl.Figure = FigureOptions{};
+  cl.VerticalGiven = false;
+  cl.VerticalCsvGiven = false;
+  state.VerticalWanted = false;
+  state.Vertical.Settings = VerticalSettings{};
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -214,6 +224,30 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         showIllegalParams();
     }
     if (p == "-grice") state.GriceWanted = true;
+    if (p == "-vertical") cl.VerticalGiven = true;
+    if (p == "-vpoints") {
+      const auto low = TryTextToReal(param(i + 1), state.Separators);
+      const auto high = TryTextToReal(param(i + 2), state.Separators);
+      const auto step = TryTextToReal(param(i + 3), state.Separators);
+      if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0) {
+        state.Vertical.Settings.Low = *low;
+        state.Vertical.Settings.High = *high;
+        state.Vertical.Settings.Step = *step;
+      } else {
+        figureValueErrors.push_back(
+            "Option -vpoints needs three numbers LO HI STEP with 0 < LO <= HI < 1 and STEP > 0, "
+            "not " +
+            Quoted(param(i + 1) + ' ' + param(i + 2) + ' ' + param(i + 3)) + ".");
+      }
+    }
+    if (p == "-catch") {
+      if (auto value = valuesAfter(i, 1)) {
+        cl.Import.catchValue = (*value)[0];
+      } else {
+        cl.Notices.push_back("Option -catch needs the condition value of catch trials.");
+        values = 0;
+      }
+    }
     if (p == "-capacity") state.CapacityWanted = true;
     for (const FileOption& option : FileOptions) {
       if (p != option.name) continue;
@@ -321,6 +355,12 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   }
   cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), figureValueErrors.begin(),
                               figureValueErrors.end());
+  // The vertical test takes the permutation test's count and seed when they are given.
+  if (cl.VerticalGiven || cl.VerticalCsvGiven) {
+    state.VerticalWanted = true;
+    if (cl.PermutationGiven) state.Vertical.Settings.Permutations = cl.Permutation.Permutations;
+    state.Vertical.Settings.Seed = cl.Permutation.Seed;
+  }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {
     for (const std::string& option : tableOptionsSeen)

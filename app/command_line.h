@@ -28,6 +28,9 @@ struct CommandLineState {
   bool CapacityPlotGiven = false;
   std::string CapacityPlotFileName;  // the C(t) figure of "-capacityplot"
   FigureOptions Figure;              // "-plotsize", "-plotdpi", "-plottitle": both figures
+  bool VerticalGiven = false;        // "-vertical": the vertical test (its settings in the state)
+  bool VerticalCsvGiven = false;
+  std::string VerticalCsvFileName;  // "-verticalcsv"
   // A trial table as the data file ("-table" and its options).
   bool TableGiven = false;
   ImportSettings Import;

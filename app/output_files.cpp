@@ -79,6 +79,8 @@ void CheckOutputFiles(const CommandLineState& cl) {
        "the capacity figure file"},
       {cl.SaveDataGiven, cl.SaveDataFileName, "saved data file", "the saved data file"},
       {cl.SummaryGiven, cl.SummaryFileName, "summary file", "the summary file"},
+      {cl.VerticalCsvGiven, cl.VerticalCsvFileName, "vertical test's CSV file",
+       "the vertical test's CSV file"},
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Output& out = outputs[i];

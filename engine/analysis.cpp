@@ -10,6 +10,7 @@
 #include "engine/host.h"
 #include "engine/limits.h"
 #include "engine/run_state.h"
+#include "engine/vertical_test.h"
 
 namespace quellon {
 
@@ -70,6 +71,8 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   run.CommandLineMode = true;
   run.GriceWanted = settings.grice;
   run.CapacityWanted = settings.capacity;
+  run.VerticalWanted = settings.vertical.has_value();
+  if (settings.vertical) run.Vertical.Settings = *settings.vertical;
   run.Separators.DecimalSeparator = settings.decimalSeparator;
   run.DataFileName = settings.dataFileName;
   run.NSubjects = static_cast<int>(study.subjects.size());
@@ -92,6 +95,7 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   run.SizeResultTables();
   run.ErrorCode = ErrNone;
   run.Capacity = CapacityResult{};
+  if (run.VerticalWanted) run.Vertical.P = VerticalPoints(run.Vertical.Settings);
   for (int s = 1; s <= run.NSubjects; ++s) {
     const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];
     const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
@@ -100,6 +104,10 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
       TDistribution& dist = *dists[c];
       if (!LoadSample(run, dist, *samples[c], s, ConditionNames[c]))
         return fail(run.FailureCause, run.FailureHelp);
+      if (c == 0) {
+        run.CatchTrials = subject.catchTrials.rts;
+        run.CatchOmissions = subject.catchTrials.omissions;
+      }
       try {
         TabulateDistribution(dist, host);
       } catch (const Stopped&) {

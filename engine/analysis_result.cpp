@@ -47,6 +47,7 @@ AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
       for (int i = 1; i <= n; ++i) snap.griceSubjects[s - 1].push_back(GriceBound(state, s, i));
   }
   if (state.CapacityWanted && state.Capacity.Ran) snap.capacity = state.Capacity;
+  if (state.VerticalWanted && state.Vertical.Ran) snap.vertical = state.Vertical;
   return snap;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/percentiles.h"
 #include "engine/permutation_test.h"
 #include "engine/text_to_number.h"
+#include "engine/vertical_test.h"
 
 namespace quellon {
 
@@ -81,8 +82,10 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
 }
 
 void ComputeSubject(RunState& state, Host& host, int s) {
-  // The capacity test needs the samples themselves, which the next subject replaces.
+  // The capacity test needs the samples themselves, which the next subject replaces, and so
+  // does the vertical test.
   if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
+  if (state.VerticalWanted) ComputeSubjectVertical(state, s);
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
     TSubjectResult& r = state.SubjectResults[s][i];
@@ -122,6 +125,8 @@ bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int 
     dist.Values[k + 1] = rts[k];
   }
   dist.NValues = static_cast<int>(rts.size());
+  const int c = condition == "X" ? 0 : condition == "Y" ? 1 : 2;
+  state.Omissions[c] = sample.omissions;
   return true;
 }
 
@@ -129,6 +134,10 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
   state.Capacity = CapacityResult{};
+  const VerticalSettings vertical = state.Vertical.Settings;
+  state.Vertical = VerticalResult{};
+  state.Vertical.Settings = vertical;
+  if (state.VerticalWanted) state.Vertical.P = VerticalPoints(vertical);
   static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
   // Subject by subject as the data arrive: a subject's warnings come before a later line's
   // message.
@@ -140,8 +149,15 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
         const StudySubject& subject = study->subjects[static_cast<size_t>(s) - 1];
         const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
         if (!LoadSample(state, *dist, *samples[c], s, Conditions[c])) return;
+        if (c == 0) {
+          state.CatchTrials = subject.catchTrials.rts;
+          state.CatchOmissions = subject.catchTrials.omissions;
+        }
       } else {
         ReadDataLine(state, host, dist->Values, dist->NValues);
+        state.Omissions[c] = 0;
+        state.CatchTrials.clear();
+        state.CatchOmissions = 0;
       }
       TabulateDistribution(*dist, host);
       if (state.ErrorCode > 0) return;
@@ -158,6 +174,7 @@ void ComputeResults(RunState& state, Host& host, const PermutationSettings* perm
   if (permutation) RunPermutationTest(state, host, *permutation);
   state.Grice = GriceResult{};
   if (state.GriceWanted) ComputeGriceBound(state);
+  if (state.VerticalWanted) FinishVerticalTest(state, host);
 }
 
 bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {

@@ -80,6 +80,14 @@ struct RunState {
   bool CapacityWanted = false;
   GriceResult Grice;        // by WriteResults
   CapacityResult Capacity;  // by ComputeAllSubjects, while each subject's samples are read
+  // The vertical test, when asked for (VerticalWanted with its settings), and what the
+  // current subject has beyond its samples: omissions of X, Y, XY, and catch trials (their
+  // RTs and their omissions). Data lines have none of them.
+  bool VerticalWanted = false;
+  VerticalResult Vertical;
+  double Omissions[3] = {0, 0, 0};
+  std::vector<double> CatchTrials;
+  double CatchOmissions = 0;
 };
 
 }  // namespace quellon

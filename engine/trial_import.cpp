@@ -271,6 +271,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), Trim(f.value)});
   std::array<std::string_view, 3> conditions;
   for (int c = 0; c < 3; ++c) conditions[c] = Trim(settings.conditionValues[c]);
+  const std::string_view catchValue = Trim(settings.catchValue);
 
   Regional period;
   period.DecimalSeparator = ".";
@@ -305,7 +306,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                            std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
                            "): this version can only handle a maximum of " +
                            std::to_string(MaxSubjects) + " subjects.");
-        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}});
+        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}});
         last = it->second;
       }
       subject = &result.subjects[static_cast<std::size_t>(last)];
@@ -323,7 +324,8 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     const std::string_view condition = cell(conditionCol);
     int c = 0;
     while (c < 3 && (condition.empty() || condition != conditions[c])) ++c;
-    if (c == 3) {
+    const bool catchRow = c == 3 && !catchValue.empty() && condition == catchValue;
+    if (c == 3 && !catchRow) {
       ++counts->otherConditions;
       continue;
     }
@@ -331,6 +333,21 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
       throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
     const std::string_view rtCell = cell(rtCol);
     const std::string_view rtText = RtCellText(rtCell);
+    if (catchRow) {
+      // A catch row: no response (an omission value), or a fast guess with its RT.
+      ++counts->catchTrials;
+      if (IsOmission(rtText)) continue;
+      const std::optional<double> guess =
+          ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+                 settings.rtInSeconds, period);
+      if (!guess || !(*guess < MaxRT))
+        throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                         " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
+                         " ms).");
+      ++counts->catchResponses;
+      if (buildLines) subject->catchRts.push_back(*guess);
+      continue;
+    }
     if (IsOmission(rtText)) {
       ++counts->omitted;
       ++subject->omittedBy[c];
@@ -400,6 +417,8 @@ std::string_view RtCellText(std::string_view cell) {
 void ImportCounts::Add(const ImportCounts& other) {
   for (int c = 0; c < 3; ++c) kept[c] += other.kept[c];
   omitted += other.omitted;
+  catchTrials += other.catchTrials;
+  catchResponses += other.catchResponses;
   outsideRange += other.outsideRange;
   filtered += other.filtered;
   otherConditions += other.otherConditions;
@@ -449,6 +468,9 @@ Study TrialImport::ToStudy() const {
       samples[c]->rts = s.rts[c];
       samples[c]->omissions = static_cast<int>(s.omittedBy[c]);
     }
+    subject.catchTrials.rts = s.catchRts;
+    subject.catchTrials.omissions =
+        static_cast<int>(s.counts.catchTrials - s.counts.catchResponses);
     study.subjects.push_back(std::move(subject));
   }
   return study;
@@ -465,6 +487,17 @@ std::string FewTrialsWarning(int subjects) {
   return std::to_string(subjects) + (subjects == 1 ? " subject has" : " subjects have") +
          " fewer than " + std::to_string(FewTrials) +
          " trials in a condition: percentile estimates are biased with few trials.";
+}
+
+std::string CatchTrialsWarning(const TrialImport& table, const ImportSettings& settings) {
+  if (settings.catchValue.empty()) return {};
+  const ImportCounts total = table.Total();
+  if (total.catchResponses > 0) return {};
+  return "Catch trials (condition " + Quoted(settings.catchValue) +
+         "): " + std::to_string(total.catchTrials) +
+         " kept, none with a response, so fast guesses cannot be corrected for. An accuracy "
+         "filter (-keep correct 1) often removes exactly these rows: a response in a catch "
+         "trial is an error.";
 }
 
 std::string SkippedLineNote(const TrialImport& table, std::string_view tableName) {

@@ -35,6 +35,8 @@ struct ImportSettings {
   std::string rtColumn;
   // The condition column's values for X, Y and XY.
   std::array<std::string, 3> conditionValues = {"X", "Y", "XY"};
+  // The condition value of catch trials (no target); empty: none are named.
+  std::string catchValue;
   std::vector<RowFilter> keep;  // a row is used only when every one holds
   std::vector<RowFilter> drop;  // a row is not used when any one holds
   bool rangeGiven = false;      // RTs outside [rtMin, rtMax] ms are not used
@@ -52,6 +54,8 @@ struct ImportCounts {
   long long outsideRange = 0;
   long long filtered = 0;         // removed by a keep or drop filter
   long long otherConditions = 0;  // a condition other than X, Y and XY, or none
+  long long catchTrials = 0;      // kept catch rows (responses and omissions)
+  long long catchResponses = 0;   // of them, with an RT: fast guesses
   void Add(const ImportCounts& other);
 };
 
@@ -61,6 +65,7 @@ struct ImportedSubject {
   // The kept RTs of X, Y and XY in ms, in the order of their rows (empty when not built).
   std::array<std::vector<double>, 3> rts;
   std::array<long long, 3> omittedBy = {0, 0, 0};  // omissions per condition
+  std::vector<double> catchRts;                    // RTs of catch trials (guesses)
   // The data line of condition c: each RT as the shortest text of its double, the decimal
   // separator as given.
   std::string Line(int c, const std::string& decimalSeparator) const;
@@ -109,6 +114,10 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
 // key) gives its first value, an empty list an empty text (an omission); other cells are
 // themselves.
 std::string_view RtCellText(std::string_view cell);
+
+// The warning when catch trials were named but none of them holds a response (so no fast
+// guesses can be corrected for); empty otherwise.
+std::string CatchTrialsWarning(const TrialImport& table, const ImportSettings& settings);
 
 // The warning for subjects with few trials; empty when there are none.
 std::string FewTrialsWarning(int subjects);

@@ -10,10 +10,9 @@
 #include "engine/subject_label.h"
 #include "report/analysis_snapshot.h"
 #include "report/format_fixed.h"
+#include "report/vertical_section.h"
 
 namespace quellon {
-
-namespace {
 
 // A p value of a section this program adds, in a field of `width`: below .0001 it reads
 // "< .0001" (never 0.0000), as a paper quotes it; the CSV keeps every digit.
@@ -23,6 +22,8 @@ std::string PValueText(double p, int width, std::string_view sep) {
   if (text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), ' ');
   return text;
 }
+
+namespace {
 
 constexpr size_t HeaderWidth = 45;
 constexpr size_t HeaderMinBreak = 22;
@@ -190,6 +191,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
   }
   if (r.griceRan) AppendGriceSection(r, out);
   if (r.capacity.Ran) AppendCapacitySection(r, out);
+  if (r.vertical.Ran) AppendVerticalSection(r, out);
   return out;
 }
 

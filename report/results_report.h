@@ -26,6 +26,10 @@ std::vector<std::string> ReportLines(const AnalysisResult& result);
 void AppendGriceSection(const AnalysisResult& result, std::vector<std::string>& lines);
 void AppendCapacitySection(const AnalysisResult& result, std::vector<std::string>& lines);
 
+// A p value of a section this program adds, in a field of `width`: below .0001 it reads
+// "< .0001" (never 0.0000), as a paper quotes it; the CSV keeps every digit.
+std::string PValueText(double p, int width, std::string_view decimalSeparator);
+
 // "Data file: " + name broken into lines of at most 45 characters, continuation lines
 // starting with "...". Characters, not bytes, are counted: a character outside ASCII is
 // one character and a break point, and is never split.

@@ -36,7 +36,8 @@ std::string DataLines(const Study& study) {
     for (const Sample* sample : {&subject.x, &subject.y, &subject.xy}) {
       for (size_t k = 0; k < sample->rts.size(); ++k) {
         std::snprintf(number, sizeof number, "%.17g", sample->rts[k]);
-        text += (k ? " " : "") + std::string(number);
+        if (k > 0) text += ' ';
+        text += number;
       }
       text += '\n';
     }
@@ -108,6 +109,12 @@ std::vector<Case> Cases() {
                    RandomStudy(9, 60, true, 3),
                    fractional,
                    {"-pcts", "7", "-soas", "-12.5", "3.25"}});
+  Settings vertical;
+  vertical.vertical = VerticalSettings{0.1, 0.4, 0.1, 10000, 9};
+  cases.push_back({"example study, vertical test",
+                   StudyOfFile(example),
+                   vertical,
+                   {"-vertical", "-vpoints", "0.1", "0.4", "0.1", "-seed", "9"}});
   Settings exact;
   exact.percentiles = 5;
   exact.permutation = PermutationSettings{100000, 0, 1, 1};
@@ -162,6 +169,11 @@ void ExpectSameNumbers(const AnalysisResult& a, const AnalysisResult& b) {
     EXPECT_EQ(a.capacity.Subjects[s].Curve.size(), b.capacity.Subjects[s].Curve.size());
   }
   EXPECT_EQ(a.capacity.Group.Z, b.capacity.Group.Z);
+  EXPECT_EQ(a.vertical.Ran, b.vertical.Ran);
+  EXPECT_EQ(a.vertical.Times, b.vertical.Times);
+  EXPECT_EQ(a.vertical.D, b.vertical.D);
+  EXPECT_EQ(a.vertical.T, b.vertical.T);
+  EXPECT_EQ(a.vertical.PFwer, b.vertical.PFwer);
 }
 
 TEST(LibraryTest, AnalyzeGivesTheBatchRunsNumbersReportAndCsv) {

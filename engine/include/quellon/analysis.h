@@ -49,6 +49,16 @@ struct PermutationSettings {
   std::uint64_t Seed = 1;
 };
 
+// The vertical test at fixed time points: the points are the quantiles p = Low, Low + Step,
+// ..., High of each subject's pooled RTs.
+struct VerticalSettings {
+  double Low = 0.05;
+  double High = 0.30;
+  double Step = 0.05;
+  int Permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
+  std::uint64_t Seed = 1;
+};
+
 struct Settings {
   int percentiles = 10;  // the points (i - 0.5) / percentiles, i = 1..percentiles
   double soaX = 0.0;     // ms; X and Y are shifted by their SOAs for the bound
@@ -56,6 +66,7 @@ struct Settings {
   bool grice = false;                              // also test the race model's lower (Grice) bound
   bool capacity = false;                           // also run the capacity test (UCIP, OR design)
   std::optional<PermutationSettings> permutation;  // the permutation test of the largest t
+  std::optional<VerticalSettings> vertical;        // the vertical test with defective CDFs
   // Progress of a long computation (done of total steps); returning false cancels it.
   std::function<bool(long long done, long long total)> progress;
   // For the report text only: the data file's name in its header ("" for none) and the
@@ -99,6 +110,21 @@ struct CapacityResult {
   CapacityStatistic Group;                // Stouffer's z over the subjects
 };
 
+// The vertical test: per subject and point the time and the difference d of the CDFs (with
+// the kill-the-twin correction when the subject has catch trials); per point the means, the
+// t over subjects and the family-wise p of the maximum-t permutation test.
+struct VerticalResult {
+  bool Ran = false;
+  bool Exact = false;
+  std::int64_t SignVectors = 0;
+  VerticalSettings Settings;
+  std::vector<double> P;                          // the probabilities p_k
+  std::vector<std::vector<double>> Times, D;      // [subject - 1][k]
+  std::vector<double> MeanTime, MeanD, T, PFwer;  // per point
+  double OverallP = 1.0;                          // the smallest family-wise p
+  int CatchSubjects = 0;  // subjects whose d has the kill-the-twin correction
+};
+
 struct AnalysisResult {
   // False when the analysis failed; then `failureCause` and `failureHelp` say why and what
   // helps, and no numbers below are filled.
@@ -126,6 +152,7 @@ struct AnalysisResult {
   std::vector<bool> griceSignificant;
   std::vector<std::vector<double>> griceSubjects;  // [subject - 1][point]
   CapacityResult capacity;                         // Ran is false when not asked for
+  VerticalResult vertical;                         // Ran is false when not asked for
   int NSubjects() const { return static_cast<int>(subjects.size()); }
 };
 

@@ -1,0 +1,190 @@
+#include "engine/vertical_test.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/host.h"
+#include "engine/percentiles.h"
+#include "engine/permutation_test.h"
+#include "engine/run_state.h"
+
+namespace quellon {
+
+double QuantileType4(const std::vector<double>& sorted, double p) {
+  const std::size_t n = sorted.size();
+  if (n == 0) return std::nan("");
+  const double np = static_cast<double>(n) * p;
+  if (np < 1.0) return sorted.front();
+  if (np >= static_cast<double>(n)) return sorted.back();
+  const auto j = static_cast<std::size_t>(std::floor(np));  // 1 <= j < n
+  const double g = np - static_cast<double>(j);
+  return sorted[j - 1] + g * (sorted[j] - sorted[j - 1]);
+}
+
+double DefectiveCdf(const std::vector<double>& sorted, double presented, double t) {
+  if (presented <= 0) return 0.0;
+  const auto atOrBelow = std::upper_bound(sorted.begin(), sorted.end(), t) - sorted.begin();
+  return static_cast<double>(atOrBelow) / presented;
+}
+
+// Why the catch trials enter as they do. Fast guesses are time-locked to the trial's onset
+// and equally likely in every condition and in catch trials, so condition c's defective CDF
+// holds them alongside the responses to its targets; the catch trials' CDF F_C estimates
+// the guesses alone (Eriksen 1988). Subtracting them from each condition, the race model
+// inequality for the responses to the targets reads, with X presented at SOA X and Y at SOA Y
+// (X and Y shifted as the bound shifts them):
+//   F_XY(t) - F_C(t) <= [F_X(t - sX) - F_C(t - sX)] + [F_Y(t - sY) - F_C(t - sY)],
+// that is d(t) = F_XY(t) - F_X'(t) - F_Y'(t) + F_C(t - sX) + F_C(t - sY) - F_C(t) <= 0.
+// With sX = 0 the F_C(t) terms cancel and it is Gondan & Heckel's (2008)
+//   F_XY(t) + F_C(t - sY) <= F_X(t) + F_Y(t - sY).
+void VerticalDifferences(const VerticalSubject& subject, const std::vector<double>& points,
+                         double soaX, double soaY, std::vector<double>& times,
+                         std::vector<double>& d) {
+  std::vector<double> pooled;
+  pooled.reserve(subject.x.size() + subject.y.size() + subject.xy.size());
+  pooled.insert(pooled.end(), subject.x.begin(), subject.x.end());
+  pooled.insert(pooled.end(), subject.y.begin(), subject.y.end());
+  pooled.insert(pooled.end(), subject.xy.begin(), subject.xy.end());
+  std::sort(pooled.begin(), pooled.end());
+  const double nX = static_cast<double>(subject.x.size()) + subject.omittedX;
+  const double nY = static_cast<double>(subject.y.size()) + subject.omittedY;
+  const double nXY = static_cast<double>(subject.xy.size()) + subject.omittedXY;
+  const double nC = static_cast<double>(subject.catchTrials.size()) + subject.omittedCatch;
+  times.assign(points.size(), 0.0);
+  d.assign(points.size(), 0.0);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const double t = QuantileType4(pooled, points[k]);
+    times[k] = t;
+    double dk = DefectiveCdf(subject.xy, nXY, t) - DefectiveCdf(subject.x, nX, t) -
+                DefectiveCdf(subject.y, nY, t);
+    if (nC > 0) {
+      dk += DefectiveCdf(subject.catchTrials, nC, t - soaX) +
+            DefectiveCdf(subject.catchTrials, nC, t - soaY) -
+            DefectiveCdf(subject.catchTrials, nC, t);
+    }
+    d[k] = dk;
+  }
+}
+
+std::vector<double> VerticalPoints(const VerticalSettings& settings) {
+  std::vector<double> points;
+  if (!(settings.Step > 0) || !(settings.Low <= settings.High)) return points;
+  for (int k = 0;; ++k) {
+    // Rounded to 12 decimals, so 0.05 + 2 x 0.05 is 0.15 and not 0.15000000000000002.
+    const double p = std::round((settings.Low + k * settings.Step) * 1e12) / 1e12;
+    if (p > settings.High + 1e-9 * std::max(1.0, std::abs(settings.High))) break;
+    points.push_back(std::min(p, settings.High));
+    if (points.size() > 1000) break;
+  }
+  return points;
+}
+
+void ComputeSubjectVertical(RunState& state, int s) {
+  VerticalResult& v = state.Vertical;
+  auto sample = [](const TDistribution& dist, double shift) {
+    std::vector<double> values(dist.Values + 1, dist.Values + 1 + dist.NValues);
+    if (shift != 0.0)
+      for (double& value : values) value += shift;
+    return values;
+  };
+  const double sX = RoundShift(state.SOAX), sY = RoundShift(state.SOAY);
+  VerticalSubject subject;
+  subject.x = sample(state.DistX, sX);
+  subject.y = sample(state.DistY, sY);
+  subject.xy = sample(state.DistZ, 0.0);
+  subject.omittedX = state.Omissions[0];
+  subject.omittedY = state.Omissions[1];
+  subject.omittedXY = state.Omissions[2];
+  subject.catchTrials = state.CatchTrials;
+  std::sort(subject.catchTrials.begin(), subject.catchTrials.end());
+  subject.omittedCatch = state.CatchOmissions;
+  if (!subject.catchTrials.empty() || subject.omittedCatch > 0) ++v.CatchSubjects;
+  if (static_cast<int>(v.Times.size()) < s) {
+    v.Times.resize(static_cast<std::size_t>(s));
+    v.D.resize(static_cast<std::size_t>(s));
+  }
+  VerticalDifferences(subject, v.P, sX, sY, v.Times[static_cast<std::size_t>(s) - 1],
+                      v.D[static_cast<std::size_t>(s) - 1]);
+}
+
+namespace {
+
+// t of one point for the signs e: as the percentile permutation test forms it.
+double SignedT(const std::vector<double>& d, const std::vector<double>& e, double sumSquares) {
+  const int n = static_cast<int>(d.size());
+  double sum = 0.0;
+  for (int s = 0; s < n; ++s) sum += e[s] * d[s];
+  const double m = sum / n;
+  const double ss = sumSquares - n * (m * m);
+  return ss > 0 ? m / std::sqrt(ss / (n - 1)) * std::sqrt(static_cast<double>(n)) : 1000.0 * m;
+}
+
+}  // namespace
+
+void FinishVerticalTest(RunState& state, Host& host) {
+  VerticalResult& v = state.Vertical;
+  const int n = static_cast<int>(v.D.size());
+  const std::size_t points = v.P.size();
+  v.MeanTime.assign(points, 0.0);
+  v.MeanD.assign(points, 0.0);
+  v.T.assign(points, 0.0);
+  v.PFwer.assign(points, 1.0);
+  if (n == 0) return;
+  // Per point the subjects' d, contiguous.
+  std::vector<std::vector<double>> d(points, std::vector<double>(static_cast<std::size_t>(n)));
+  std::vector<double> sumSquares(points, 0.0);
+  for (std::size_t k = 0; k < points; ++k) {
+    double time = 0, dSum = 0;
+    for (int s = 0; s < n; ++s) {
+      d[k][static_cast<std::size_t>(s)] = v.D[static_cast<std::size_t>(s)][k];
+      time += v.Times[static_cast<std::size_t>(s)][k];
+      dSum += v.D[static_cast<std::size_t>(s)][k];
+      sumSquares[k] += v.D[static_cast<std::size_t>(s)][k] * v.D[static_cast<std::size_t>(s)][k];
+    }
+    v.MeanTime[k] = time / n;
+    v.MeanD[k] = dSum / n;
+  }
+  std::vector<double> e(static_cast<std::size_t>(n), 1.0);
+  for (std::size_t k = 0; k < points; ++k) v.T[k] = SignedT(d[k], e, sumSquares[k]);
+  if (n < 2 || points == 0) {
+    v.Ran = true;
+    return;
+  }
+  const std::int64_t K = v.Settings.Permutations;
+  v.Exact = n < 62 && (std::int64_t{1} << n) <= K;
+  const std::int64_t total = v.Exact ? (std::int64_t{1} << n) : K;
+  std::vector<std::int64_t> atLeast(points, 0);
+  std::uint64_t rng = v.Settings.Seed;
+  for (std::int64_t vector = 0; vector < total; ++vector) {
+    if (v.Exact) {
+      for (int s = 0; s < n; ++s) e[static_cast<std::size_t>(s)] = (vector >> s) & 1 ? -1.0 : 1.0;
+    } else if (vector > 0) {
+      for (int s = 0; s < n; ++s)
+        e[static_cast<std::size_t>(s)] = (SplitMix64(rng) >> 63) ? -1.0 : 1.0;
+    }
+    double largest = -INFINITY;
+    for (std::size_t k = 0; k < points; ++k)
+      largest = std::max(largest, SignedT(d[k], e, sumSquares[k]));
+    for (std::size_t k = 0; k < points; ++k) atLeast[k] += largest >= v.T[k];
+    if ((vector & 1023) == 1023) {
+      host.Progress(vector + 1, total);
+      if (host.Cancelled()) {
+        host.Progress(total, total);
+        host.ShowMessage(
+            "The vertical test was cancelled; the report has no vertical test section.");
+        v.Ran = false;
+        return;
+      }
+    }
+  }
+  host.Progress(total, total);
+  v.SignVectors = total;
+  v.OverallP = 1.0;
+  for (std::size_t k = 0; k < points; ++k) {
+    v.PFwer[k] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
+    v.OverallP = std::min(v.OverallP, v.PFwer[k]);
+  }
+  v.Ran = true;
+}
+
+}  // namespace quellon

@@ -1,0 +1,74 @@
+#include "report/vertical_section.h"
+
+#include "report/csv_export.h"
+#include "report/format_fixed.h"
+#include "report/results_report.h"
+
+namespace quellon {
+
+void AppendVerticalSection(const AnalysisResult& r, std::vector<std::string>& out) {
+  const VerticalResult& v = r.vertical;
+  const std::string_view sep = r.decimalSeparator;
+  auto fmt = [sep](double value, int width, int decimals) {
+    return FormatFixed(value, width, decimals, sep);
+  };
+  out.push_back("");
+  out.push_back("");
+  out.push_back("Vertical test at fixed times, maximum t over " + std::to_string(v.P.size()) +
+                " points (defective CDFs: omissions count):");
+  if (v.SignVectors > 0) {
+    out.push_back(
+        std::to_string(v.SignVectors) + " sign permutations (" +
+        (v.Exact ? std::string("exact") : "random, seed " + std::to_string(v.Settings.Seed)) + ")");
+  }
+  out.push_back(v.CatchSubjects > 0 ? "Kill-the-twin correction with the catch trials of " +
+                                          std::to_string(v.CatchSubjects) + " subjects"
+                                    : "No catch trials: no correction for fast guesses");
+  out.push_back("    p    Time        d       t  p(max)");
+  out.push_back("=====  ======  =======  ======  ======");
+  bool anySignificant = false;
+  for (std::size_t k = 0; k < v.P.size(); ++k) {
+    std::string row = fmt(v.P[k], 5, 3) + ' ' + fmt(v.MeanTime[k], 7, 2) + ' ' +
+                      fmt(v.MeanD[k], 8, 4) + ' ' + fmt(v.T[k], 7, 3) + ' ' +
+                      PValueText(v.PFwer[k], 7, sep);
+    if (v.SignVectors > 0 && v.PFwer[k] < 0.05) {
+      row += " !!";
+      anySignificant = true;
+    }
+    out.push_back(row);
+  }
+  out.push_back("");
+  if (v.SignVectors == 0) {
+    out.push_back("Conclusion: the test needs at least 2 subjects.");
+    return;
+  }
+  const std::string overall = PValueText(v.OverallP, 0, sep);
+  out.push_back(std::string(anySignificant
+                                ? "Conclusion: Significant violation, family-wise p"
+                                : "Conclusion: No significant violation, family-wise p") +
+                (overall[0] == '<' ? " " : " = ") + overall);
+}
+
+std::string VerticalCsvHeader() {
+  return "subject,label,p,time,d,t,p_fwer\r\n";
+}
+
+std::string VerticalCsv(const AnalysisResult& r) {
+  const VerticalResult& v = r.vertical;
+  std::string out = VerticalCsvHeader();
+  for (std::size_t s = 0; s < v.D.size(); ++s) {
+    const std::string label = s < r.labels.size() ? CsvField(r.labels[s]) : std::string();
+    for (std::size_t k = 0; k < v.P.size(); ++k) {
+      out += std::to_string(s + 1) + ',' + label + ',' + CsvNumber(v.P[k]) + ',' +
+             CsvNumber(v.Times[s][k]) + ',' + CsvNumber(v.D[s][k]) + ",,\r\n";
+    }
+  }
+  for (std::size_t k = 0; k < v.P.size(); ++k) {
+    out += "group,," + CsvNumber(v.P[k]) + ',' + CsvNumber(v.MeanTime[k]) + ',' +
+           CsvNumber(v.MeanD[k]) + ',' + CsvNumber(v.T[k]) + ',' +
+           (v.SignVectors > 0 ? CsvNumber(v.PFwer[k]) : std::string()) + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace quellon
