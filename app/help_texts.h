@@ -97,6 +97,9 @@ Options (from the third parameter on, matched exactly):
  -plotsize WxH         the figures' size in cm or in, e.g. 16x10cm (default 1000 x 700 pixels)
  -plotdpi N            the resolution of a PNG figure in dots per inch (default 96)
  -plottitle TEXT       the figures' title; "" for none (default: what they show)
+ -vertical             also run the vertical test at fixed times (defective CDFs, maximum t)
+ -vpoints LO HI STEP   the probabilities of its time points (default 0.05 0.30 0.05)
+ -verticalcsv FILE     also write the vertical test's table as CSV (implies -vertical)
 
 Which test when: the percentile test of the (Miller) bound looks for coactivation, Z faster
 than any race model allows; the Grice bound looks for the opposite, Z slower than the faster
@@ -239,6 +242,11 @@ inline constexpr std::string_view UsageText =
     "                        pixels)\n"
     "  -plotdpi N            resolution of a PNG figure in dots per inch, 50 to 1200 (default 96)\n"
     "  -plottitle TEXT       title of both figures, \"\" for none (default: what they show)\n"
+    "  -vertical             also run the vertical test at fixed times, omissions and catch\n"
+    "                        trials included (default: no)\n"
+    "  -vpoints LO HI STEP   its time points as quantiles of the pooled RTs (default 0.05 0.30 "
+    "0.05)\n"
+    "  -verticalcsv FILE     also write its table as CSV, implies -vertical (default: none)\n"
     "Trial tables (DATAFILE has a header row and one row per trial):\n"
     "  -table S C R          header texts of the subject, condition and RT columns (default: "
     "none)\n"
@@ -250,6 +258,8 @@ inline constexpr std::string_view UsageText =
     "  -skiprows N           lines before the header row (default: a first line without the\n"
     "                        header's delimiters is skipped)\n"
     "  -decimal comma|period the RT column's decimal separator (default: the column decides)\n"
+    "  -catch VALUE          condition value of catch trials, for the vertical test (default: "
+    "none)\n"
     "  -savedata FILE        also write the data lines made from the table (default: none)\n"
     "  -summary FILE         also write the import summary as CSV (default: none)\n"
     "Exit codes: 0 run completed (after a failed analysis the results file is empty and the\n"

@@ -47,6 +47,12 @@ void AppendVerticalSection(const AnalysisResult& r, std::vector<std::string>& ou
                                 ? "Conclusion: Significant violation, family-wise p"
                                 : "Conclusion: No significant violation, family-wise p") +
                 (overall[0] == '<' ? " " : " = ") + overall);
+  if (v.Exact) {
+    const double floor = 1.0 / static_cast<double>(v.SignVectors);
+    out.push_back("(An exact test of " + std::to_string(v.D.size()) +
+                  " subjects gives no p below 1/" + std::to_string(v.SignVectors) + " = " +
+                  FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
+  }
 }
 
 std::string VerticalCsvHeader() {

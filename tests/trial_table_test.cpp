@@ -452,3 +452,46 @@ TEST(TrialImportTest, HeaderAndDistinctValues) {
 
 }  // namespace
 }  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// Catch trials (-catch): a row with an RT is a fast guess, one with an omission value no
+// response; both count; the filters apply to them as to the other rows; omissions of X, Y and
+// XY are counted per condition; the study carries all of it to the analysis.
+TEST(TrialImportTest, CatchTrialsAndOmissions) {
+  const std::string table =
+      "subj,cond,rt,correct\n"
+      "s1,X,300,1\ns1,X,,1\ns1,Y,310,1\ns1,XY,290,1\ns1,XY,NA,1\n"
+      "s1,C,,1\ns1,C,180,0\ns1,C,None,1\ns1,C,220,0\n";
+  ImportSettings settings = Columns();
+  settings.catchValue = "C";
+  const TrialImport t = ImportTrialTable(table, settings, "t.csv", Regional{});
+  const ImportCounts& counts = t.subjects[0].counts;
+  EXPECT_EQ(counts.catchTrials, 4);
+  EXPECT_EQ(counts.catchResponses, 2);
+  EXPECT_EQ(counts.otherConditions, 0);
+  EXPECT_EQ(t.subjects[0].catchRts, (std::vector<double>{180, 220}));
+  EXPECT_EQ(t.subjects[0].omittedBy, (std::array<long long, 3>{1, 0, 1}));
+  const Study study = t.ToStudy();
+  EXPECT_EQ(study.subjects[0].catchTrials.rts, (std::vector<double>{180, 220}));
+  EXPECT_EQ(study.subjects[0].catchTrials.omissions, 2);
+  EXPECT_EQ(study.subjects[0].xy.omissions, 1);
+  EXPECT_EQ(CatchTrialsWarning(t, settings), "");
+  // Without -catch the rows are other conditions, as before.
+  const TrialImport plain = ImportTrialTable(table, Columns(), "t.csv", Regional{});
+  EXPECT_EQ(plain.subjects[0].counts.otherConditions, 4);
+  EXPECT_EQ(plain.subjects[0].counts.catchTrials, 0);
+  // An accuracy filter removes exactly the guesses: the warning says so.
+  settings.keep.push_back({"correct", "1"});
+  const TrialImport filtered = ImportTrialTable(table, settings, "t.csv", Regional{});
+  EXPECT_EQ(filtered.subjects[0].counts.catchTrials, 2);
+  EXPECT_EQ(filtered.subjects[0].counts.catchResponses, 0);
+  EXPECT_EQ(CatchTrialsWarning(filtered, settings),
+            "Catch trials (condition \"C\"): 2 kept, none with a response, so fast guesses "
+            "cannot be corrected for. An accuracy filter (-keep correct 1) often removes exactly "
+            "these rows: a response in a catch trial is an error.");
+}
+
+}  // namespace
+}  // namespace quellon
