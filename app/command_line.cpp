@@ -15,7 +15,7 @@ struct OptionSpec {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 30> Options = {{
+constexpr std::array<OptionSpec, 31> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -49,6 +49,7 @@ constexpr std::array<OptionSpec, 30> Options = {{
     {"-vpoints", 3},
     {"-verticalcsv", 1},
     {"-catch", 1},
+    {"-design", 1},
 }};
 
 // The options whose value is the name of a file to write.
@@ -113,6 +114,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.OptionValueErrors.clear();
   cl.Figure = FigureOptions{};
   cl.VerticalGiven = false;
+  state.CapacityAndDesign = false;
   cl.VerticalCsvGiven = false;
   state.VerticalWanted = false;
   state.Vertical.Settings = VerticalSettings{};
@@ -225,6 +227,13 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     if (p == "-grice") state.GriceWanted = true;
     if (p == "-vertical") cl.VerticalGiven = true;
+    if (p == "-design") {
+      const std::string design = param(i + 1);
+      if (design == "and" || design == "or")
+        state.CapacityAndDesign = design == "and";
+      else
+        figureValueErrors.push_back("Option -design needs and or or, not " + Quoted(design) + ".");
+    }
     if (p == "-vpoints") {
       const auto low = TryTextToReal(param(i + 1), state.Separators);
       const auto high = TryTextToReal(param(i + 2), state.Separators);

@@ -94,6 +94,7 @@ Options (from the third parameter on, matched exactly):
                        faster single target?
  -capacity             also run the capacity test (Houpt & Townsend's UCIP test, OR design)
  -capacityplot FILE    also write the capacity figure C(t): PNG, SVG or PDF by the extension
+ -design and|or        the task of the capacity test: OR (either target) or AND (both)
  -plotsize WxH         the figures' size in cm or in, e.g. 16x10cm (default 1000 x 700 pixels)
  -plotdpi N            the resolution of a PNG figure in dots per inch (default 96)
  -plottitle TEXT       the figures' title; "" for none (default: what they show)
@@ -238,6 +239,8 @@ inline constexpr std::string_view UsageText =
     "  -grice                also test the Grice (lower) bound of the race model (default: no)\n"
     "  -capacity             also run the capacity test, UCIP, OR design (default: no)\n"
     "  -capacityplot FILE    also write the capacity figure C(t), PNG, SVG or PDF (default: none)\n"
+    "  -design and|or        the capacity test's task: either target (or) or both (and)\n"
+    "                        (default or)\n"
     "  -plotsize WxH         size of both figures in cm or in, e.g. 16x10cm (default: 1000 x 700\n"
     "                        pixels)\n"
     "  -plotdpi N            resolution of a PNG figure in dots per inch, 50 to 1200 (default 96)\n"

@@ -71,6 +71,7 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   run.CommandLineMode = true;
   run.GriceWanted = settings.grice;
   run.CapacityWanted = settings.capacity;
+  run.CapacityAndDesign = settings.andDesign;
   run.VerticalWanted = settings.vertical.has_value();
   if (settings.vertical) run.Vertical.Settings = *settings.vertical;
   run.Separators.DecimalSeparator = settings.decimalSeparator;
@@ -95,6 +96,7 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   run.SizeResultTables();
   run.ErrorCode = ErrNone;
   run.Capacity = CapacityResult{};
+  run.Capacity.AndDesign = run.CapacityAndDesign;
   if (run.VerticalWanted) run.Vertical.P = VerticalPoints(run.Vertical.Settings);
   for (int s = 1; s <= run.NSubjects; ++s) {
     const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];

@@ -134,6 +134,7 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
   state.Capacity = CapacityResult{};
+  state.Capacity.AndDesign = state.CapacityAndDesign;
   const VerticalSettings vertical = state.Vertical.Settings;
   state.Vertical = VerticalResult{};
   state.Vertical.Settings = vertical;

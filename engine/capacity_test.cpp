@@ -86,6 +86,61 @@ CapacitySubject Capacity(const SortedSample (&samples)[3], std::size_t maxPoints
   return subject;
 }
 
+// The AND design (both targets must be detected), with the cumulative reverse hazards
+// K(t) = ln F(t), estimated as K(t) = -sum over values t_j > t of 1 / G(t_j), G(t_j) the count
+// of the sample's values at or below t_j: C_AND(t) = (K_X(t) + K_Y(t)) / K_XY(t), and the
+// UCIP-AND test with W(t_j) = G_XY (G_X + G_Y) / (G_XY + G_X + G_Y) at each value:
+// z = [-sum_XY W / G_XY + sum_X W / G_X + sum_Y W / G_Y] / sqrt(sum of (W / G)^2), every value
+// of every sample one term (tied values each once), as the OR test counts them.
+CapacitySubject CapacityAnd(const SortedSample (&samples)[3], std::size_t maxPoints) {
+  Ext numer = 0, var = 0;
+  struct Step {
+    double v;
+    double increment[3];  // d / G of each sample at this value
+  };
+  std::vector<Step> steps;
+  double total[3] = {0, 0, 0};
+  Merge(samples, [&](double v, const std::size_t n[3], const std::size_t d[3]) {
+    double g[3];
+    for (int k = 0; k < 3; ++k)
+      g[k] = static_cast<double>(samples[k].size - n[k] + d[k]);  // values at or below v
+    const double sum = g[0] + g[1] + g[2];
+    const double w = sum > 0 ? g[0] * (g[1] + g[2]) / sum : 0.0;
+    Step step{v, {0, 0, 0}};
+    for (int k = 0; k < 3; ++k) {
+      if (d[k] == 0) continue;
+      const double inverse = 1.0 / g[k];
+      const double term = w * inverse;
+      const double count = static_cast<double>(d[k]);
+      numer += static_cast<Ext>(k == 0 ? -count * term : count * term);
+      var += static_cast<Ext>(count * term * term);
+      step.increment[k] = count * inverse;
+      total[k] += step.increment[k];
+    }
+    steps.push_back(step);
+  });
+  CapacitySubject subject;
+  // K(t) at each value: minus the increments above it.
+  std::vector<CapacityPoint> curve;
+  double through[3] = {0, 0, 0};
+  for (const Step& step : steps) {
+    for (int k = 0; k < 3; ++k) through[k] += step.increment[k];
+    const double kXY = -(total[0] - through[0]);
+    const double kSingle = -(total[1] - through[1]) - (total[2] - through[2]);
+    if (kXY < 0 && kSingle < 0) curve.push_back({step.v, kSingle / kXY});
+  }
+  const std::size_t stride = maxPoints >= 2 && curve.size() > maxPoints
+                                 ? (curve.size() + maxPoints - 2) / (maxPoints - 1)
+                                 : 1;
+  for (std::size_t i = 0; i < curve.size(); ++i)
+    if (i % stride == 0 || i + 1 == curve.size()) subject.Curve.push_back(curve[i]);
+  if (var > 0) {
+    subject.Test.Z = static_cast<double>(numer / std::sqrt(var));
+    subject.Test.P = TwoSidedNormalP(subject.Test.Z);
+  }
+  return subject;
+}
+
 SortedSample Of(const std::vector<double>& v) {
   return {v.data(), v.size(), 0.0};
 }
@@ -96,6 +151,20 @@ CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<doubl
                            const std::vector<double>& y) {
   const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
   return Capacity(samples, 0).Test;
+}
+
+CapacityStatistic UcipAndTest(const std::vector<double>& z, const std::vector<double>& x,
+                              const std::vector<double>& y) {
+  const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
+  return CapacityAnd(samples, 0).Test;
+}
+
+std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,
+                                                  const std::vector<double>& x,
+                                                  const std::vector<double>& y,
+                                                  std::size_t maxPoints) {
+  const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
+  return CapacityAnd(samples, maxPoints).Curve;
 }
 
 std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
@@ -127,7 +196,9 @@ void ComputeSubjectCapacity(RunState& state, int s) {
   std::vector<CapacitySubject>& subjects = state.Capacity.Subjects;
   if (subjects.empty()) subjects.reserve(static_cast<std::size_t>(state.NSubjects));
   if (static_cast<int>(subjects.size()) < s) subjects.resize(static_cast<std::size_t>(s));
-  subjects[static_cast<std::size_t>(s) - 1] = Capacity(samples, MaxCurvePoints);
+  subjects[static_cast<std::size_t>(s) - 1] = state.Capacity.AndDesign
+                                                  ? CapacityAnd(samples, MaxCurvePoints)
+                                                  : Capacity(samples, MaxCurvePoints);
 }
 
 CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects) {

@@ -78,8 +78,9 @@ struct RunState {
   // Further analyses: asked for before PrepareAnalysis, results of the last run.
   bool GriceWanted = false;
   bool CapacityWanted = false;
-  GriceResult Grice;        // by WriteResults
-  CapacityResult Capacity;  // by ComputeAllSubjects, while each subject's samples are read
+  bool CapacityAndDesign = false;  // the capacity test of an AND task
+  GriceResult Grice;               // by WriteResults
+  CapacityResult Capacity;         // by ComputeAllSubjects, while each subject's samples are read
   // The vertical test, when asked for (VerticalWanted with its settings), and what the
   // current subject has beyond its samples: omissions of X, Y, XY, and catch trials (their
   // RTs and their omissions). Data lines have none of them.

@@ -14,7 +14,8 @@ CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted
   fig.decimalSeparator = snap.decimalSeparator;
   const int n = static_cast<int>(snap.capacity.Subjects.size());
   fig.highlighted = highlighted >= 1 && highlighted <= n ? highlighted : 0;
-  fig.title = "Capacity C(t) of " + std::to_string(n) + " subjects";
+  fig.title = std::string(snap.capacity.AndDesign ? "Capacity C_AND(t) of " : "Capacity C(t) of ") +
+              std::to_string(n) + " subjects";
   if (fig.highlighted > 0) {
     fig.title += ", subject " + std::to_string(fig.highlighted);
     fig.title += LabelSuffix(snap.labels, fig.highlighted);

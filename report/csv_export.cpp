@@ -29,6 +29,18 @@ std::string CsvHeader() {
   return std::string(Header) + "\r\n";
 }
 
+namespace {
+
+// The header of a result: an AND design's capacity columns say so.
+std::string HeaderOf(const AnalysisSnapshot& analysis) {
+  if (!analysis.capacity.AndDesign) return CsvHeader();
+  std::string header(Header);
+  header.replace(header.find("capacity_z,capacity_p"), 21, "capacity_and_z,capacity_and_p");
+  return header + "\r\n";
+}
+
+}  // namespace
+
 std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
@@ -47,7 +59,7 @@ std::string CsvNumber(double value) {
 }
 
 std::string ResultsCsv(const AnalysisSnapshot& analysis) {
-  std::string out = CsvHeader();
+  std::string out = HeaderOf(analysis);
   const int n = analysis.NSubjects();
   const PermutationResult& perm = analysis.permutation;
   const bool grice = analysis.griceRan;

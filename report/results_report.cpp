@@ -234,11 +234,19 @@ void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& ou
   };
   out.push_back("");
   out.push_back("");
-  out.push_back("Capacity test (Houpt & Townsend's UCIP test, OR design):");
-  out.push_back(
-      "z compares the redundant RTs with an unlimited-capacity independent "
-      "parallel model: z > 0 faster (super capacity), z < 0 slower (limited "
-      "capacity).");
+  if (c.AndDesign) {
+    out.push_back("Capacity test (Houpt & Townsend's UCIP test, AND design):");
+    out.push_back(
+        "z compares the redundant RTs with an unlimited-capacity independent "
+        "parallel model that needs both targets: z > 0 faster (super capacity), z < 0 slower "
+        "(limited capacity).");
+  } else {
+    out.push_back("Capacity test (Houpt & Townsend's UCIP test, OR design):");
+    out.push_back(
+        "z compares the redundant RTs with an unlimited-capacity independent "
+        "parallel model: z > 0 faster (super capacity), z < 0 slower (limited "
+        "capacity).");
+  }
   out.push_back("  Sub       z       p");
   out.push_back("=====  ======  ======");
   for (std::size_t s = 0; s < c.Subjects.size(); ++s)

@@ -184,3 +184,52 @@ TEST(CapacityTest, CoefficientMatchesItsDefinition) {
 
 }  // namespace
 }  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// AND design, worked on paper: XY = {100}, X = {100}, Y = {200}.
+// At 100: G_XY = 1, G_X = 1, G_Y = 0, W = 1 (1 + 0) / 2 = 1/2; XY adds -1/2, X +1/2, each 1/4
+// to the variance. At 200: G = 1, 1, 1, W = 2/3; Y adds +2/3 and 4/9.
+// z = (2/3) / sqrt(1/4 + 1/4 + 4/9) = (2/3) / sqrt(17/18).
+TEST(AndCapacityTest, WorkedByHand) {
+  const CapacityStatistic s = UcipAndTest({100}, {100}, {200});
+  EXPECT_NEAR(s.Z, (2.0 / 3) / std::sqrt(17.0 / 18), 1e-12);
+}
+
+// The same statistic and C_AND(t) counted directly: G(v) = values at or below v, every value
+// one term; K(t) = -sum over values above t of 1 / G.
+TEST(AndCapacityTest, AgreesWithDirectCounting) {
+  const std::vector<double> xy = {100, 200, 200, 260}, x = {150, 250, 310},
+                            y = {120, 200, 300, 330};
+  auto G = [](const std::vector<double>& s, double v) {
+    return static_cast<double>(std::count_if(s.begin(), s.end(), [&](double u) { return u <= v; }));
+  };
+  long double numer = 0, var = 0;
+  const std::vector<double>* samples[3] = {&xy, &x, &y};
+  for (int k = 0; k < 3; ++k) {
+    for (double v : *samples[k]) {
+      const double gxy = G(xy, v), gx = G(x, v), gy = G(y, v);
+      const double w = gxy * (gx + gy) / (gxy + gx + gy);
+      const double term = w / G(*samples[k], v);
+      numer += k == 0 ? -term : term;
+      var += term * term;
+    }
+  }
+  EXPECT_NEAR(UcipAndTest(xy, x, y).Z, static_cast<double>(numer / std::sqrt(var)), 1e-12);
+  auto K = [&](const std::vector<double>& s, double t) {
+    double sum = 0;
+    for (double v : s)
+      if (v > t) sum += 1.0 / G(s, v);
+    return -sum;
+  };
+  const std::vector<CapacityPoint> curve = AndCapacityCoefficient(xy, x, y);
+  ASSERT_FALSE(curve.empty());
+  for (const CapacityPoint& point : curve) {
+    const double c = (K(x, point.T) + K(y, point.T)) / K(xy, point.T);
+    EXPECT_NEAR(point.C, c, 1e-12) << point.T;
+  }
+}
+
+}  // namespace
+}  // namespace quellon

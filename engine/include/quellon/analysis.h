@@ -63,8 +63,9 @@ struct Settings {
   int percentiles = 10;  // the points (i - 0.5) / percentiles, i = 1..percentiles
   double soaX = 0.0;     // ms; X and Y are shifted by their SOAs for the bound
   double soaY = 0.0;
-  bool grice = false;                              // also test the race model's lower (Grice) bound
-  bool capacity = false;                           // also run the capacity test (UCIP, OR design)
+  bool grice = false;      // also test the race model's lower (Grice) bound
+  bool capacity = false;   // also run the capacity test (UCIP)
+  bool andDesign = false;  // the capacity test of an AND task (both targets must be detected)
   std::optional<PermutationSettings> permutation;  // the permutation test of the largest t
   std::optional<VerticalSettings> vertical;        // the vertical test with defective CDFs
   // Progress of a long computation (done of total steps); returning false cancels it.
@@ -106,6 +107,7 @@ struct CapacitySubject {
 
 struct CapacityResult {
   bool Ran = false;
+  bool AndDesign = false;                 // the AND test and C_AND(t); otherwise the OR design's
   std::vector<CapacitySubject> Subjects;  // subject s at s - 1
   CapacityStatistic Group;                // Stouffer's z over the subjects
 };
