@@ -108,6 +108,7 @@ class PlotTest : public QObject {
   void sizeResolutionAndTitleOfFigureFiles();
   void badFigureOptionsStopBeforeAnything();
   void saveDialogChoicesAndCaption();
+  void verticalTestFromTheMenuAndItsFigure();
 };
 
 void PlotTest::batchWritesPngOfTheRightSizeWithTheCurveColours() {
@@ -243,12 +244,13 @@ struct StudyAnalysis {
   NoDialogs dialogs;
   MainWindow main{*state, commandLine, dialogs, [](int) {}};
   PlotWindow plot{&main, dialogs};
-  explicit StudyAnalysis(bool grice) {
+  explicit StudyAnalysis(bool grice, bool vertical = false) {
     main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
     QFile study(StudyFile);
     if (study.open(QIODevice::ReadOnly))
       main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
     main.GriceBoundItem->setChecked(grice);
+    main.VerticalTestItem->setChecked(vertical);
     main.onAnalyze();
   }
 };
@@ -390,6 +392,38 @@ void PlotTest::saveDialogChoicesAndCaption() {
   plot.onSaveFigure();
   QMap<QString, int> lines;
   QVERIFY(!ReadSvg(dir.filePath("s3.svg"), lines).contains("subject 3 of 20"));
+}
+
+// Analysis > Vertical test adds its section to the report and its figure to the plot window:
+// the group's d at each point, the significant points starred, the chosen subject's d too.
+void PlotTest::verticalTestFromTheMenuAndItsFigure() {
+  StudyAnalysis analysis(false, true);
+  QVERIFY(analysis.main.RichEditResults->toPlainText().contains("Vertical test at fixed times"));
+  PlotWindow& plot = analysis.plot;
+  plot.ComboFigure->setCurrentIndex(2);
+  QVERIFY(plot.Figure->ShowsVertical());
+  QCOMPARE(plot.windowTitle(), QString("Plot: vertical test d(t) - All subjects (means)"));
+  const VerticalFigure& figure = plot.Figure->VerticalModel();
+  QVERIFY(!figure.empty);
+  QCOMPARE(figure.group.size(), 6u);
+  QCOMPARE(figure.marks.size(), 6u);  // examples/study.txt violates at every early point
+  plot.ComboSubject->setCurrentIndex(3);
+  QCOMPARE(plot.Figure->VerticalModel().subject.size(), 6u);
+  QTemporaryDir dir;
+  analysis.dialogs.name = dir.filePath("d.svg");
+  plot.onSaveFigure();
+  QMap<QString, int> lines;
+  QVERIFY(ReadSvg(dir.filePath("d.svg"), lines).contains("Vertical test: d(t) of 20 subjects"));
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    plot.show();
+    QTest::qWait(200);
+    plot.grab().save(QString::fromLocal8Bit(shots) + "/plot-vertical.png");
+  }
+  // Unticked, the next analysis has neither.
+  analysis.main.VerticalTestItem->setChecked(false);
+  analysis.main.onAnalyze();
+  QVERIFY(!analysis.main.RichEditResults->toPlainText().contains("Vertical test"));
+  QVERIFY(plot.Figure->VerticalModel().empty);
 }
 
 }  // namespace quellon

@@ -159,7 +159,10 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   analysis1->addSeparator();
   GriceBoundItem = analysis1->addAction(QStringLiteral("&Grice bound"));
   CapacityTestItem = analysis1->addAction(QStringLiteral("&Capacity test"));
-  for (auto [item, key] : {std::pair{GriceBoundItem, "grice"}, {CapacityTestItem, "capacity"}}) {
+  VerticalTestItem = analysis1->addAction(QStringLiteral("&Vertical test"));
+  for (auto [item, key] : {std::pair{GriceBoundItem, "grice"},
+                           {CapacityTestItem, "capacity"},
+                           {VerticalTestItem, "vertical"}}) {
     const QString name = QString::fromLatin1(key);
     item->setCheckable(true);
     item->setChecked(LoadMenuChoice(name));
@@ -487,6 +490,14 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   RichEditResults->setPlaceholderText(QString());
   state_.GriceWanted = GriceBoundItem->isChecked();
   state_.CapacityWanted = CapacityTestItem->isChecked();
+  // The vertical test with its defaults, and the permutation test's count and seed when the
+  // Permutation test dialog set them.
+  state_.VerticalWanted = VerticalTestItem->isChecked();
+  state_.Vertical.Settings = VerticalSettings{};
+  if (permutation) {
+    state_.Vertical.Settings.Permutations = permutation->Permutations;
+    state_.Vertical.Settings.Seed = permutation->Seed;
+  }
   bool succeeded = false;
   explanationShown_ = false;
   state_.SubjectLabels = subjectLabels_;

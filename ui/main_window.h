@@ -86,6 +86,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   QAction* PermutationTest;
   QAction* GriceBoundItem;    // checkable: the Grice bound's section in the next reports
   QAction* CapacityTestItem;  // checkable: the capacity test's section and figure
+  QAction* VerticalTestItem;  // checkable: the vertical test's section and figure
   QAction* FileExportCsv;
   QAction* HelpDataFileFormat;
   QAction* HelpExplanationOfResults;

@@ -10,6 +10,7 @@
 #include "ui/info_window.h"
 #include "ui/look.h"
 #include "ui/printing.h"
+#include "ui/vertical_painter.h"
 
 namespace quellon {
 
@@ -23,6 +24,16 @@ void FigureView::SetCapacityModel(CapacityFigure model) {
   update();
 }
 
+void FigureView::SetVerticalModel(VerticalFigure model) {
+  vertical_ = std::move(model);
+  update();
+}
+
+void FigureView::ShowVertical(bool vertical) {
+  showVertical_ = vertical;
+  update();
+}
+
 void FigureView::ShowCapacity(bool capacity) {
   showCapacity_ = capacity;
   update();
@@ -30,7 +41,11 @@ void FigureView::ShowCapacity(bool capacity) {
 
 void FigureView::PaintShown(QPainter& painter, const QRectF& area,
                             const std::optional<std::string>& title) const {
-  if (showCapacity_) {
+  if (showVertical_) {
+    VerticalFigure figure = vertical_;
+    if (title) figure.title = *title;
+    PaintVerticalFigure(painter, figure, area);
+  } else if (showCapacity_) {
     CapacityFigure figure = capacity_;
     if (title) figure.title = *title;
     PaintCapacityFigure(painter, figure, area);
@@ -42,7 +57,7 @@ void FigureView::PaintShown(QPainter& painter, const QRectF& area,
 }
 
 const std::string& FigureView::ShownTitle() const {
-  return showCapacity_ ? capacity_.title : model_.title;
+  return showVertical_ ? vertical_.title : showCapacity_ ? capacity_.title : model_.title;
 }
 
 void FigureView::SetMessage(const QString& message) {
@@ -74,7 +89,8 @@ PlotWindow::PlotWindow(QWidget* mainWindow, Dialogs& dialogs)
   ButtonPrintFigure->setGeometry(412, 8, 140, 28);
   ComboFigure = new QComboBox(this);
   ComboFigure->setGeometry(564, 8, 200, 28);
-  ComboFigure->addItems({QStringLiteral("CDFs and bounds"), QStringLiteral("Capacity C(t)")});
+  ComboFigure->addItems({QStringLiteral("CDFs and bounds"), QStringLiteral("Capacity C(t)"),
+                         QStringLiteral("Vertical test d(t)")});
   Figure = new FigureView(this);
   Figure->setGeometry(0, 44, FigureWidth, FigureHeight);
   ComboSubject->addItem(QStringLiteral("All subjects (means)"));
@@ -85,13 +101,16 @@ PlotWindow::PlotWindow(QWidget* mainWindow, Dialogs& dialogs)
   connect(ButtonPrintFigure, &QPushButton::clicked, this, [this] { onPrintFigure(); });
   connect(ComboFigure, &QComboBox::currentIndexChanged, this, [this] {
     Figure->ShowCapacity(ComboFigure->currentIndex() == 1);
+    Figure->ShowVertical(ComboFigure->currentIndex() == 2);
     UpdateCaption();
   });
 }
 
 void PlotWindow::UpdateCaption() {
   QString what;
-  if (Figure->ShowsCapacity())
+  if (Figure->ShowsVertical())
+    what = QStringLiteral("vertical test d(t)");
+  else if (Figure->ShowsCapacity())
     what = QStringLiteral("capacity coefficients C(t)");
   else if (Figure->Model().curves.size() > 4)
     what = QStringLiteral("CDFs, Miller and Grice bounds");
@@ -105,6 +124,7 @@ void PlotWindow::SetAnalysisFailed() {
   snapshot_.reset();
   Figure->SetModel(FigureModel{});
   Figure->SetCapacityModel(CapacityFigure{});
+  Figure->SetVerticalModel(VerticalFigure{});
   Figure->SetMessage(QStringLiteral("The last analysis failed: nothing to plot."));
 }
 
@@ -156,6 +176,7 @@ void PlotWindow::ComboSubjectChange() {
   Figure->SetModel(snapshot_ ? BuildFigure(*snapshot_, subject) : FigureModel{});
   // The capacity figure shows every subject, the chosen one highlighted.
   Figure->SetCapacityModel(snapshot_ ? BuildCapacityFigure(*snapshot_, subject) : CapacityFigure{});
+  Figure->SetVerticalModel(snapshot_ ? BuildVerticalFigure(*snapshot_, subject) : VerticalFigure{});
   UpdateCaption();
 }
 

@@ -10,6 +10,7 @@
 #include "app/figure_options.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
+#include "report/vertical_figure.h"
 #include "ui/dialogs.h"
 
 namespace quellon {
@@ -24,7 +25,12 @@ class FigureView : public QWidget {
   void SetCapacityModel(CapacityFigure model);
   const CapacityFigure& CapacityModel() const { return capacity_; }
   void ShowCapacity(bool capacity);
-  bool ShowsCapacity() const { return showCapacity_; }
+  bool ShowsCapacity() const { return showCapacity_ && !showVertical_; }
+  // The vertical test's figure, and whether it is shown.
+  void SetVerticalModel(VerticalFigure model);
+  const VerticalFigure& VerticalModel() const { return vertical_; }
+  void ShowVertical(bool vertical);
+  bool ShowsVertical() const { return showVertical_; }
   // Paints what is shown now, for a file or the printer; a title, when given, replaces the
   // figure's own.
   void PaintShown(QPainter& painter, const QRectF& area,
@@ -41,6 +47,8 @@ class FigureView : public QWidget {
   FigureModel model_;
   CapacityFigure capacity_;
   bool showCapacity_ = false;
+  VerticalFigure vertical_;
+  bool showVertical_ = false;
   QString message_;
 };
 
@@ -55,7 +63,7 @@ class PlotWindow : public QWidget {
   void ShowInFront();
 
   QComboBox* ComboSubject;
-  QComboBox* ComboFigure;  // "CDFs and bounds" or "Capacity C(t)"
+  QComboBox* ComboFigure;  // "CDFs and bounds", "Capacity C(t)" or "Vertical test d(t)"
   QPushButton* ButtonSaveFigure;
   QPushButton* ButtonPrintFigure;
   FigureView* Figure;

@@ -1,0 +1,49 @@
+#include "report/vertical_figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/subject_label.h"
+
+namespace quellon {
+
+VerticalFigure BuildVerticalFigure(const AnalysisSnapshot& snap, int subject) {
+  VerticalFigure fig;
+  const VerticalResult& v = snap.vertical;
+  if (!v.Ran || v.P.empty()) return fig;
+  fig.empty = false;
+  fig.decimalSeparator = snap.decimalSeparator;
+  const int n = static_cast<int>(v.D.size());
+  fig.title = "Vertical test: d(t) of " + std::to_string(n) + " subjects (means)";
+  double tLo = INFINITY, tHi = -INFINITY, dLo = 0, dHi = 0;
+  auto take = [&](double t, double d) {
+    tLo = std::min(tLo, t);
+    tHi = std::max(tHi, t);
+    dLo = std::min(dLo, d);
+    dHi = std::max(dHi, d);
+  };
+  for (std::size_t k = 0; k < v.P.size(); ++k) {
+    fig.group.push_back({v.MeanTime[k], v.MeanD[k]});
+    take(v.MeanTime[k], v.MeanD[k]);
+    if (v.SignVectors > 0 && v.PFwer[k] < 0.05) fig.marks.push_back(fig.group.back());
+  }
+  if (subject >= 1 && subject <= n) {
+    const auto s = static_cast<std::size_t>(subject) - 1;
+    for (std::size_t k = 0; k < v.P.size(); ++k) {
+      fig.subject.push_back({v.Times[s][k], v.D[s][k]});
+      take(v.Times[s][k], v.D[s][k]);
+    }
+    fig.title += ", subject " + std::to_string(subject) + LabelSuffix(snap.labels, subject);
+  }
+  if (tLo == tHi) {
+    tLo -= 10;
+    tHi += 10;
+  }
+  fig.x = NiceAxis(tLo, tHi);
+  // d = 0 is always in view, with room for the stars above the highest point.
+  const double span = std::max(dHi - dLo, 0.05);
+  fig.y = NiceAxis(dLo - 0.05 * span, dHi + 0.15 * span);
+  return fig;
+}
+
+}  // namespace quellon

@@ -1,0 +1,14 @@
+// The painting routine of the vertical test's figure: d(t) per point, stars, d = 0.
+#pragma once
+
+#include <QRectF>
+
+#include "report/vertical_figure.h"
+
+class QPainter;
+
+namespace quellon {
+
+void PaintVerticalFigure(QPainter& painter, const VerticalFigure& figure, const QRectF& area);
+
+}  // namespace quellon
