@@ -7,7 +7,7 @@ namespace quellon {
 namespace {
 
 void AppendRow(std::string& out, const std::string& subject, const std::string& label,
-               const ImportCounts& c, const TrialImport* table = nullptr) {
+               const ImportCounts& c, bool catchColumns, const TrialImport* table = nullptr) {
   out += subject;
   out += ',';
   out += CsvField(label);
@@ -23,18 +23,25 @@ void AppendRow(std::string& out, const std::string& subject, const std::string& 
   } else {
     out += ",,,";
   }
+  if (catchColumns)
+    out += ',' + std::to_string(c.catchTrials) + ',' + std::to_string(c.catchResponses);
   out += "\r\n";
 }
 
 }  // namespace
 
 std::string ImportSummaryCsv(const TrialImport& table) {
+  // The catch trials' columns only where catch trials were counted: other tables keep their
+  // summary as it was.
+  const bool catchColumns = table.Total().catchTrials > 0;
   std::string out =
       "subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,repeated_headers,"
-      "skipped_lines,encoding\r\n";
+      "skipped_lines,encoding";
+  out += catchColumns ? ",catch_trials,catch_responses\r\n" : "\r\n";
   for (std::size_t s = 0; s < table.subjects.size(); ++s)
-    AppendRow(out, std::to_string(s + 1), table.subjects[s].label, table.subjects[s].counts);
-  AppendRow(out, "total", "", table.Total(), &table);
+    AppendRow(out, std::to_string(s + 1), table.subjects[s].label, table.subjects[s].counts,
+              catchColumns);
+  AppendRow(out, "total", "", table.Total(), catchColumns, &table);
   return out;
 }
 
@@ -55,6 +62,13 @@ std::string ImportNotes(const TrialImport& table) {
     notes += " skipped.";
   }
   if (table.decimal == DecimalMark::Comma) notes += " RTs read with a decimal comma.";
+  const ImportCounts total = table.Total();
+  if (total.catchTrials > 0) {
+    notes += ' ';
+    notes += counted(total.catchTrials, " catch trial, ", " catch trials, ");
+    notes += counted(total.catchResponses, " with a response (a fast guess).",
+                     " with a response (fast guesses).");
+  }
   return notes;
 }
 

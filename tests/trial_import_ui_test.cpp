@@ -45,6 +45,7 @@ class TrialImportUiTest : public QObject {
   void settingsAreRememberedBetweenRuns();
   void dialogGuessesAndCounts();
   void dialogReadsTablesAsProgramsWriteThem();
+  void verticalTestSeesOmissionsAndCatchTrialsOfTheTable();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -245,6 +246,42 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   versuch.Decimal->setCurrentText("period");  // the decimal commas fit no period reading
   QVERIFY(!versuch.Importable());
   QCOMPARE(versuch.Settings().decimal, DecimalMark::Period);
+}
+
+// The window analyses the imported table's study while the data box holds its lines: the
+// omissions and catch trials reach the vertical test; edited data are data lines again.
+void TrialImportUiTest::verticalTestSeesOmissionsAndCatchTrialsOfTheTable() {
+  QTemporaryDir dir;
+  std::string rows = "participant,condition,rt\n";
+  for (int s = 1; s <= 4; ++s) {
+    for (int k = 0; k < 25; ++k) {
+      const std::string p = "P" + std::to_string(s);
+      rows += p + ",X," + std::to_string(400 + 7 * k + s) + "\n";
+      rows += p + ",Y," + std::to_string(410 + 7 * k + 2 * s) + "\n";
+      rows +=
+          p + ",XY," + (k % 10 == 0 ? std::string("NA") : std::to_string(360 + 6 * k + s)) + "\n";
+      if (k % 5 == 0) rows += p + ",catch," + (k % 10 == 0 ? std::string("") : "250") + "\n";
+    }
+  }
+  const QString table = dir.filePath("catch.csv");
+  Write(table, QByteArray::fromStdString(rows));
+  Program p;
+  ImportSettings settings = KeepCorrect();
+  settings.keep.clear();
+  settings.catchValue = "catch";
+  p.dialogs.importAnswers = {settings};
+  p.dialogs.openNames = {table};
+  p.main->onImportTable();
+  p.main->EditNPctiles->setText("4");
+  p.main->VerticalTestItem->setChecked(true);
+  p.main->onAnalyze();
+  QVERIFY2(p.Results().contains("Kill-the-twin correction with the catch trials of 4 subjects"),
+           qPrintable(p.Results()));
+  // Edited, the box holds data lines of its own: no catch trials, no omissions.
+  p.main->RichEditData->setPlainText(p.main->RichEditData->toPlainText() + "\n");
+  p.main->onAnalyze();
+  QVERIFY(p.Results().contains("No catch trials"));
+  p.main->VerticalTestItem->setChecked(false);
 }
 
 }  // namespace quellon

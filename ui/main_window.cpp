@@ -297,6 +297,7 @@ void MainWindow::onOpenData() {
 
 void MainWindow::LoadDataNamed(const QString& name) {
   LoadBox(RichEditData, ToUtf8(name));
+  importedStudy_.reset();
   state_.DataFileName = ToUtf8(name);
   subjectLabels_.clear();
   ClearResultsBox();
@@ -322,6 +323,10 @@ void MainWindow::ImportTableNamed(const QString& name) {
   StoreImportSettings(*settings);
   const TrialImport table = ImportTrialTable(bytes, *settings, fileName, state_.Separators);
   SetDataText(table.DataText());
+  // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
+  // analysed while the box still holds the table's data lines.
+  importedStudy_ = table.ToStudy();
+  importedText_ = RichEditData->toPlainText();
   state_.DataFileName = fileName;
   subjectLabels_ = table.Labels();
   ClearResultsBox();
@@ -333,6 +338,8 @@ void MainWindow::ImportTableNamed(const QString& name) {
   }
   if (const int few = table.FewTrialSubjects())
     dialogs_.Message(this, FromUtf8(FewTrialsWarning(few)));
+  if (const std::string warning = CatchTrialsWarning(table, *settings); !warning.empty())
+    dialogs_.Message(this, FromUtf8(warning));
 }
 
 RecentFiles& MainWindow::Recent() {
@@ -503,7 +510,8 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   state_.SubjectLabels = subjectLabels_;
   Guarded([&] {
     try {
-      if (!PrepareAnalysis(state_, *this)) return;
+      const bool imported = importedStudy_ && RichEditData->toPlainText() == importedText_;
+      if (!PrepareAnalysis(state_, *this, imported ? &*importedStudy_ : nullptr)) return;
     } catch (const std::exception& e) {
       // A settings text that is not a number: its error box, and the same words in the box.
       RecordFailure(state_, e.what(), {});

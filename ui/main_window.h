@@ -206,6 +206,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   QString importDialogName_;
   std::optional<ImportSettings> importSettings_;  // the import dialog's last settings
   std::vector<std::string> subjectLabels_;        // of the imported table; empty otherwise
+  std::optional<Study> importedStudy_;            // of the imported table
+  QString importedText_;                          // the data lines it filled the box with
   QProgressDialog* progress_ = nullptr;
 };
 

@@ -163,8 +163,16 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   grid->addWidget(SkipRows, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("Decimal separator of the RTs:"), this), 4, 2);
   grid->addWidget(Decimal, 4, 3);
+  CatchValue = new QComboBox(this);
+  CatchValue->setEditable(true);
+  CatchValue->setToolTip(
+      QStringLiteral("The condition value of catch trials (no target): their responses are "
+                     "fast guesses, which the vertical test corrects for."));
+  grid->addWidget(new QLabel(QStringLiteral("Catch trials (no target):"), this), 5, 2);
+  grid->addWidget(CatchValue, 5, 3);
   layout->addLayout(grid);
   LoadTable(initial);
+  CatchValue->setCurrentText(FromUtf8(initial.catchValue));
 
   layout->addWidget(new QLabel(QStringLiteral("Row filters (all keep filters must hold; any "
                                               "drop filter removes the row):"),
@@ -219,6 +227,7 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   connect(Decimal, &QComboBox::currentIndexChanged, this, recount);
   for (QComboBox* box : ConditionValues)
     connect(box, &QComboBox::currentTextChanged, this, recount);
+  connect(CatchValue, &QComboBox::currentTextChanged, this, recount);
   connect(Unit, &QComboBox::currentIndexChanged, this, recount);
   auto enableRange = [this] {
     RangeMin->setEnabled(RangeGiven->isChecked());
@@ -327,6 +336,13 @@ void TrialImportDialog::FillConditionValues(const std::array<std::string, 3>& wa
     else if (c < values.size())
       ConditionValues[c]->setCurrentIndex(c);
   }
+  // Catch trials: none unless chosen; the column's values are offered.
+  const QSignalBlocker block(CatchValue);
+  const QString catchValue = CatchValue->currentText();
+  CatchValue->clear();
+  CatchValue->addItem(QString());
+  CatchValue->addItems(values);
+  CatchValue->setCurrentText(values.contains(catchValue) ? catchValue : QString());
 }
 
 ImportSettings TrialImportDialog::Settings() const {
@@ -335,6 +351,7 @@ ImportSettings TrialImportDialog::Settings() const {
   s.conditionColumn = ToUtf8(ConditionColumn->currentText());
   s.rtColumn = ToUtf8(RtColumn->currentText());
   for (int c = 0; c < 3; ++c) s.conditionValues[c] = ToUtf8(ConditionValues[c]->currentText());
+  s.catchValue = ToUtf8(CatchValue->currentText().trimmed());
   s.rtInSeconds = Unit->currentIndex() == 1;
   s.skipRows = SkipRows->value();
   s.decimal = static_cast<DecimalMark>(Decimal->currentIndex());
@@ -381,6 +398,13 @@ void TrialImportDialog::Recount() {
                  .arg(c.otherConditions);
       if (t.repeatedHeaders > 0)
         text += QStringLiteral(" %1 repeated header row(s) skipped.").arg(t.repeatedHeaders);
+      if (!CatchValue->currentText().trimmed().isEmpty()) {
+        text += QStringLiteral(" Catch trials: %1, %2 with a response.")
+                    .arg(c.catchTrials)
+                    .arg(c.catchResponses);
+        if (const std::string warning = CatchTrialsWarning(t, Settings()); !warning.empty())
+          text += QLatin1Char(' ') + FromUtf8(warning);
+      }
       if (const int few = t.FewTrialSubjects())
         text += QLatin1Char(' ') + FromUtf8(FewTrialsWarning(few));
       importable_ = true;
@@ -404,6 +428,7 @@ ImportSettings LoadImportSettings() {
   s.conditionColumn = text("condition", "");
   s.rtColumn = text("rt", "");
   s.conditionValues = {text("x", "X"), text("y", "Y"), text("xy", "XY")};
+  s.catchValue = text("catch", "");
   s.rtInSeconds = settings.value(QStringLiteral("seconds"), false).toBool();
   s.decimal = static_cast<DecimalMark>(
       std::clamp(settings.value(QStringLiteral("decimal"), 0).toInt(), 0, 2));
@@ -427,6 +452,7 @@ void StoreImportSettings(const ImportSettings& s) {
   settings.setValue(QStringLiteral("x"), FromUtf8(s.conditionValues[0]));
   settings.setValue(QStringLiteral("y"), FromUtf8(s.conditionValues[1]));
   settings.setValue(QStringLiteral("xy"), FromUtf8(s.conditionValues[2]));
+  settings.setValue(QStringLiteral("catch"), FromUtf8(s.catchValue));
   settings.setValue(QStringLiteral("seconds"), s.rtInSeconds);
   settings.setValue(QStringLiteral("decimal"), static_cast<int>(s.decimal));
   settings.setValue(QStringLiteral("rangeGiven"), s.rangeGiven);

@@ -42,6 +42,7 @@ class TrialImportDialog : public QDialog {
   QComboBox* ConditionColumn;
   QComboBox* RtColumn;
   std::array<QComboBox*, 3> ConditionValues;  // X, Y, XY
+  QComboBox* CatchValue;                      // catch trials (no target); empty: none
   QComboBox* Unit;                            // "ms" or "s"
   QCheckBox* RangeGiven;
   QLineEdit* RangeMin;
