@@ -200,7 +200,18 @@ The capacity test (Analysis > Capacity test) is Houpt & Townsend's test of unlim
         2   3.492  0.0005  super capacity
       All   6.672 < .0001  super capacity
 
-z > 0 means the redundant RTs are faster than the UCIP model predicts (super capacity, where the race model inequality can be violated), z < 0 slower (limited capacity); with p of .05 or more the capacity counts as unlimited. The row All combines the subjects (Stouffer's z). The plot window shows each subject's capacity coefficient C(t).
+z > 0 means the redundant RTs are faster than the UCIP model predicts (super capacity, where the race model inequality can be violated), z < 0 slower (limited capacity); with p of .05 or more the capacity counts as unlimited. The row All combines the subjects (Stouffer's z). The plot window shows each subject's capacity coefficient C(t). With the AND design (both targets must be detected; -design and on the command line) the section says so and uses the reverse hazards.
+
+The vertical test (Analysis > Vertical test) compares the CDFs at fixed times instead of fixed percentiles, over all trials presented: omitted responses count (from a trial table), and catch trials (trials without a target, named in the import dialog) correct for fast guesses (kill-the-twin):
+
+    Vertical test at fixed times, maximum t over 6 points (defective CDFs: omissions count):
+    2000 sign permutations (random, seed 1)
+    No catch trials: no correction for fast guesses
+        p    Time        d       t  p(max)
+    =====  ======  =======  ======  ======
+    0.050  355.85   0.1175  13.816  0.0005 !!
+
+p: the quantile of each subject's pooled RTs that gives the subject's time point; Time: the mean of those times; d: the mean of F_XY - F_X - F_Y at them (with X and Y shifted by their SOAs, plus the catch trials' correction), positive where the redundant targets are faster than any race model allows; t: the t-test of d across subjects; p(max): the family-wise p of the maximum-t permutation test over the points, !! below .05. The plot window shows d(t).
 )TXT";
 
 // The window explaining why a percentile cannot be estimated.

@@ -410,7 +410,7 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   std::FILE* sink = std::tmpfile();
   auto batchState = std::make_unique<RunState>();
   QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000",
-                        "-seed", "1", "-grice", "-capacity"},
+                        "-seed", "1", "-grice", "-capacity", "-vertical"},
                        *batchState, sink, sink),
            0);
   std::fclose(sink);
@@ -432,7 +432,9 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
         QString("Time-based Summary Measure of Inequality Violation:"),
         QString("Permutation test of the largest t over percentiles 0.000 to 1.000:"),
         QString("Grice bound (race model, lower): is Z slower than the faster single target?"),
-        QString("Capacity test (Houpt & Townsend's UCIP test, OR design):")}) {
+        QString("Capacity test (Houpt & Townsend's UCIP test, OR design):"),
+        QString("Vertical test at fixed times, maximum t over 6 points (defective CDFs: "
+                "omissions count):")}) {
     QVERIFY2(report.contains(heading), qPrintable(heading));
     QVERIFY2(examples.contains(heading), qPrintable(heading));
   }
