@@ -32,6 +32,8 @@ targets = [
     ("(e) pandas against quellon", "e pandas", "e quellon", 10.0, ">="),
     ("(c) start-up against a static durable hello", "c quellon", "c hello", 2.5, "<="),
     ("(b) 32 subjects against (c)", "b quellon", "c quellon", 1.3, "<="),
+    ("vertical test (10000 vectors) against the permutation test (10000), (a)",
+     "a vertical test", "a permutation test", 2.0, "<="),
 ]
 for what, num, den, bound, sense in targets:
     if num not in median or den not in median:

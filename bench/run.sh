@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" hyperfine time python3-numpy \
   python3-scipy python3-pandas
 quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing \
-  floor_numbers floor_table hello_durable
+  floor_numbers floor_table hello_durable simulate_vertical
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,6 +47,8 @@ commands = {
     "e quellon": f"{q} {work}/e.csv {work}/out.txt {table}",
     "e floor": f"build/floor_table {work}/e.csv 8",
     "e pandas": f"{py} --table {work}/e.csv 10",
+    "a permutation test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -permutations 10000",
+    "a vertical test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -vertical",
 }
 if not quick:
     commands.update({
@@ -72,6 +74,9 @@ memory() {
 [ "${QUICK:-0}" = 1 ] || memory "$work/d.txt" -pcts 50
 # shellcheck disable=SC2086
 memory "$work/e.csv" $table_args
+
+echo "the vertical test's error rates and power (500 simulated studies):"
+build/simulate_vertical 500
 
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null
