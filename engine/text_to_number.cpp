@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/message_text.h"
+#include "engine/number_chars.h"
 
 namespace quellon {
 
@@ -124,13 +125,13 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
     plain = rewritten;
   }
   double value = 0.0;
-  const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (res.ec == std::errc::result_out_of_range) {
+  const ParseStatus status = ParseDouble(plain, value);
+  if (status == ParseStatus::OutOfRange) {
     // Too large for a double is not a number; too small rounds to zero.
     if (seenSignificant && firstDigitExp + exponent >= 0) return std::nullopt;
     return negative ? -0.0 : 0.0;
   }
-  if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) return std::nullopt;
+  if (status != ParseStatus::Ok) return std::nullopt;
   if (!std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }

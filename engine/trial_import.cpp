@@ -1,5 +1,7 @@
 #include "engine/trial_import.h"
 
+#include "engine/number_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -175,14 +177,13 @@ std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool secon
 void AppendValue(std::string& line, double value, const std::string& decimalSeparator) {
   // The shortest text that reads back as the same double: fixed, or with an exponent where
   // that is shorter (1e-300), so no RT cell grows into hundreds of digits.
-  char buffer[32];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const std::string text = ShortestDouble(value);
   if (!line.empty()) line += ' ';
-  for (const char* p = buffer; p != res.ptr; ++p) {
-    if (*p == '.')
+  for (const char c : text) {
+    if (c == '.')
       line += decimalSeparator;
     else
-      line += *p;
+      line += c;
   }
 }
 

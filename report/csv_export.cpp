@@ -1,5 +1,7 @@
 #include "report/csv_export.h"
 
+#include "engine/number_chars.h"
+
 #include <charconv>
 #include <initializer_list>
 
@@ -53,9 +55,7 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string CsvNumber(double value) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  return ShortestDouble(value);
 }
 
 std::string ResultsCsv(const AnalysisSnapshot& analysis) {

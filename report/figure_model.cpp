@@ -1,5 +1,7 @@
 #include "report/figure_model.h"
 
+#include "engine/number_chars.h"
+
 #include "engine/subject_label.h"
 
 #include <algorithm>
@@ -12,9 +14,7 @@ namespace {
 
 // A number in its shortest exact form, with the regional decimal separator.
 std::string ShortNumber(double v, const std::string& separator) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, res.ptr);
+  std::string s = ShortestDouble(v);
   const size_t point = s.find('.');
   if (point != std::string::npos) s.replace(point, 1, separator);
   return s;
