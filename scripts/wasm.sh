@@ -17,6 +17,6 @@ em++ -std=c++20 -O2 -ffp-contract=off -fno-fast-math -I. -Iengine/include \
   -DQUELLON_LIBRARY_VERSION="\"$version\"" "${sources[@]}" -o "$out/quellon.js" \
   -sMODULARIZE -sEXPORT_NAME=QuellonModule -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0 \
   -sENVIRONMENT=web,worker,node \
-  -sEXPORTED_FUNCTIONS=_quellon_analyze,_quellon_report,_quellon_messages,_quellon_csv,_quellon_status,_quellon_free,_malloc,_free \
+  -sEXPORTED_FUNCTIONS=_quellon_analyze,_quellon_report,_quellon_messages,_quellon_csv,_quellon_figure,_quellon_status,_quellon_free,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
 ls -l "$out"/quellon.js "$out"/quellon.wasm

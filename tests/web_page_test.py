@@ -89,6 +89,13 @@ try:
     if report != open(out, encoding="utf-8", newline="").read():
         failures.append("the page's report differs from the batch run's bytes")
     print(f"example analysed {evaluate('document.body.dataset.analysedMs')} ms after Analyze")
+    # The figure: an SVG with the four curves through the ten points, and stars.
+    curves = evaluate("[...document.querySelectorAll('#figure svg polyline.curve')]"
+                      ".map(c => c.getAttribute('class') + ':' + c.getAttribute('points').split(' ').length).join(',')")
+    if curves != "curve X:10,curve Y:10,curve XY:10,curve Bound:10":
+        failures.append(f"the figure's curves: {curves!r}")
+    if not evaluate("document.querySelectorAll('#figure svg text.star').length"):
+        failures.append("the figure has no stars")
 
     # Bad data: the batch run's message, no report.
     evaluate("document.getElementById('data').value = '250 25x 300\\n260\\n240\\n';"

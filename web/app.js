@@ -44,8 +44,9 @@
   function analyze() {
     for (const url of downloads) URL.revokeObjectURL(url);
     downloads = [];
-    $('download-report').hidden = $('download-csv').hidden = true;
+    $('download-report').hidden = $('download-csv').hidden = $('download-svg').hidden = true;
     $('report').textContent = '';
+    $('figure').replaceChildren();
     showMessages('', false);
     if (worker) worker.terminate();
     worker = new Worker('worker.js');
@@ -61,6 +62,11 @@
       if (result.status === 0 && result.report !== '') {
         offer('download-report', result.report, 'text/plain');
         offer('download-csv', result.csv, 'text/csv');
+        if (result.figure) {
+          const svg = QuellonFigure.draw(result.figure);
+          $('figure').appendChild(svg);
+          offer('download-svg', new XMLSerializer().serializeToString(svg), 'image/svg+xml');
+        }
       } else if (result.status === 1) {
         showMessages(result.messages + 'The analysis stopped: fatal data error.', true);
       }

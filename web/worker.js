@@ -21,6 +21,7 @@ self.onmessage = async (event) => {
         report: module.UTF8ToString(module._quellon_report(handle)),
         messages: module.UTF8ToString(module._quellon_messages(handle)),
         csv: module.UTF8ToString(module._quellon_csv(handle)),
+        figure: JSON.parse(module.UTF8ToString(module._quellon_figure(handle, 0))),
       });
     } finally {
       module._quellon_free(handle);

@@ -1,6 +1,7 @@
 // The library's thin WebAssembly shim: three-line data and the settings in, the report (the
 // batch run's bytes), the messages and the CSV out. Large texts cross through memory the
 // caller allocates with malloc and frees; a handle holds one analysis until quellon_free.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,7 +11,9 @@
 #include "engine/analysis_run.h"
 #include "engine/host.h"
 #include "engine/run_state.h"
+#include "engine/number_chars.h"
 #include "report/csv_export.h"
+#include "report/figure_model.h"
 #include "report/results_report.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -80,8 +83,60 @@ class PageHost : public quellon::Host {
 
 struct Analysis {
   int status = 0;  // 0 analysed, 1 fatal data error, 2 failed
-  std::string report, messages, csv;
+  std::string report, messages, csv, figure;
+  quellon::AnalysisResult result;
 };
+
+// A JSON string literal.
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string Points(const std::vector<quellon::FigurePoint>& points) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[' + quellon::ShortestDouble(points[i].x) + ',' + quellon::ShortestDouble(points[i].y) + ']';
+  }
+  return out + ']';
+}
+
+std::string Axis(const quellon::AxisRange& axis) {
+  std::string out = "{\"min\":" + quellon::ShortestDouble(axis.min) +
+                    ",\"max\":" + quellon::ShortestDouble(axis.max) +
+                    ",\"step\":" + quellon::ShortestDouble(axis.step) + ",\"ticks\":[";
+  for (std::size_t i = 0; i < axis.ticks.size(); ++i)
+    out += (i ? "," : "") + quellon::ShortestDouble(axis.ticks[i]);
+  return out + "]}";
+}
+
+// The CDF figure's model (the group, or one subject) as JSON for the page's SVG.
+std::string FigureJson(const quellon::FigureModel& m) {
+  if (m.empty) return "null";
+  std::string out = "{\"title\":" + Json(m.title) + ",\"curves\":[";
+  for (std::size_t c = 0; c < m.curves.size(); ++c) {
+    out += (c ? "," : "") + std::string("{\"name\":") + Json(m.curves[c].name) +
+           ",\"points\":" + Points(m.curves[c].points) + '}';
+  }
+  out += "],\"shaded\":[";
+  for (std::size_t b = 0; b < m.shaded.size(); ++b)
+    out += (b ? "," : "") + Points(m.shaded[b].polygon);
+  out += "],\"marks\":" + Points(m.marks) + ",\"x\":" + Axis(m.x) + ",\"y\":" + Axis(m.y) + '}';
+  return out;
+}
 
 }  // namespace
 
@@ -117,6 +172,7 @@ QUELLON_EXPORT void* quellon_analyze(const char* data, int percentiles, double s
           quellon::WriteResults(*state, host, permutations > 0 ? &permutation : nullptr);
       analysis->report = quellon::ReportText(result);
       analysis->csv = quellon::ResultsCsv(result);
+      analysis->result = result;
     } else {
       analysis->status = 2;
       analysis->csv = quellon::CsvHeader();
@@ -141,6 +197,15 @@ QUELLON_EXPORT const char* quellon_messages(void* handle) {
 QUELLON_EXPORT const char* quellon_csv(void* handle) {
   return static_cast<Analysis*>(handle)->csv.c_str();
 }
+// The CDF figure of the group (subject 0) or of one subject, as JSON ("null" without one).
+QUELLON_EXPORT const char* quellon_figure(void* handle, int subject) {
+  auto* analysis = static_cast<Analysis*>(handle);
+  analysis->figure = analysis->status == 0
+                         ? FigureJson(quellon::BuildFigure(analysis->result, subject))
+                         : std::string("null");
+  return analysis->figure.c_str();
+}
+
 QUELLON_EXPORT int quellon_status(void* handle) {
   return static_cast<Analysis*>(handle)->status;
 }
