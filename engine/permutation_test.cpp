@@ -30,6 +30,62 @@ double PointT(const double* d, const double* e, int n, double sumSquares) {
 
 }  // namespace
 
+double MaxTPointT(const std::vector<double>& d) {
+  double sumSquares = 0.0;
+  for (double diff : d) sumSquares += diff * diff;
+  const std::vector<double> e(d.size(), 1.0);
+  return PointT(d.data(), e.data(), static_cast<int>(d.size()), sumSquares);
+}
+
+MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t permutations,
+                     std::uint64_t seed, Host& host) {
+  MaxTTest test;
+  const size_t np = d.size();
+  const int n = np == 0 ? 0 : static_cast<int>(d[0].size());
+  std::vector<double> sumSquares(np, 0.0);
+  for (size_t k = 0; k < np; ++k)
+    for (double diff : d[k]) sumSquares[k] += diff * diff;
+  std::vector<double> e(static_cast<size_t>(n), 1.0);
+  test.T.resize(np);
+  for (size_t k = 0; k < np; ++k) test.T[k] = PointT(d[k].data(), e.data(), n, sumSquares[k]);
+  auto largestT = [&] {
+    double largest = -INFINITY;
+    for (size_t k = 0; k < np; ++k) {
+      const double t = PointT(d[k].data(), e.data(), n, sumSquares[k]);
+      if (t > largest) largest = t;
+    }
+    return largest;
+  };
+
+  test.Exact = n < 62 && (std::int64_t{1} << n) <= permutations;
+  const std::int64_t total = test.Exact ? (std::int64_t{1} << n) : permutations;
+  std::vector<std::int64_t> atLeast(np, 0);
+  std::uint64_t rng = seed;
+  for (std::int64_t v = 0; v < total; ++v) {
+    if (test.Exact) {
+      for (int s = 0; s < n; ++s) e[static_cast<size_t>(s)] = (v >> s) & 1 ? -1.0 : 1.0;
+    } else if (v > 0) {
+      for (int s = 0; s < n; ++s) e[static_cast<size_t>(s)] = (SplitMix64(rng) >> 63) ? -1.0 : 1.0;
+    }
+    const double T = largestT();
+    for (size_t k = 0; k < np; ++k) atLeast[k] += T >= test.T[k];
+    if ((v & 1023) == 1023) {
+      host.Progress(v + 1, total);
+      if (host.Cancelled()) {
+        host.Progress(total, total);
+        test.Cancelled = true;
+        return test;
+      }
+    }
+  }
+  host.Progress(total, total);
+  test.SignVectors = total;
+  test.P.resize(np);
+  for (size_t k = 0; k < np; ++k)
+    test.P[k] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
+  return test;
+}
+
 void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& settings) {
   PermutationResult& result = state.Permutation;
   result = PermutationResult{};
@@ -46,57 +102,22 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
     return;
   }
 
-  // Differences point by point, contiguous per point.
-  const int np = static_cast<int>(points.size());
-  std::vector<double> d(static_cast<size_t>(np) * n);
-  std::vector<double> sumSquares(np, 0.0);
-  for (int k = 0; k < np; ++k) {
+  std::vector<std::vector<double>> d(points.size(), std::vector<double>(static_cast<size_t>(n)));
+  for (size_t k = 0; k < points.size(); ++k) {
     for (int s = 1; s <= n; ++s) {
       const TSubjectResult& r = state.SubjectResults[s][points[k]];
-      const double diff = r.Bound - r.Z;
-      d[static_cast<size_t>(k) * n + (s - 1)] = diff;
-      sumSquares[k] += diff * diff;
+      d[k][static_cast<size_t>(s) - 1] = r.Bound - r.Z;
     }
   }
-  std::vector<double> e(n, 1.0);
-  std::vector<double> observed(np);
-  for (int k = 0; k < np; ++k)
-    observed[k] = PointT(&d[static_cast<size_t>(k) * n], e.data(), n, sumSquares[k]);
-
-  auto largestT = [&] {
-    double largest = -INFINITY;
-    for (int k = 0; k < np; ++k) {
-      const double t = PointT(&d[static_cast<size_t>(k) * n], e.data(), n, sumSquares[k]);
-      if (t > largest) largest = t;
-    }
-    return largest;
-  };
-
-  const std::int64_t K = settings.Permutations;
-  result.Exact = n < 62 && (std::int64_t{1} << n) <= K;
-  const std::int64_t total = result.Exact ? (std::int64_t{1} << n) : K;
-  std::vector<std::int64_t> atLeast(np, 0);
-  std::uint64_t rng = settings.Seed;
-  for (std::int64_t v = 0; v < total; ++v) {
-    if (result.Exact) {
-      for (int s = 0; s < n; ++s) e[s] = (v >> s) & 1 ? -1.0 : 1.0;
-    } else if (v > 0) {
-      for (int s = 0; s < n; ++s) e[s] = (SplitMix64(rng) >> 63) ? -1.0 : 1.0;
-    }
-    const double T = largestT();
-    for (int k = 0; k < np; ++k) atLeast[k] += T >= observed[k];
-    if ((v & 1023) == 1023) {
-      host.Progress(v + 1, total);
-      if (host.Cancelled()) {
-        // The report is written without the test's section.
-        host.Progress(total, total);
-        host.ShowMessage(PermutationCancelledMessage);
-        return;
-      }
-    }
+  const MaxTTest test = RunMaxTTest(d, settings.Permutations, settings.Seed, host);
+  if (test.Cancelled) {
+    // The report is written without the test's section.
+    host.ShowMessage(PermutationCancelledMessage);
+    return;
   }
-  host.Progress(total, total);
-
+  const int np = static_cast<int>(points.size());
+  result.Exact = test.Exact;
+  const std::int64_t total = test.SignVectors;
   result.Ran = true;
   result.SignVectors = total;
   const size_t size = static_cast<size_t>(state.NPctiles) + 1;
@@ -107,8 +128,8 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
   for (int k = 0; k < np; ++k) {
     const int i = points[k];
     result.Tested[i] = true;
-    result.T[i] = observed[k];
-    result.P[i] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
+    result.T[i] = test.T[k];
+    result.P[i] = test.P[k];
     if (result.P[i] < result.OverallP) result.OverallP = result.P[i];
   }
 }

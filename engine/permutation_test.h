@@ -17,6 +17,24 @@ struct RunState;
 // The next output of SplitMix64 for the state, which it advances.
 std::uint64_t SplitMix64(std::uint64_t& state);
 
+// The maximum-t sign-flip test over points: d[k][s] is subject s's difference at point k.
+// The t of each point (mean over sd / sqrt n, in double precision with sums in subject
+// order; 1000 times the mean without spread); the null distribution flips the sign of each
+// subject's whole row: all 2^n sign vectors when that is not more than `permutations`,
+// otherwise that many, the observed signs first and then SplitMix64 vectors from `seed`; the
+// family-wise p of a point is the share of vectors whose largest t reaches its t. The host
+// hears of the progress and may cancel.
+struct MaxTTest {
+  bool Exact = false;
+  bool Cancelled = false;
+  std::int64_t SignVectors = 0;
+  std::vector<double> T, P;  // per point
+};
+// The t of one point's differences with their observed signs, as RunMaxTTest forms it.
+double MaxTPointT(const std::vector<double>& d);
+MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t permutations,
+                     std::uint64_t seed, Host& host);
+
 // Runs the test on the run's SubjectResults into state.Permutation. With fewer than 2
 // subjects or no tested point it shows the message and does not run. The host hears of the
 // progress now and then.

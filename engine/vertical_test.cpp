@@ -107,20 +107,6 @@ void ComputeSubjectVertical(RunState& state, int s) {
                       v.D[static_cast<std::size_t>(s) - 1]);
 }
 
-namespace {
-
-// t of one point for the signs e: as the percentile permutation test forms it.
-double SignedT(const std::vector<double>& d, const std::vector<double>& e, double sumSquares) {
-  const int n = static_cast<int>(d.size());
-  double sum = 0.0;
-  for (int s = 0; s < n; ++s) sum += e[s] * d[s];
-  const double m = sum / n;
-  const double ss = sumSquares - n * (m * m);
-  return ss > 0 ? m / std::sqrt(ss / (n - 1)) * std::sqrt(static_cast<double>(n)) : 1000.0 * m;
-}
-
-}  // namespace
-
 void FinishVerticalTest(RunState& state, Host& host) {
   VerticalResult& v = state.Vertical;
   const int n = static_cast<int>(v.D.size());
@@ -132,58 +118,34 @@ void FinishVerticalTest(RunState& state, Host& host) {
   if (n == 0) return;
   // Per point the subjects' d, contiguous.
   std::vector<std::vector<double>> d(points, std::vector<double>(static_cast<std::size_t>(n)));
-  std::vector<double> sumSquares(points, 0.0);
   for (std::size_t k = 0; k < points; ++k) {
     double time = 0, dSum = 0;
     for (int s = 0; s < n; ++s) {
       d[k][static_cast<std::size_t>(s)] = v.D[static_cast<std::size_t>(s)][k];
       time += v.Times[static_cast<std::size_t>(s)][k];
       dSum += v.D[static_cast<std::size_t>(s)][k];
-      sumSquares[k] += v.D[static_cast<std::size_t>(s)][k] * v.D[static_cast<std::size_t>(s)][k];
     }
     v.MeanTime[k] = time / n;
     v.MeanD[k] = dSum / n;
   }
-  std::vector<double> e(static_cast<std::size_t>(n), 1.0);
-  for (std::size_t k = 0; k < points; ++k) v.T[k] = SignedT(d[k], e, sumSquares[k]);
   if (n < 2 || points == 0) {
+    // One subject: the t of each point, nothing to permute.
+    for (std::size_t k = 0; k < points; ++k) v.T[k] = MaxTPointT(d[k]);
     v.Ran = true;
     return;
   }
-  const std::int64_t K = v.Settings.Permutations;
-  v.Exact = n < 62 && (std::int64_t{1} << n) <= K;
-  const std::int64_t total = v.Exact ? (std::int64_t{1} << n) : K;
-  std::vector<std::int64_t> atLeast(points, 0);
-  std::uint64_t rng = v.Settings.Seed;
-  for (std::int64_t vector = 0; vector < total; ++vector) {
-    if (v.Exact) {
-      for (int s = 0; s < n; ++s) e[static_cast<std::size_t>(s)] = (vector >> s) & 1 ? -1.0 : 1.0;
-    } else if (vector > 0) {
-      for (int s = 0; s < n; ++s)
-        e[static_cast<std::size_t>(s)] = (SplitMix64(rng) >> 63) ? -1.0 : 1.0;
-    }
-    double largest = -INFINITY;
-    for (std::size_t k = 0; k < points; ++k)
-      largest = std::max(largest, SignedT(d[k], e, sumSquares[k]));
-    for (std::size_t k = 0; k < points; ++k) atLeast[k] += largest >= v.T[k];
-    if ((vector & 1023) == 1023) {
-      host.Progress(vector + 1, total);
-      if (host.Cancelled()) {
-        host.Progress(total, total);
-        host.ShowMessage(
-            "The vertical test was cancelled; the report has no vertical test section.");
-        v.Ran = false;
-        return;
-      }
-    }
+  const MaxTTest test = RunMaxTTest(d, v.Settings.Permutations, v.Settings.Seed, host);
+  v.T = test.T;
+  if (test.Cancelled) {
+    host.ShowMessage("The vertical test was cancelled; the report has no vertical test section.");
+    v.Ran = false;
+    return;
   }
-  host.Progress(total, total);
-  v.SignVectors = total;
+  v.Exact = test.Exact;
+  v.SignVectors = test.SignVectors;
+  v.PFwer = test.P;
   v.OverallP = 1.0;
-  for (std::size_t k = 0; k < points; ++k) {
-    v.PFwer[k] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
-    v.OverallP = std::min(v.OverallP, v.PFwer[k]);
-  }
+  for (double p : v.PFwer) v.OverallP = std::min(v.OverallP, p);
   v.Ran = true;
 }
 
