@@ -19,7 +19,6 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
                                         "analyze."));
     return;
   }
-  const QFont labelFont = FigureFont(FigureText::Label, scale);
   QRectF plot = PlotRect(area, scale);
   const double logMin = std::log10(m.yMin), logMax = std::log10(m.yMax);
   auto toX = [&](double x) {
@@ -29,13 +28,13 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
     return plot.bottom() - (std::log10(c) - logMin) / (logMax - logMin) * plot.height();
   };
   // The legend's size, then its place: a corner where it covers no curve, or beside the plot.
-  const QFontMetricsF lm(labelFont);
-  const qreal rowH = lm.height() + 6 * scale;
-  QStringList texts = {QStringLiteral("each subject's C(t)"),
-                       QStringLiteral("C = 1: unlimited capacity")};
-  if (m.highlighted > 0) texts.insert(1, QStringLiteral("subject %1").arg(m.highlighted));
-  qreal textW = 0;
-  for (const QString& t : texts) textW = std::max(textW, lm.horizontalAdvance(t));
+  std::vector<LegendEntry> legend = {
+      {QStringLiteral("each subject's C(t)"), QPen(QColor(31, 119, 180), 1.5)},
+      {QStringLiteral("C = 1: unlimited capacity"), QPen(Qt::black, 2, Qt::DashLine)}};
+  if (m.highlighted > 0) {
+    legend.insert(legend.begin() + 1,
+                  {QStringLiteral("subject %1").arg(m.highlighted), QPen(QColor(214, 39, 40), 3)});
+  }
   std::vector<QPointF> occupied;
   auto occupy = [&](const QPolygonF& line) {
     for (const QPointF& pt : SamplePolyline(line, 2))
@@ -47,9 +46,7 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
     occupy(line);
   }
   occupy(QPolygonF({QPointF(plot.left(), toY(1.0)), QPointF(plot.right(), toY(1.0))}));
-  const QRectF box =
-      PlaceLegend(plot, area, QSizeF(textW + 70 * scale, texts.size() * rowH + 10 * scale), scale,
-                  occupied, 3 * scale);
+  const QRectF box = PlaceLegend(plot, area, LegendSize(legend, scale), scale, occupied, 3 * scale);
 
   FigureFrame frame{QString::fromStdString(m.title),
                     QStringLiteral("t (ms)"),
@@ -80,24 +77,7 @@ void PaintCapacityFigure(QPainter& p, const CapacityFigure& m, const QRectF& are
   }
   p.restore();
 
-  p.setFont(labelFont);
-  p.setPen(QPen(QColor(120, 120, 120), 1));
-  p.setBrush(QColor(255, 255, 255, 235));
-  p.drawRect(box);
-  qreal y = box.top() + 5 * scale + rowH / 2;
-  const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
-  for (const QString& t : texts) {
-    if (t.startsWith(QLatin1String("each")))
-      p.setPen(QPen(QColor(31, 119, 180), 1.5));
-    else if (t.startsWith(QLatin1String("subject")))
-      p.setPen(QPen(QColor(214, 39, 40), 3));
-    else
-      p.setPen(QPen(Qt::black, 2, Qt::DashLine));
-    p.drawLine(QPointF(x0, y), QPointF(x1, y));
-    p.setPen(Qt::black);
-    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, t);
-    y += rowH;
-  }
+  DrawLegend(p, box, legend, scale);
   p.restore();
 }
 

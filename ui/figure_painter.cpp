@@ -167,6 +167,50 @@ QRectF PlaceLegend(QRectF& plot, const QRectF& area, const QSizeF& size, qreal s
   return box;
 }
 
+namespace {
+
+qreal LegendRowHeight(qreal scale) {
+  return QFontMetricsF(FigureFont(FigureText::Label, scale)).height() + 6 * scale;
+}
+
+qreal LegendTextWidth(const std::vector<LegendEntry>& entries, qreal scale) {
+  const QFontMetricsF metrics(FigureFont(FigureText::Label, scale));
+  qreal width = 0;
+  for (const LegendEntry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
+  return width;
+}
+
+}  // namespace
+
+QSizeF LegendSize(const std::vector<LegendEntry>& entries, qreal scale) {
+  return QSizeF(LegendTextWidth(entries, scale) + 70 * scale,
+                static_cast<qreal>(entries.size()) * LegendRowHeight(scale) + 10 * scale);
+}
+
+void DrawLegend(QPainter& p, const QRectF& box, const std::vector<LegendEntry>& entries,
+                qreal scale) {
+  const qreal rowH = LegendRowHeight(scale);
+  const qreal textW = LegendTextWidth(entries, scale);
+  p.setFont(FigureFont(FigureText::Label, scale));
+  p.setPen(QPen(QColor(120, 120, 120), 1));
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawRect(box);
+  qreal y = box.top() + 5 * scale + rowH / 2;
+  const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
+  for (const LegendEntry& e : entries) {
+    if (e.star) {
+      p.setPen(Qt::black);
+      p.drawText(QRectF(x0, y - rowH / 2, x1 - x0, rowH), Qt::AlignCenter, QStringLiteral("*"));
+    } else {
+      p.setPen(e.line);
+      p.drawLine(QPointF(x0, y), QPointF(x1, y));
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, e.text);
+    y += rowH;
+  }
+}
+
 void DrawFigureFrame(QPainter& p, const QRectF& area, const QRectF& plot, qreal scale,
                      const FigureFrame& frame) {
   const QFont titleFont = FigureFont(FigureText::Title, scale);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -71,6 +72,17 @@ std::vector<QPointF> SamplePolyline(const QPolygonF& line, qreal step);
 // gives up that room (`plot` is narrowed; the caller maps its data again).
 QRectF PlaceLegend(QRectF& plot, const QRectF& area, const QSizeF& size, qreal scale,
                    const std::vector<QPointF>& occupied, qreal clearance);
+
+// A legend of lines (or a star) with their texts, in the label font: its size at a scale,
+// and the legend drawn into a box of that size (a white box with a grey frame).
+struct LegendEntry {
+  QString text;
+  QPen line;          // the sample line; ignored for a star
+  bool star = false;  // a "*" instead of a line
+};
+QSizeF LegendSize(const std::vector<LegendEntry>& entries, qreal scale);
+void DrawLegend(QPainter& painter, const QRectF& box, const std::vector<LegendEntry>& entries,
+                qreal scale);
 
 // What both figures draw around their curves: the title, the grid with its ticks at the given
 // positions, the frame and the axis labels.

@@ -23,15 +23,13 @@ void PaintVerticalFigure(QPainter& p, const VerticalFigure& m, const QRectF& are
                    plot.bottom() - (fp.y - m.y.min) / (m.y.max - m.y.min) * plot.height());
   };
   // The legend's entries, then its place where it covers no curve or star.
-  const QFont labelFont = FigureFont(FigureText::Label, scale);
-  const QFontMetricsF lm(labelFont);
-  const qreal rowH = lm.height() + 6 * scale;
-  QStringList texts = {QStringLiteral("mean d over the subjects")};
-  if (!m.subject.empty()) texts << QStringLiteral("the chosen subject's d");
-  if (!m.marks.empty()) texts << QStringLiteral("p(max) < .05, family-wise");
-  texts << QStringLiteral("d = 0: the race model's limit");
-  qreal textW = 0;
-  for (const QString& t : texts) textW = std::max(textW, lm.horizontalAdvance(t));
+  std::vector<LegendEntry> legend = {
+      {QStringLiteral("mean d over the subjects"), QPen(QColor(214, 39, 40), 3)}};
+  if (!m.subject.empty())
+    legend.push_back({QStringLiteral("the chosen subject's d"), QPen(QColor(31, 119, 180), 1.5)});
+  if (!m.marks.empty()) legend.push_back({QStringLiteral("p(max) < .05, family-wise"), {}, true});
+  legend.push_back(
+      {QStringLiteral("d = 0: the race model's limit"), QPen(Qt::black, 2, Qt::DashLine)});
   std::vector<QPointF> occupied;
   for (const std::vector<FigurePoint>* points : {&m.group, &m.subject}) {
     QPolygonF line;
@@ -43,9 +41,7 @@ void PaintVerticalFigure(QPainter& p, const VerticalFigure& m, const QRectF& are
   const QRectF zeroLine(plot.left(), at({0, 0}).y() - 1, plot.width(), 2);
   for (qreal x = zeroLine.left(); x <= zeroLine.right(); x += 4)
     occupied.push_back({x, zeroLine.center().y()});
-  const QRectF box =
-      PlaceLegend(plot, area, QSizeF(textW + 70 * scale, texts.size() * rowH + 10 * scale), scale,
-                  occupied, 6 * scale);
+  const QRectF box = PlaceLegend(plot, area, LegendSize(legend, scale), scale, occupied, 6 * scale);
 
   FigureFrame frame{QString::fromStdString(m.title),
                     QStringLiteral("t (ms)"),
@@ -80,31 +76,7 @@ void PaintVerticalFigure(QPainter& p, const VerticalFigure& m, const QRectF& are
                Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("*"));
   }
 
-  p.setFont(labelFont);
-  p.setPen(QPen(QColor(120, 120, 120), 1));
-  p.setBrush(QColor(255, 255, 255, 235));
-  p.drawRect(box);
-  qreal y = box.top() + 5 * scale + rowH / 2;
-  const qreal x0 = box.left() + 10 * scale, x1 = x0 + 40 * scale;
-  for (const QString& t : texts) {
-    if (t.startsWith(QLatin1String("mean")))
-      p.setPen(QPen(QColor(214, 39, 40), 3));
-    else if (t.startsWith(QLatin1String("the chosen")))
-      p.setPen(QPen(QColor(31, 119, 180), 1.5));
-    else if (t.startsWith(QLatin1String("d = 0")))
-      p.setPen(QPen(Qt::black, 2, Qt::DashLine));
-    else
-      p.setPen(Qt::NoPen);
-    if (t.startsWith(QLatin1String("p(max)"))) {
-      p.setPen(Qt::black);
-      p.drawText(QRectF(x0, y - rowH / 2, x1 - x0, rowH), Qt::AlignCenter, QStringLiteral("*"));
-    } else {
-      p.drawLine(QPointF(x0, y), QPointF(x1, y));
-    }
-    p.setPen(Qt::black);
-    p.drawText(QRectF(x1 + 10 * scale, y - rowH / 2, textW + 10, rowH), Qt::AlignVCenter, t);
-    y += rowH;
-  }
+  DrawLegend(p, box, legend, scale);
   p.restore();
 }
 
