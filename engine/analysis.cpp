@@ -5,12 +5,8 @@
 
 #include "engine/analysis_result.h"
 #include "engine/analysis_run.h"
-#include "engine/distribution.h"
-#include "engine/failure_cause.h"
 #include "engine/host.h"
-#include "engine/limits.h"
 #include "engine/run_state.h"
-#include "engine/vertical_test.h"
 
 namespace quellon {
 
@@ -54,9 +50,6 @@ class LibraryHost : public Host {
   bool cancelled_ = false;
 };
 
-// The condition's name in messages, as the data lines' reader names it.
-constexpr std::string_view ConditionNames[3] = {"X", "Y", "XY"};
-
 }  // namespace
 
 AnalysisResult Analyze(const Study& study, const Settings& settings) {
@@ -94,34 +87,14 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   if (run.NPctiles < 0) return fail("a negative number of percentiles", "1 or more percentiles");
 
   run.SizeResultTables();
-  run.ErrorCode = ErrNone;
-  run.Capacity = CapacityResult{};
-  run.Capacity.AndDesign = run.CapacityAndDesign;
-  if (run.VerticalWanted) run.Vertical.P = VerticalPoints(run.Vertical.Settings);
-  for (int s = 1; s <= run.NSubjects; ++s) {
-    const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];
-    const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
-    TDistribution* dists[3] = {&run.DistX, &run.DistY, &run.DistZ};
-    for (int c = 0; c < 3; ++c) {
-      TDistribution& dist = *dists[c];
-      if (!LoadSample(run, dist, *samples[c], s, ConditionNames[c]))
-        return fail(run.FailureCause, run.FailureHelp);
-      if (c == 0) {
-        run.CatchTrials = subject.catchTrials.rts;
-        run.CatchOmissions = subject.catchTrials.omissions;
-      }
-      try {
-        TabulateDistribution(dist, host);
-      } catch (const Stopped&) {
-        return fail("condition " + std::string(ConditionNames[c]) + " of " + SubjectName(run, s) +
-                        " has an RT of " + std::to_string(MaxRT) + " ms or more",
-                    "RTs below " + std::to_string(MaxRT) + " ms");
-      }
-    }
-    ComputeSubject(run, host, s);
-    if (run.ErrorCode != ErrNone) return fail(run.FailureCause, run.FailureHelp);
+  // The program's own subject loop, with the study as the source of the samples.
+  try {
+    ComputeAllSubjects(run, host, &study);
+  } catch (const Stopped&) {
+    // Only an RT beyond the tables ends the program's run; here it is a failure.
+    return fail(run.FailureCause, run.FailureHelp);
   }
-  FinishSubjects(run);
+  if (run.ErrorCode != ErrNone) return fail(run.FailureCause, run.FailureHelp);
   ComputeResults(run, host, settings.permutation ? &*settings.permutation : nullptr);
 
   std::vector<std::string> messages = std::move(result.messages);

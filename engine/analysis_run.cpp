@@ -116,6 +116,12 @@ bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int 
     return false;
   }
   for (size_t k = 0; k < rts.size(); ++k) {
+    if (std::isfinite(rts[k]) && !(rts[k] < MaxRT)) {
+      state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(state, where + " has an RT of " + std::to_string(MaxRT) + " ms or more",
+                    "RTs below " + std::to_string(MaxRT) + " ms");
+      return false;
+    }
     if (!std::isfinite(rts[k])) {
       state.ErrorCode = ErrIllegalNumber;
       RecordFailure(state, where + " holds a value that is not a finite number",
