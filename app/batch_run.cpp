@@ -24,6 +24,14 @@ void BatchHost::Note(std::string_view text) {
   std::fflush(stderr);
 }
 
+void BatchHost::SaveFile(const std::string& fileName, const std::string& bytes) {
+  SaveFileBytes(fileName, bytes);
+}
+
+void BatchHost::CheckOutputs(const CommandLineState& cl) {
+  CheckOutputFiles(cl);
+}
+
 std::string AnalysisFailedText(const RunState& state) {
   std::string text = "The analysis failed";
   if (!state.FailureCause.empty()) text += ": " + state.FailureCause;
@@ -40,21 +48,19 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
   if (!cl.OptionValueErrors.empty()) throw std::invalid_argument(cl.OptionValueErrors.front());
-  CheckOutputFiles(cl);
+  host.CheckOutputs(cl);
   std::optional<TrialImport> table;
   if (cl.TableGiven) {
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              state.Separators);
     if (host.ShowsData()) host.SetDataText(table->DataText());
-    if (const std::string note = SkippedLineNote(*table, cl.InputFileName); !note.empty())
-      host.Note(note);
-    if (const int few = table->FewTrialSubjects()) host.ShowMessage(FewTrialsWarning(few));
-    if (const std::string warning = CatchTrialsWarning(*table, cl.Import); !warning.empty())
-      host.Note(warning);
-    if (!cl.RtUnitGiven) {
-      if (const std::string warning = SecondsWarning(*table, state.Separators.DecimalSeparator);
-          !warning.empty())
-        host.Note(warning);
+    for (const ImportNotice& notice :
+         ImportNotices(*table, cl.Import, cl.InputFileName, cl.RtUnitGiven,
+                       state.Separators.DecimalSeparator)) {
+      if (notice.message)
+        host.ShowMessage(notice.text);
+      else
+        host.Note(notice.text);
     }
   } else {
     host.LoadDataFile(cl.InputFileName);
@@ -68,15 +74,15 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   AnalysisResult result;
   if (analysed) result = WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
   host.SaveResultsFile(cl.OutputFileName);
-  if (table && cl.SaveDataGiven) SaveFileBytes(cl.SaveDataFileName, table->DataText());
-  if (table && cl.SummaryGiven) SaveFileBytes(cl.SummaryFileName, ImportSummaryCsv(*table));
+  if (table && cl.SaveDataGiven) host.SaveFile(cl.SaveDataFileName, table->DataText());
+  if (table && cl.SummaryGiven) host.SaveFile(cl.SummaryFileName, ImportSummaryCsv(*table));
   // After a failed analysis the table holds its header only, never older numbers.
   if (cl.CsvGiven) {
-    SaveFileBytes(cl.CsvFileName,
+    host.SaveFile(cl.CsvFileName,
                   analysed ? ResultsCsv(TakeSnapshot(state, "", labels)) : CsvHeader());
   }
   if (cl.VerticalCsvGiven) {
-    SaveFileBytes(cl.VerticalCsvFileName,
+    host.SaveFile(cl.VerticalCsvFileName,
                   analysed && result.vertical.Ran ? VerticalCsv(result) : VerticalCsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)

@@ -30,6 +30,11 @@ class BatchHost : public Host {
   // A line on standard error that never waits for an answer: notes of the import, the
   // last line of a failed run.
   virtual void Note(std::string_view text);
+  // Write an output file (the CSV tables, the saved data lines, the import summary);
+  // FileError when it cannot be written.
+  virtual void SaveFile(const std::string& fileName, const std::string& bytes);
+  // Check the output files before anything is read or written (CheckOutputFiles).
+  virtual void CheckOutputs(const CommandLineState& cl);
 };
 
 // What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/number_chars.h"
+
 namespace quellon {
 
 namespace {
@@ -25,8 +27,7 @@ std::optional<double> SideValue(std::string text) {
   }
   if (marks > 1 || text == ".") return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ParseDouble(text, value) != ParseStatus::Ok) return std::nullopt;
   return value;
 }
 

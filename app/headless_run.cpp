@@ -12,6 +12,12 @@ namespace quellon {
 int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure) {
   HeadlessHost host(err);
+  return RunBatch(params, state, host, out, writeFigure);
+}
+
+int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost& host,
+             std::FILE* out, const FigureWriter& writeFigure, bool* analysed) {
+  if (analysed != nullptr) *analysed = false;
   CommandLineState cl;
   ScanCommandLine(params, state, cl, [&](std::string_view text) { host.ShowMessage(text); });
   for (const std::string& notice : cl.Notices) host.ShowMessage(notice);
@@ -26,7 +32,8 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
     return 2;
   }
   try {
-    RunFromCommandLine(state, cl, host, writeFigure);
+    const bool ok = RunFromCommandLine(state, cl, host, writeFigure);
+    if (analysed != nullptr) *analysed = ok;
   } catch (const ProcessExit& e) {
     return e.exitCode;
   } catch (const std::exception& e) {

@@ -17,6 +17,12 @@ namespace quellon {
 int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure = {});
 
+// The same with the host given: its messages, files and data come from where the host takes
+// them (standard error and real files for RunHeadless, memory for the page). `analysed`,
+// when given, tells whether the analysis succeeded (its results then stay in `state`).
+int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost& host,
+             std::FILE* out, const FigureWriter& writeFigure = {}, bool* analysed = nullptr);
+
 // Prints the usage ("--help") or the version ("--version") on `out`; the exit code.
 int PrintInformation(std::string_view request, std::FILE* out);
 

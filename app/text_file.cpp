@@ -226,7 +226,7 @@ std::string ReadDataFileBytes(const std::string& fileName, std::size_t limit) {
   std::size_t total = 0, inLast = ChunkSize;
   for (;;) {
     if (inLast == ChunkSize) {
-      chunks.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
+      chunks.push_back(std::unique_ptr<char[]>(new char[ChunkSize]));  // left uninitialised
       inLast = 0;
     }
     const std::size_t want = std::min(ChunkSize - inLast, limit + 1 - total);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/extended.h"
 #include "engine/percentiles.h"
 #include "engine/run_state.h"
 
@@ -10,7 +11,7 @@ namespace quellon {
 
 namespace {
 
-using Ext = long double;
+using Ext = Extended;
 
 // A sorted sample, each value shifted by a whole number of ms (which keeps the order).
 struct SortedSample {
@@ -80,7 +81,7 @@ CapacitySubject Capacity(const SortedSample (&samples)[3], std::size_t maxPoints
   });
   if (pending) subject.Curve.push_back(last);
   if (var > 0) {
-    subject.Test.Z = static_cast<double>(numer / std::sqrt(var));
+    subject.Test.Z = static_cast<double>(numer / Sqrt(var));
     subject.Test.P = TwoSidedNormalP(subject.Test.Z);
   }
   return subject;
@@ -135,7 +136,7 @@ CapacitySubject CapacityAnd(const SortedSample (&samples)[3], std::size_t maxPoi
   for (std::size_t i = 0; i < curve.size(); ++i)
     if (i % stride == 0 || i + 1 == curve.size()) subject.Curve.push_back(curve[i]);
   if (var > 0) {
-    subject.Test.Z = static_cast<double>(numer / std::sqrt(var));
+    subject.Test.Z = static_cast<double>(numer / Sqrt(var));
     subject.Test.P = TwoSidedNormalP(subject.Test.Z);
   }
   return subject;
@@ -176,7 +177,7 @@ std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
 }
 
 double TwoSidedNormalP(double z) {
-  return static_cast<double>(std::erfc(std::fabs(static_cast<Ext>(z)) / std::sqrt(2.0L)));
+  return static_cast<double>(Erfc(Fabs(static_cast<Ext>(z)) / Sqrt(static_cast<Ext>(2))));
 }
 
 std::string_view CapacityWord(const CapacityStatistic& s) {
@@ -206,7 +207,7 @@ CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects) {
   if (subjects.empty()) return group;
   Ext sum = 0;
   for (const CapacitySubject& s : subjects) sum += s.Test.Z;
-  group.Z = static_cast<double>(sum / std::sqrt(static_cast<Ext>(subjects.size())));
+  group.Z = static_cast<double>(sum / Sqrt(static_cast<Ext>(subjects.size())));
   group.P = TwoSidedNormalP(group.Z);
   return group;
 }

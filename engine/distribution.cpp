@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/extended.h"
 #include "engine/host.h"
 
 namespace quellon {
@@ -34,12 +35,12 @@ double SegmentValue(const TDistribution& dist, int h, double t) {
   const double* D = dist.Distinct;
   const int* f = dist.Freq;
   const int* C = dist.CumFreq;
-  const long double rise = static_cast<long double>(f[h] + f[h + 1]) / 2.0L *
-                           (static_cast<long double>(t) - static_cast<long double>(D[h])) /
-                           (static_cast<long double>(D[h + 1]) - static_cast<long double>(D[h]));
-  const long double sum =
-      static_cast<long double>(C[h - 1]) + static_cast<long double>(f[h]) / 2.0L + rise;
-  return static_cast<double>(sum * (1.0L / static_cast<long double>(C[dist.NDistinct])));
+  using Ext = Extended;
+  const Ext rise = static_cast<Ext>(f[h] + f[h + 1]) / 2.0L *
+                   (static_cast<Ext>(t) - static_cast<Ext>(D[h])) /
+                   (static_cast<Ext>(D[h + 1]) - static_cast<Ext>(D[h]));
+  const Ext sum = static_cast<Ext>(C[h - 1]) + static_cast<Ext>(f[h]) / 2.0L + rise;
+  return static_cast<double>(sum * (1.0L / static_cast<Ext>(C[dist.NDistinct])));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ double CdfAt(TDistribution& dist, double t) {
   if (t < D[1]) return 0.0;
   if (t > D[ND]) return 1.0;
   if (ND == 1) {
-    return static_cast<double>(static_cast<long double>(dist.Freq[1]) / 2.0L / dist.CumFreq[1]);
+    return static_cast<double>(static_cast<Extended>(dist.Freq[1]) / 2.0L / dist.CumFreq[1]);
   }
   int h = dist.SearchHint;
   while (D[h] > t) --h;

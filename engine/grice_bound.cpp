@@ -9,7 +9,7 @@
 namespace quellon {
 
 namespace {
-using Ext = long double;
+using Ext = Extended;
 }  // namespace
 
 double GriceBound(const RunState& state, int s, int i) {

@@ -8,9 +8,9 @@ namespace quellon {
 
 // Intermediate arithmetic is carried in extended precision and rounded to double wherever
 // a value is stored; that decides the last digit of a report value lying on a tie.
-using Ext = long double;
+using Ext = Extended;
 
-PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>& difference) {
+PairedT PairedTStatistic(int n, double d, const std::function<Extended(int)>& difference) {
   double ss = 0.0;
   for (int s = 1; s <= n; ++s) {
     const Ext diff = difference(s);
@@ -22,9 +22,9 @@ PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>&
   if (n <= 1) {
     result.t = 0.0;
   } else if (ss > 0.0) {
-    result.sd = static_cast<double>(std::sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
+    result.sd = static_cast<double>(Sqrt(static_cast<Ext>(ss) / static_cast<Ext>(n - 1)));
     result.t = static_cast<double>(static_cast<Ext>(d) / static_cast<Ext>(result.sd) *
-                                   std::sqrt(static_cast<Ext>(n)));
+                                   Sqrt(static_cast<Ext>(n)));
   } else {
     result.t = static_cast<double>(1000.0L * static_cast<Ext>(d));
   }
@@ -46,12 +46,12 @@ double TwoTailedP(int nSubjects, double t) {
   const Ext c2 = static_cast<Ext>(nu) / (static_cast<Ext>(nu) + t2);
   const Ext s2 = t2 / (static_cast<Ext>(nu) + t2);
   if (s2 < 1e-3L) return FProbability(1, nu, t * t);
-  const Ext s = std::sqrt(s2);
+  const Ext s = Sqrt(s2);
   const bool odd = nu % 2 == 1;
   // Term j: even nu, (2j-1)!!/(2j)!! c^(2j); odd nu, (2j)!!/(2j+1)!! c^(2j+1). The sum runs
   // from j = nu/2 (even) or (nu-1)/2 (odd).
   const int first = odd ? (nu - 1) / 2 : nu / 2;
-  Ext term = odd ? std::sqrt(c2) : 1.0L;
+  Ext term = odd ? Sqrt(c2) : Ext(1);
   for (int j = 1; j <= first; ++j)
     term *= odd ? c2 * (2 * j) / (2 * j + 1) : c2 * (2 * j - 1) / (2 * j);
   Ext sum = 0.0L;
@@ -60,7 +60,7 @@ double TwoTailedP(int nSubjects, double t) {
     sum += term;
     term *= odd ? c2 * (2 * j + 2) / (2 * j + 3) : c2 * (2 * j + 1) / (2 * j + 2);
   }
-  const Ext p = odd ? 2.0L / std::numbers::pi_v<Ext> * s * sum : s * sum;
+  const Ext p = odd ? 2.0L / ExtendedPi() * s * sum : s * sum;
   return static_cast<double>(p);
 }
 
@@ -98,15 +98,15 @@ double FProbability(int m, int n, double xValue) {
   Ext z = 1.0L / (1.0L + w);
   Ext p, d;
   if (a == 1 && b == 1) {
-    p = std::sqrt(w);
-    const Ext y = 1.0L / std::numbers::pi_v<Ext>;
+    p = Sqrt(w);
+    const Ext y = 1.0L / ExtendedPi();
     d = z * y / p;
-    p = 2.0L * y * std::atan(p);
+    p = 2.0L * y * Atan(p);
   } else if (a == 1) {
-    p = std::sqrt(z * w);
+    p = Sqrt(z * w);
     d = 0.5L * p * z / w;
   } else if (b == 1) {
-    p = std::sqrt(z);
+    p = Sqrt(z);
     d = 0.5L * z * p;
     p = 1.0L - p;
   } else {

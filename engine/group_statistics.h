@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/extended.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -14,7 +15,7 @@ struct PairedT {
   double sd;  // with no spread: the (non-positive) sum of squares left
   double t;
 };
-PairedT PairedTStatistic(int n, double d, const std::function<long double(int)>& difference);
+PairedT PairedTStatistic(int n, double d, const std::function<Extended(int)>& difference);
 
 // The two-tailed probability of t with n - 1 degrees of freedom, to full relative precision
 // also far out in the tails, and the same on every processor. (The significance marks of

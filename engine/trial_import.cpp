@@ -564,6 +564,20 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
                     scan.decimal ? Reading::Comma : Reading::Period, scan);
 }
 
+std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSettings& settings,
+                                        std::string_view tableName, bool unitGiven,
+                                        const std::string& decimalSeparator) {
+  std::vector<ImportNotice> notices;
+  auto add = [&](bool message, std::string text) {
+    if (!text.empty()) notices.push_back({message, std::move(text)});
+  };
+  add(false, SkippedLineNote(table, tableName));
+  if (const int few = table.FewTrialSubjects()) add(true, FewTrialsWarning(few));
+  add(false, CatchTrialsWarning(table, settings));
+  if (!unitGiven) add(false, SecondsWarning(table, decimalSeparator));
+  return notices;
+}
+
 std::vector<std::string> TableHeader(const TableText& table) {
   TableReader reader(table);
   return ReadHeader(reader, "");

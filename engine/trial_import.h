@@ -130,6 +130,17 @@ std::string SkippedLineNote(const TrialImport& table, std::string_view tableName
 // not look like seconds.
 std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator);
 
+// What an import of a table tells before its analysis, in order: the skipped first line, the
+// few-trials warning (a message the user sees as such; the others are notes), the catch
+// trials without responses, and (when the unit was not given) RTs that look like seconds.
+struct ImportNotice {
+  bool message = false;
+  std::string text;
+};
+std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSettings& settings,
+                                        std::string_view tableName, bool unitGiven,
+                                        const std::string& decimalSeparator);
+
 // The header texts (without blanks around them, and without the unnamed empty columns that
 // a delimiter at the end of every line makes), and the distinct values of one column in
 // the order first seen (at most `limit`), for choosers.

@@ -1,5 +1,8 @@
 #include "report/import_summary.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "report/csv_export.h"
 
 namespace quellon {
@@ -70,6 +73,28 @@ std::string ImportNotes(const TrialImport& table) {
                      " with a response (fast guesses).");
   }
   return notes;
+}
+
+std::string ImportCountsText(const TrialImport& table, const ImportSettings& settings) {
+  const ImportCounts c = table.Total();
+  std::string text;
+  auto add = [&text](std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) text.append(part);
+  };
+  auto n = [](long long count) { return std::to_string(count); };
+  add({n(static_cast<long long>(table.subjects.size())), " subjects. Trials kept: X ",
+       n(c.kept[CondX]), ", Y ", n(c.kept[CondY]), ", XY ", n(c.kept[CondXY]),
+       ". Not used: ", n(c.omitted), " omissions, ", n(c.outsideRange), " outside the RT range, ",
+       n(c.filtered), " filtered, ", n(c.otherConditions), " of other conditions."});
+  if (table.repeatedHeaders > 0)
+    add({" ", n(table.repeatedHeaders), " repeated header row(s) skipped."});
+  if (!settings.catchValue.empty()) {
+    add({" Catch trials: ", n(c.catchTrials), ", ", n(c.catchResponses), " with a response."});
+    if (const std::string warning = CatchTrialsWarning(table, settings); !warning.empty())
+      add({" ", warning});
+  }
+  if (const int few = table.FewTrialSubjects()) add({" ", FewTrialsWarning(few)});
+  return text;
 }
 
 }  // namespace quellon

@@ -18,4 +18,9 @@ std::string ImportSummaryCsv(const TrialImport& table);
 // skipped (not a header row). 2 repeated header rows skipped."
 std::string ImportNotes(const TrialImport& table);
 
+// The live counts of an import with these settings, as the import dialog and the page show
+// them: "20 subjects. Trials kept: X 1000, Y 1000, XY 1000. Not used: ..." with the repeated
+// headers, the catch trials (when a catch value is given) and the few-trials warning.
+std::string ImportCountsText(const TrialImport& table, const ImportSettings& settings);
+
 }  // namespace quellon

@@ -10,8 +10,10 @@
 #include <exception>
 #include <limits>
 
+#include "engine/import_guess.h"
 #include "engine/text_to_number.h"
 #include "engine/trial_table.h"
+#include "report/import_summary.h"
 
 namespace quellon {
 
@@ -27,76 +29,8 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-int GuessColumn(const QStringList& header, std::initializer_list<const char*> names,
-                const char* suffix = nullptr) {
-  for (const char* name : names)
-    for (int i = 0; i < header.size(); ++i)
-      if (header[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
-  if (suffix != nullptr)
-    for (int i = 0; i < header.size(); ++i)
-      if (header[i].endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return i;
-  return -1;
-}
-
 QString RealText(double value, const Regional& regional) {
   return QString::number(value, 'g', 17).replace('.', FromUtf8(regional.DecimalSeparator));
-}
-
-}  // namespace
-
-int GuessSubjectColumn(const QStringList& header) {
-  return GuessColumn(header, {"participant", "subject", "subj", "id", "participant_id",
-                              "subject_id", "vp", "versuchsperson"});
-}
-
-int GuessConditionColumn(const QStringList& header) {
-  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"});
-}
-
-int GuessRtColumn(const QStringList& header) {
-  return GuessColumn(header, {"rt", "response_time", "reaction_time", "key_resp.rt", "target.rt"},
-                     ".rt");
-}
-
-bool GuessSeconds(const TableText& table, const QString& rtColumn) {
-  TableReader reader(table);
-  std::vector<std::string_view> fields;
-  if (!reader.Next(fields)) return false;
-  std::size_t column = fields.size();
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (FromUtf8(fields[i]).trimmed() == rtColumn) column = i;
-  if (column == fields.size()) return false;
-  Regional period;
-  period.ThousandsSeparator = "";
-  std::vector<double> values;
-  while (values.size() < 2000 && reader.Next(fields)) {
-    if (column >= fields.size()) continue;
-    const std::string trimmed = ToUtf8(FromUtf8(fields[column]).trimmed());
-    std::string cell(RtCellText(trimmed));
-    std::replace(cell.begin(), cell.end(), ',', '.');
-    if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
-  }
-  if (values.empty()) return false;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2] < 10.0;
-}
-
-namespace {
-
-// True when one of the first rows has a value in the column.
-bool ColumnHasValues(const TableText& table, int column) {
-  if (column < 0) return false;
-  try {
-    TableReader reader(table);
-    std::vector<std::string_view> fields;
-    if (!reader.Next(fields)) return false;
-    for (int row = 0; row < 200 && reader.Next(fields); ++row) {
-      const auto c = static_cast<std::size_t>(column);
-      if (c < fields.size() && !FromUtf8(fields[c]).trimmed().isEmpty()) return true;
-    }
-  } catch (const std::exception&) {
-  }
-  return false;
 }
 
 }  // namespace
@@ -216,7 +150,7 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
     Recount();
   });
   connect(RtColumn, &QComboBox::currentIndexChanged, this, [this] {
-    Unit->setCurrentIndex(GuessSeconds(table_, RtColumn->currentText()) ? 1 : 0);
+    Unit->setCurrentIndex(GuessSeconds(table_, ToUtf8(RtColumn->currentText())) ? 1 : 0);
     Recount();
   });
   connect(SkipRows, &QSpinBox::valueChanged, this, [this] {
@@ -283,23 +217,19 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
     source += QStringLiteral("; %1 line(s) before the header skipped").arg(table_.skippedLines);
   Source->setText(source + QStringLiteral("):"));
 
-  // A column is guessed only where it has values, and an unnamed one never.
-  auto fill = [&](QComboBox* box, int guess, const std::string& name) {
+  // The wanted columns where the table has them, else the guesses (shared with the page).
+  const ImportSettings guessed = GuessImportSettings(table_, wanted);
+  for (auto [box, name] : {std::pair{SubjectColumn, &guessed.subjectColumn},
+                           std::pair{ConditionColumn, &guessed.conditionColumn},
+                           std::pair{RtColumn, &guessed.rtColumn}}) {
     const QSignalBlocker block(box);
     box->clear();
     box->addItems(header_);
-    int index = header_.indexOf(FromUtf8(name));
-    if (index < 0 && ColumnHasValues(table_, guess) && !header_[guess].isEmpty()) index = guess;
-    for (int c = 0; index < 0 && c < header_.size(); ++c)
-      if (!header_[c].isEmpty() && ColumnHasValues(table_, c)) index = c;
-    box->setCurrentIndex(std::max(index, 0));
-  };
-  fill(SubjectColumn, GuessSubjectColumn(header_), wanted.subjectColumn);
-  fill(ConditionColumn, GuessConditionColumn(header_), wanted.conditionColumn);
-  fill(RtColumn, GuessRtColumn(header_), wanted.rtColumn);
+    box->setCurrentIndex(std::max<qsizetype>(header_.indexOf(FromUtf8(*name)), 0));
+  }
   FillConditionValues(wanted.conditionValues);
   const QSignalBlocker block(Unit);
-  Unit->setCurrentIndex(GuessSeconds(table_, RtColumn->currentText()) ? 1 : 0);
+  Unit->setCurrentIndex(guessed.rtInSeconds ? 1 : 0);
 }
 
 void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QString& value) {
@@ -326,15 +256,12 @@ void TrialImportDialog::FillConditionValues(const std::array<std::string, 3>& wa
   }
   QStringList values;
   for (const std::string& v : found) values << FromUtf8(v);
+  const std::array<std::string, 3> chosen = ChooseConditionValues(found, wanted);
   for (int c = 0; c < 3; ++c) {
     const QSignalBlocker block(ConditionValues[c]);
     ConditionValues[c]->clear();
     ConditionValues[c]->addItems(values);
-    const QString remembered = FromUtf8(wanted[c]);
-    if (!remembered.isEmpty() && values.contains(remembered))
-      ConditionValues[c]->setCurrentText(remembered);
-    else if (c < values.size())
-      ConditionValues[c]->setCurrentIndex(c);
+    ConditionValues[c]->setCurrentText(FromUtf8(chosen[static_cast<std::size_t>(c)]));
   }
   // Catch trials: none unless chosen; the column's values are offered.
   const QSignalBlocker block(CatchValue);
@@ -384,29 +311,7 @@ void TrialImportDialog::Recount() {
   } else {
     try {
       const TrialImport t = ImportTrialTable(bytes_, s, ToUtf8(tableName_), regional_, false);
-      const ImportCounts c = t.Total();
-      text = QStringLiteral(
-                 "%1 subjects. Trials kept: X %2, Y %3, XY %4. Not used: %5 omissions, "
-                 "%6 outside the RT range, %7 filtered, %8 of other conditions.")
-                 .arg(t.subjects.size())
-                 .arg(c.kept[CondX])
-                 .arg(c.kept[CondY])
-                 .arg(c.kept[CondXY])
-                 .arg(c.omitted)
-                 .arg(c.outsideRange)
-                 .arg(c.filtered)
-                 .arg(c.otherConditions);
-      if (t.repeatedHeaders > 0)
-        text += QStringLiteral(" %1 repeated header row(s) skipped.").arg(t.repeatedHeaders);
-      if (!CatchValue->currentText().trimmed().isEmpty()) {
-        text += QStringLiteral(" Catch trials: %1, %2 with a response.")
-                    .arg(c.catchTrials)
-                    .arg(c.catchResponses);
-        if (const std::string warning = CatchTrialsWarning(t, Settings()); !warning.empty())
-          text += QLatin1Char(' ') + FromUtf8(warning);
-      }
-      if (const int few = t.FewTrialSubjects())
-        text += QLatin1Char(' ') + FromUtf8(FewTrialsWarning(few));
+      text = FromUtf8(ImportCountsText(t, s));
       importable_ = true;
     } catch (const std::exception& e) {
       text = QString::fromUtf8(e.what());

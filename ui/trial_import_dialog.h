@@ -71,15 +71,6 @@ class TrialImportDialog : public QDialog {
   bool importable_ = false;
 };
 
-// The column a header most likely means, by the usual names of experiment programs; -1
-// when none fits. The dialog takes a guess only for a column with values.
-int GuessSubjectColumn(const QStringList& header);
-int GuessConditionColumn(const QStringList& header);
-int GuessRtColumn(const QStringList& header);
-
-// True when the RT column's median value is below 10, the mark of seconds.
-bool GuessSeconds(const TableText& table, const QString& rtColumn);
-
 // The dialog's last settings, remembered between runs.
 ImportSettings LoadImportSettings();
 void StoreImportSettings(const ImportSettings& settings);

@@ -1,0 +1,135 @@
+// Extended: the number type the analysis carries its intermediate sums, ratios and square
+// roots in before it rounds them to double. On x86-64 that is long double, the x87 format
+// with 64 bits of mantissa, every operation rounded to nearest-even. Where long double is
+// wider (IEEE quad, as in the WebAssembly build), X87Arithmetic gives the same numbers: each
+// operation is done in the wider type and its result rounded to 64 bits of mantissa, which
+// is the x87 result (a double rounding could differ only on an exact 64-bit midpoint of the
+// wider result, which the sums and products of these values do not produce). So both builds
+// round to the same doubles; the test holds the wider route to the x87 one.
+#pragma once
+
+#include <cmath>
+#include <compare>
+#include <concepts>
+#include <limits>
+#include <numbers>
+#include <type_traits>
+
+#include "engine/normal_tail.h"
+
+namespace quellon {
+
+// Q: a binary floating type with more than 64 bits of mantissa and the x87 exponent range.
+// Math: its bits of mantissa (Math::Digits), its square root and arctangent (Math::Sqrt,
+// Math::Atan, correctly rounded or nearly) and pi (Math::Pi).
+template <typename Q, typename Math>
+class X87Arithmetic {
+ public:
+  static constexpr int Digits = Math::Digits;
+
+  X87Arithmetic() = default;
+  // Integers of up to 64 bits and doubles are exact; a wider value is rounded.
+  template <typename A>
+  requires std::is_arithmetic_v<A> X87Arithmetic(A v) : v_(Round(static_cast<Q>(v))) {}
+  X87Arithmetic(Q v) : v_(Round(v)) {}
+
+  explicit operator double() const { return static_cast<double>(v_); }
+  explicit operator Q() const { return v_; }
+
+  friend X87Arithmetic operator+(X87Arithmetic a, X87Arithmetic b) { return Of(a.v_ + b.v_); }
+  friend X87Arithmetic operator-(X87Arithmetic a, X87Arithmetic b) { return Of(a.v_ - b.v_); }
+  friend X87Arithmetic operator*(X87Arithmetic a, X87Arithmetic b) { return Of(a.v_ * b.v_); }
+  friend X87Arithmetic operator/(X87Arithmetic a, X87Arithmetic b) { return Of(a.v_ / b.v_); }
+  friend X87Arithmetic operator-(X87Arithmetic a) { return Raw(-a.v_); }
+  X87Arithmetic& operator+=(X87Arithmetic b) { return *this = *this + b; }
+  X87Arithmetic& operator-=(X87Arithmetic b) { return *this = *this - b; }
+  X87Arithmetic& operator*=(X87Arithmetic b) { return *this = *this * b; }
+  X87Arithmetic& operator/=(X87Arithmetic b) { return *this = *this / b; }
+  friend bool operator==(X87Arithmetic a, X87Arithmetic b) { return a.v_ == b.v_; }
+  friend bool operator<(X87Arithmetic a, X87Arithmetic b) { return a.v_ < b.v_; }
+  friend bool operator>(X87Arithmetic a, X87Arithmetic b) { return a.v_ > b.v_; }
+  friend bool operator<=(X87Arithmetic a, X87Arithmetic b) { return a.v_ <= b.v_; }
+  friend bool operator>=(X87Arithmetic a, X87Arithmetic b) { return a.v_ >= b.v_; }
+
+  friend X87Arithmetic Sqrt(X87Arithmetic a) { return Of(Math::Sqrt(a.v_)); }
+  friend X87Arithmetic Atan(X87Arithmetic a) { return Of(Math::Atan(a.v_)); }
+  friend X87Arithmetic Fabs(X87Arithmetic a) { return Raw(a.v_ < 0 ? -a.v_ : a.v_); }
+  // erfc to about 110 bits (normal_tail.h), then rounded.
+  friend X87Arithmetic Erfc(X87Arithmetic a) {
+    static const normal_tail::Constants<Q> constants(Digits);
+    return Of(normal_tail::Erfc(a.v_, constants));
+  }
+  static X87Arithmetic Pi() { return Of(Math::Pi()); }
+
+  // v rounded to 64 bits of mantissa, ties to even, as the x87 unit rounds.
+  static Q Round(Q v) {
+    if (v == 0 || !(v == v)) return v;
+    // Values too small for a double's exponent are scaled up first (exactly).
+    long scaled = 0;
+    while (std::fabs(static_cast<double>(v)) < 0x1p-900 && scaled < 20 * 900) {
+      v *= normal_tail::PowerOfTwo<Q>(900);
+      scaled += 900;
+    }
+    const double estimate = static_cast<double>(v);
+    if (!std::isfinite(estimate)) return v;
+    // v = y 2^(e - 63) with 2^63 <= |y| < 2^64; the double's exponent is v's or one more.
+    int e = std::ilogb(estimate);
+    Q y = v * normal_tail::PowerOfTwo<Q>(63 - e);
+    if ((y < 0 ? -y : y) < normal_tail::PowerOfTwo<Q>(63)) {
+      y *= 2;
+      --e;
+    }
+    // Adding and taking away 2^(Digits - 1) rounds to an integer, ties to even.
+    const Q shift = normal_tail::PowerOfTwo<Q>(Digits - 1);
+    y = y < 0 ? -((-y + shift) - shift) : (y + shift) - shift;
+    return y * normal_tail::PowerOfTwo<Q>(e - 63 - scaled);
+  }
+
+ private:
+  static X87Arithmetic Raw(Q v) {
+    X87Arithmetic x;
+    x.v_ = v;
+    return x;
+  }
+  static X87Arithmetic Of(Q v) { return Raw(Round(v)); }
+  Q v_ = 0;
+};
+
+// The functions of the analysis on long double itself.
+inline long double Sqrt(long double a) {
+  return std::sqrt(a);
+}
+inline long double Atan(long double a) {
+  return std::atan(a);
+}
+inline long double Fabs(long double a) {
+  return std::fabs(a);
+}
+inline long double Erfc(long double a) {
+  return std::erfc(a);
+}
+
+struct WideLongDoubleMath {
+  static constexpr int Digits = std::numeric_limits<long double>::digits;
+  static long double Sqrt(long double v) { return std::sqrt(v); }
+  static long double Atan(long double v) { return std::atan(v); }
+  // Written out: the <numbers> of some standard libraries gives pi_v<long double> only to a
+  // double's precision.
+  static long double Pi() { return 3.141592653589793238462643383279502884L; }
+};
+
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the analysis needs a long double of at least 64 bits of mantissa");
+#if defined(__x86_64__) || defined(__i386__)
+using Extended = long double;
+inline Extended ExtendedPi() {
+  return std::numbers::pi_v<long double>;
+}
+#else
+using Extended = X87Arithmetic<long double, WideLongDoubleMath>;
+inline Extended ExtendedPi() {
+  return Extended::Pi();
+}
+#endif
+
+}  // namespace quellon

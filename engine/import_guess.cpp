@@ -1,0 +1,150 @@
+#include "engine/import_guess.h"
+
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
+
+#include "engine/text_to_number.h"
+
+namespace quellon {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+int GuessColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names,
+                const char* suffix = nullptr) {
+  const int count = static_cast<int>(header.size());
+  for (const char* name : names)
+    for (int i = 0; i < count; ++i)
+      if (EqualsNoCase(header[static_cast<std::size_t>(i)], name)) return i;
+  if (suffix != nullptr)
+    for (int i = 0; i < count; ++i)
+      if (EndsWithNoCase(header[static_cast<std::size_t>(i)], suffix)) return i;
+  return -1;
+}
+
+}  // namespace
+
+int GuessSubjectColumn(const std::vector<std::string>& header) {
+  return GuessColumn(header, {"participant", "subject", "subj", "id", "participant_id",
+                              "subject_id", "vp", "versuchsperson"});
+}
+
+int GuessConditionColumn(const std::vector<std::string>& header) {
+  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"});
+}
+
+int GuessRtColumn(const std::vector<std::string>& header) {
+  return GuessColumn(header, {"rt", "response_time", "reaction_time", "key_resp.rt", "target.rt"},
+                     ".rt");
+}
+
+bool ColumnHasValues(const TableText& table, int column) {
+  if (column < 0) return false;
+  try {
+    TableReader reader(table);
+    std::vector<std::string_view> fields;
+    if (!reader.Next(fields)) return false;
+    const auto c = static_cast<std::size_t>(column);
+    for (int row = 0; row < 200 && reader.Next(fields); ++row)
+      if (c < fields.size() && !Trim(fields[c]).empty()) return true;
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+bool GuessSeconds(const TableText& table, std::string_view rtColumn) {
+  try {
+    TableReader reader(table);
+    std::vector<std::string_view> fields;
+    if (!reader.Next(fields)) return false;
+    std::size_t column = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (Trim(fields[i]) == rtColumn) column = i;
+    if (column == fields.size()) return false;
+    Regional period;
+    period.ThousandsSeparator = "";
+    std::vector<double> values;
+    while (values.size() < 2000 && reader.Next(fields)) {
+      if (column >= fields.size()) continue;
+      std::string cell(RtCellText(Trim(fields[column])));
+      std::replace(cell.begin(), cell.end(), ',', '.');
+      if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
+    }
+    if (values.empty()) return false;
+    std::nth_element(values.begin(),
+                     values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2] < 10.0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int ChooseColumn(const TableText& table, const std::vector<std::string>& header, int guess,
+                 const std::string& wanted) {
+  const int count = static_cast<int>(header.size());
+  auto named = [&](int c) { return !header[static_cast<std::size_t>(c)].empty(); };
+  for (int c = 0; c < count; ++c)
+    if (!wanted.empty() && header[static_cast<std::size_t>(c)] == wanted) return c;
+  if (guess >= 0 && guess < count && named(guess) && ColumnHasValues(table, guess)) return guess;
+  for (int c = 0; c < count; ++c)
+    if (named(c) && ColumnHasValues(table, c)) return c;
+  return 0;
+}
+
+std::array<std::string, 3> ChooseConditionValues(const std::vector<std::string>& values,
+                                                 const std::array<std::string, 3>& wanted) {
+  std::array<std::string, 3> chosen;
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (!wanted[c].empty() && std::find(values.begin(), values.end(), wanted[c]) != values.end())
+      chosen[c] = wanted[c];
+    else if (!values.empty())
+      chosen[c] = values[c < values.size() ? c : 0];
+  }
+  return chosen;
+}
+
+ImportSettings GuessImportSettings(const TableText& table, const ImportSettings& wanted) {
+  ImportSettings s = wanted;
+  std::vector<std::string> header;
+  try {
+    header = TableHeader(table);
+  } catch (const std::exception&) {
+  }
+  if (header.empty()) return s;
+  auto choose = [&](int guess, const std::string& name) {
+    return header[static_cast<std::size_t>(ChooseColumn(table, header, guess, name))];
+  };
+  s.subjectColumn = choose(GuessSubjectColumn(header), wanted.subjectColumn);
+  s.conditionColumn = choose(GuessConditionColumn(header), wanted.conditionColumn);
+  s.rtColumn = choose(GuessRtColumn(header), wanted.rtColumn);
+  std::vector<std::string> values;
+  try {
+    values = DistinctValues(table, s.conditionColumn);
+  } catch (const std::exception&) {
+  }
+  s.conditionValues = ChooseConditionValues(values, wanted.conditionValues);
+  s.rtInSeconds = GuessSeconds(table, s.rtColumn);
+  return s;
+}
+
+}  // namespace quellon
