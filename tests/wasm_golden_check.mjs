@@ -1,6 +1,7 @@
-// The WebAssembly build gives the batch run's report bytes: every golden case of data lines
-// whose options the shim takes (percentiles, SOAs, warnings, Grice, capacity, design, vertical,
-// permutations, seed) runs through build-wasm/quellon.js in Node and must write expected.txt.
+// The WebAssembly build is the batch run: every golden case runs through quellon_run of
+// build-wasm/quellon.js in Node with its own parameters and data file, and must give the
+// case's exit code, standard error, results file and further files byte for byte.
+// Cases the page cannot meet by design are listed below with the reason.
 //   node --no-experimental-fetch tests/wasm_golden_check.mjs SOURCE_DIR BUILD_WASM_DIR
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,60 +12,108 @@ const require = createRequire(import.meta.url);
 const QuellonModule = require(path.resolve(wasmDir, 'quellon.js'));
 const module = await QuellonModule();
 
-function analyze(data, o) {
-  const bytes = module.lengthBytesUTF8(data) + 1;
-  const text = module._malloc(bytes);
+// Where the page differs from the program on purpose.
+const notThePage = {
+  // Files on disk: the page reads the file it is given and names its outputs itself.
+  'data-file-missing': 'reads a file that is not there',
+  'data-file-endless': 'reads an endless device',
+  'results-folder-missing': 'writes into a folder that is not there',
+  'results-is-data-file': 'output names clash with the data file on disk',
+  'results-is-data-file-by-path': 'output names clash with the data file on disk',
+  'csv-is-data-file': 'output names clash with the data file on disk',
+  'csv-is-results-file': 'output names clash on disk',
+  'figure-is-data-file': 'output names clash with the data file on disk',
+  'figure-is-csv-file': 'output names clash on disk',
+  'figure-type-unknown': 'figure files are written by the window module',
+  'capacity-figure-type-unknown': 'figure files are written by the window module',
+};
+
+function utf8(text) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  module.stringToUTF8(text, at, size);
+  return at;
+}
+
+function run(params, input) {
+  const p = utf8(params.join('\n'));
+  const data = module._malloc(Math.max(input.length, 1));
+  module.HEAPU8.set(input, data);
   try {
-    module.stringToUTF8(data, text, bytes);
-    const flags = (o.skipwarnings ? 1 : 0) | (o.grice ? 2 : 0) | (o.capacity ? 4 : 0) |
-                  (o.and ? 8 : 0) | (o.vertical ? 16 : 0);
-    const handle = module._quellon_analyze(text, o.pcts, o.soaX, o.soaY, flags, o.permutations,
-                                           o.seed);
-    const result = {
-      status: module._quellon_status(handle),
-      report: module.UTF8ToString(module._quellon_report(handle)),
-    };
-    module._quellon_free(handle);
-    return result;
+    const handle = module._quellon_run(p, data, input.length);
+    try {
+      const file = (name) => {
+        const n = utf8(name);
+        try {
+          const size = module._quellon_file_size(handle, n);
+          if (size < 0) return null;
+          const at = module._quellon_file(handle, n);
+          return Buffer.from(module.HEAPU8.subarray(at, at + size));
+        } finally {
+          module._free(n);
+        }
+      };
+      return {
+        exitCode: module._quellon_exit_code(handle),
+        messages: module.UTF8ToString(module._quellon_messages(handle)),
+        file,
+      };
+    } finally {
+      // The files are read before the handle goes.
+    }
   } finally {
-    module._free(text);
+    module._free(p);
+    module._free(data);
   }
 }
 
-let checked = 0, failed = 0;
+let checked = 0, failed = 0, skipped = 0;
 const goldenDir = path.join(sourceDir, 'tests', 'golden');
 for (const name of fs.readdirSync(goldenDir).sort()) {
   const dir = path.join(goldenDir, name);
-  const read = (file) => fs.readFileSync(path.join(dir, file), 'utf8');
-  if (fs.existsSync(path.join(dir, 'env')) || !fs.existsSync(path.join(dir, 'data.txt'))) continue;
-  if (read('exit_code').trim() !== '0') continue;
-  const args = read('args').split('\n').filter((a) => a !== '');
-  if (args[0] !== 'data.txt' || args[1] !== 'results.txt') continue;
-  const o = { pcts: 10, soaX: 0, soaY: 0, permutations: 0, seed: 1 };
-  let supported = true;
-  for (let i = 2; i < args.length && supported; ++i) {
-    const a = args[i];
-    if (['-pcts', '-percentiles', '-npcts'].includes(a) && /^\d+$/.test(args[i + 1] ?? '')) o.pcts = Number(args[++i]);
-    else if (a === '-soas') { o.soaX = Number(args[++i]); o.soaY = Number(args[++i]); supported = !isNaN(o.soaX + o.soaY); }
-    else if (a === '-skipwarnings') o.skipwarnings = true;
-    else if (a === '-grice') o.grice = true;
-    else if (a === '-capacity') o.capacity = true;
-    else if (a === '-vertical') o.vertical = true;
-    else if (a === '-design' && args[i + 1] === 'and') { o.and = true; ++i; }
-    else if (a === '-permutations') o.permutations = Number(args[++i]);
-    else if (a === '-seed') o.seed = Number(args[++i]);
-    else supported = false;
+  const has = (file) => fs.existsSync(path.join(dir, file));
+  // Cases of the environment (locale, screen) and of other front ends are the program's.
+  if (has('env') || has('before.txt') || has('expected.stdout')) { ++skipped; continue; }
+  if (notThePage[name]) { ++skipped; continue; }
+  const params = fs.readFileSync(path.join(dir, 'args'), 'utf8').split('\n').filter((a) => a !== '');
+  if (params.length < 2 || !has(params[0])) { ++skipped; continue; }
+  const result = run(params, fs.readFileSync(path.join(dir, params[0])));
+  const problems = [];
+  if (String(result.exitCode) !== fs.readFileSync(path.join(dir, 'exit_code'), 'utf8').trim())
+    problems.push(`exit code ${result.exitCode}`);
+  if (result.messages !== fs.readFileSync(path.join(dir, 'expected.stderr'), 'utf8'))
+    problems.push(`messages differ:\n${result.messages}`);
+  const results = result.file(params[1]);
+  if (has('expected.txt')) {
+    if (!results || !results.equals(fs.readFileSync(path.join(dir, 'expected.txt'))))
+      problems.push('the results file differs');
+  } else if (results) {
+    problems.push('a results file was written where none was expected');
   }
-  if (!supported) continue;
-  const expected = fs.existsSync(path.join(dir, 'expected.txt')) ? read('expected.txt') : '';
-  const result = analyze(read('data.txt'), o);
+  if (has('expected-files')) {
+    for (const file of fs.readdirSync(path.join(dir, 'expected-files'))) {
+      const written = result.file(file);
+      if (!written || !written.equals(fs.readFileSync(path.join(dir, 'expected-files', file))))
+        problems.push(`${file} differs`);
+    }
+  }
   ++checked;
-  if (result.report !== expected) {
+  // QUELLON_WASM_DUMP=DIR keeps what the page wrote, for a look at a difference.
+  if (problems.length && process.env.QUELLON_WASM_DUMP) {
+    const out = path.join(process.env.QUELLON_WASM_DUMP, name);
+    fs.mkdirSync(out, { recursive: true });
+    fs.writeFileSync(path.join(out, 'stderr'), result.messages);
+    for (const file of [params[1], ...(has('expected-files') ? fs.readdirSync(path.join(dir, 'expected-files')) : [])]) {
+      const written = result.file(file);
+      if (written) fs.writeFileSync(path.join(out, file), written);
+    }
+  }
+  if (problems.length) {
     ++failed;
-    console.log(`FAIL ${name}: the report differs from the batch run's`);
+    console.log(`FAIL ${name}: ${problems.join('; ')}`);
   } else {
     console.log(`ok ${name}`);
   }
 }
-console.log(`${checked} golden cases through the WebAssembly build, ${failed} failed`);
+console.log(`${checked} golden cases through the WebAssembly build (${skipped} are the program's own), ${failed} failed`);
 process.exit(failed > 0 || checked === 0 ? 1 : 0);

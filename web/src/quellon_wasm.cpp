@@ -1,20 +1,28 @@
-// The library's thin WebAssembly shim: three-line data and the settings in, the report (the
-// batch run's bytes), the messages and the CSV out. Large texts cross through memory the
-// caller allocates with malloc and frees; a handle holds one analysis until quellon_free.
+// The library's thin WebAssembly shim: the page runs the batch run itself (the same option
+// scan, import, analysis and output files as `quellon DATA RESULTS [options]`), with the data
+// file's bytes given from memory and every output file kept in memory. Texts cross through
+// memory the caller allocates with malloc and frees; a handle holds one run until quellon_free.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/analysis_run.h"
-#include "engine/host.h"
-#include "engine/run_state.h"
+#include "app/headless_host.h"
+#include "app/headless_run.h"
+#include "engine/import_guess.h"
 #include "engine/number_chars.h"
-#include "report/csv_export.h"
+#include "engine/run_state.h"
+#include "engine/trial_import.h"
+#include "engine/trial_table.h"
+#include "report/analysis_snapshot.h"
+#include "report/capacity_figure.h"
 #include "report/figure_model.h"
-#include "report/results_report.h"
+#include "report/import_summary.h"
+#include "report/vertical_figure.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
@@ -25,66 +33,42 @@
 
 namespace {
 
-// The data lines of a text: breaks are CR LF, LF or CR; one break at the end adds no line;
-// a leading UTF-8 byte-order mark is skipped.
-std::vector<std::string> SplitLines(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.emplace_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-      ++end;
-    start = end + 1;
-  }
-  return lines;
-}
+using quellon::ShortestDouble;
 
-// The analysis host of the page: no windows, messages collected in order, questions answered
-// No, as the batch run without a screen answers them.
-class PageHost : public quellon::Host {
+// The batch run's host with files in memory: the data file is the bytes given, whatever its
+// name; messages and notes are the lines the batch run writes on standard error.
+class PageHost : public quellon::HeadlessHost {
  public:
-  PageHost(std::vector<std::string> lines, std::string percentiles)
-      : lines_(std::move(lines)), percentiles_(std::move(percentiles)) {}
-  int DataLineCount() const override { return static_cast<int>(lines_.size()); }
-  std::string DataLine(int index) const override {
-    return index >= 0 && index < DataLineCount() ? lines_[static_cast<std::size_t>(index)]
-                                                 : std::string();
-  }
-  std::string NPctilesText() const override { return percentiles_; }
-  std::string SOA1Text() const override { return "0"; }
-  std::string SOA2Text() const override { return "0"; }
-  void ClearResults() override {}
-  void AppendResult(std::string_view) override {}
-  void ResultsCaretToStart() override {}
-  void ShowMessage(std::string_view text) override { Add(text); }
-  bool AskWarning(std::string_view text) override {
-    Add(text);
-    return false;
-  }
-  void ShowPercentilesError() override {}
-  [[noreturn]] void EndProcess(int exitCode) override { throw Ended{exitCode}; }
-
-  struct Ended {
-    int exitCode;
-  };
-  std::string messages;
-
- private:
-  void Add(std::string_view text) {
+  explicit PageHost(std::string input) : HeadlessHost(nullptr), input_(std::move(input)) {}
+  void ShowMessage(std::string_view text) override {
     messages.append(text);
     messages += '\n';
   }
-  std::vector<std::string> lines_;
-  std::string percentiles_;
+  void LoadDataFile(const std::string&) override { SetDataBytes(input_); }
+  std::string DataFileBytes(const std::string&) override { return input_; }
+  void SaveResultsFile(const std::string& fileName) override {
+    files[fileName] = Results().FileBytes();
+  }
+  void SaveFile(const std::string& fileName, const std::string& bytes) override {
+    files[fileName] = bytes;
+  }
+  // The page names its output files itself, each its own and none the data file.
+  void CheckOutputs(const quellon::CommandLineState&) override {}
+
+  std::string messages;
+  std::map<std::string, std::string> files;
+
+ private:
+  std::string input_;
 };
 
-struct Analysis {
-  int status = 0;  // 0 analysed, 1 fatal data error, 2 failed
-  std::string report, messages, csv, figure;
+struct Run {
+  int exitCode = 0;
+  std::string messages;
+  std::map<std::string, std::string> files;
+  bool analysed = false;
   quellon::AnalysisResult result;
+  std::string text;  // the last text handed out
 };
 
 // A JSON string literal.
@@ -105,36 +89,92 @@ std::string Json(std::string_view text) {
   return out + '"';
 }
 
+std::string JsonList(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + Json(texts[i]);
+  return out + ']';
+}
+
 std::string Points(const std::vector<quellon::FigurePoint>& points) {
   std::string out = "[";
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i > 0) out += ',';
-    out += '[' + quellon::ShortestDouble(points[i].x) + ',' + quellon::ShortestDouble(points[i].y) + ']';
+    out += '[' + ShortestDouble(points[i].x) + ',' + ShortestDouble(points[i].y) + ']';
   }
   return out + ']';
 }
 
 std::string Axis(const quellon::AxisRange& axis) {
-  std::string out = "{\"min\":" + quellon::ShortestDouble(axis.min) +
-                    ",\"max\":" + quellon::ShortestDouble(axis.max) +
-                    ",\"step\":" + quellon::ShortestDouble(axis.step) + ",\"ticks\":[";
+  std::string out = "{\"min\":" + ShortestDouble(axis.min) +
+                    ",\"max\":" + ShortestDouble(axis.max) +
+                    ",\"step\":" + ShortestDouble(axis.step) + ",\"ticks\":[";
   for (std::size_t i = 0; i < axis.ticks.size(); ++i)
-    out += (i ? "," : "") + quellon::ShortestDouble(axis.ticks[i]);
+    out += (i ? "," : "") + ShortestDouble(axis.ticks[i]);
   return out + "]}";
 }
 
-// The CDF figure's model (the group, or one subject) as JSON for the page's SVG.
-std::string FigureJson(const quellon::FigureModel& m) {
-  if (m.empty) return "null";
-  std::string out = "{\"title\":" + Json(m.title) + ",\"curves\":[";
-  for (std::size_t c = 0; c < m.curves.size(); ++c) {
-    out += (c ? "," : "") + std::string("{\"name\":") + Json(m.curves[c].name) +
-           ",\"points\":" + Points(m.curves[c].points) + '}';
+std::string Numbers(const std::vector<double>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + ShortestDouble(values[i]);
+  return out + ']';
+}
+
+// The figure of the kind ("cdf", "capacity", "vertical") for the group (subject 0) or one
+// subject, as JSON for the page's SVG; "null" where the run has none. The same figure models
+// as the window's.
+std::string FigureOf(const Run& run, std::string_view kind, int subject) {
+  if (!run.analysed) return "null";
+  if (kind == "cdf") {
+    const quellon::FigureModel m = quellon::BuildFigure(run.result, subject);
+    if (m.empty) return "null";
+    std::string out = "{\"title\":" + Json(m.title) + ",\"curves\":[";
+    for (std::size_t c = 0; c < m.curves.size(); ++c) {
+      out += (c ? "," : "") + std::string("{\"name\":") + Json(m.curves[c].name) +
+             ",\"points\":" + Points(m.curves[c].points) + '}';
+    }
+    out += "],\"shaded\":[";
+    for (std::size_t b = 0; b < m.shaded.size(); ++b)
+      out += (b ? "," : "") + Points(m.shaded[b].polygon);
+    return out + "],\"marks\":" + Points(m.marks) + ",\"x\":" + Axis(m.x) + ",\"y\":" + Axis(m.y) +
+           '}';
   }
-  out += "],\"shaded\":[";
-  for (std::size_t b = 0; b < m.shaded.size(); ++b)
-    out += (b ? "," : "") + Points(m.shaded[b].polygon);
-  out += "],\"marks\":" + Points(m.marks) + ",\"x\":" + Axis(m.x) + ",\"y\":" + Axis(m.y) + '}';
+  if (kind == "capacity") {
+    const quellon::CapacityFigure m = quellon::BuildCapacityFigure(run.result, subject);
+    if (m.empty) return "null";
+    std::string out = "{\"title\":" + Json(m.title) + ",\"subjects\":[";
+    for (std::size_t c = 0; c < m.subjects.size(); ++c)
+      out += (c ? "," : "") + Points(m.subjects[c]);
+    return out + "],\"highlighted\":" + std::to_string(m.highlighted) + ",\"x\":" + Axis(m.x) +
+           ",\"yMin\":" + ShortestDouble(m.yMin) + ",\"yMax\":" + ShortestDouble(m.yMax) +
+           ",\"yTicks\":" + Numbers(m.yTicks) + '}';
+  }
+  if (kind == "vertical") {
+    const quellon::VerticalFigure m = quellon::BuildVerticalFigure(run.result, subject);
+    if (m.empty) return "null";
+    return "{\"title\":" + Json(m.title) + ",\"group\":" + Points(m.group) +
+           ",\"subject\":" + Points(m.subject) + ",\"marks\":" + Points(m.marks) +
+           ",\"x\":" + Axis(m.x) + ",\"y\":" + Axis(m.y) + '}';
+  }
+  return "null";
+}
+
+// Splits a text at the character (parameters at line feeds).
+std::vector<std::string> Split(std::string_view text, char at) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(at, start);
+    parts.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+char* Copy(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
 }
 
@@ -142,75 +182,146 @@ std::string FigureJson(const quellon::FigureModel& m) {
 
 extern "C" {
 
-// Analyses `data` (UTF-8, three lines per subject) with `percentiles` points and the SOAs;
-// flags: 1 skip the percentile warnings, 2 the Grice bound, 4 the capacity test, 8 the AND
-// design, 16 the vertical test; permutations > 0 runs the permutation test with that count
-// and seed. Returns a handle for quellon_report, quellon_messages, quellon_csv, quellon_status.
-QUELLON_EXPORT void* quellon_analyze(const char* data, int percentiles, double soaX, double soaY,
-                                     int flags, int permutations, double seed) {
-  auto* analysis = new Analysis;
-  auto state = std::make_unique<quellon::RunState>();
-  state->CommandLineMode = true;
-  state->SOAX = soaX;
-  state->SOAY = soaY;
-  state->ShowWarnings = (flags & 1) == 0;
-  state->GriceWanted = (flags & 2) != 0;
-  state->CapacityWanted = (flags & 4) != 0;
-  state->CapacityAndDesign = (flags & 8) != 0;
-  state->VerticalWanted = (flags & 16) != 0;
-  quellon::PermutationSettings permutation;
-  permutation.Permutations = permutations;
-  permutation.Seed = static_cast<std::uint64_t>(seed);
-  if (state->VerticalWanted) {
-    if (permutations > 0) state->Vertical.Settings.Permutations = permutations;
-    state->Vertical.Settings.Seed = permutation.Seed;
-  }
-  PageHost host(SplitLines(data), std::to_string(percentiles));
-  try {
-    if (quellon::PrepareAnalysis(*state, host)) {
-      const quellon::AnalysisResult result =
-          quellon::WriteResults(*state, host, permutations > 0 ? &permutation : nullptr);
-      analysis->report = quellon::ReportText(result);
-      analysis->csv = quellon::ResultsCsv(result);
-      analysis->result = result;
-    } else {
-      analysis->status = 2;
-      analysis->csv = quellon::CsvHeader();
-    }
-  } catch (const PageHost::Ended& ended) {
-    analysis->status = ended.exitCode;
-  } catch (const std::exception& e) {
-    host.messages += e.what();
-    host.messages += '\n';
-    analysis->status = 2;
-  }
-  analysis->messages = std::move(host.messages);
-  return analysis;
+// Runs `quellon PARAMS`: `params` holds the parameters one per line, the first naming the
+// data file (whose bytes are `input`, `length` of them) and the second the results file.
+// Returns a handle for quellon_exit_code, quellon_messages, quellon_file and quellon_figure.
+QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int length) {
+  auto* run = new Run;
+  PageHost host(std::string(input, static_cast<std::size_t>(length)));
+  // Value-initialised (zero-filled), as the program's static run state is.
+  const auto state = std::make_unique<quellon::RunState>();
+  bool analysed = false;
+  run->exitCode = quellon::RunBatch(Split(params, '\n'), *state, host, stdout, {}, &analysed);
+  run->messages = std::move(host.messages);
+  run->files = std::move(host.files);
+  // The run's results stay in its state after the batch run: the figures are drawn from them.
+  run->analysed = analysed && run->exitCode == 0;
+  if (run->analysed) run->result = quellon::TakeSnapshot(*state, "", state->SubjectLabels);
+  return run;
 }
 
-QUELLON_EXPORT const char* quellon_report(void* handle) {
-  return static_cast<Analysis*>(handle)->report.c_str();
+QUELLON_EXPORT int quellon_exit_code(void* handle) {
+  return static_cast<Run*>(handle)->exitCode;
 }
+// The lines the batch run writes on standard error.
 QUELLON_EXPORT const char* quellon_messages(void* handle) {
-  return static_cast<Analysis*>(handle)->messages.c_str();
+  return static_cast<Run*>(handle)->messages.c_str();
 }
-QUELLON_EXPORT const char* quellon_csv(void* handle) {
-  return static_cast<Analysis*>(handle)->csv.c_str();
+// An output file of the run by the name the parameters gave it; null when it was not written.
+QUELLON_EXPORT const char* quellon_file(void* handle, const char* name) {
+  auto* run = static_cast<Run*>(handle);
+  const auto it = run->files.find(name);
+  return it == run->files.end() ? nullptr : it->second.c_str();
 }
-// The CDF figure of the group (subject 0) or of one subject, as JSON ("null" without one).
-QUELLON_EXPORT const char* quellon_figure(void* handle, int subject) {
-  auto* analysis = static_cast<Analysis*>(handle);
-  analysis->figure = analysis->status == 0
-                         ? FigureJson(quellon::BuildFigure(analysis->result, subject))
-                         : std::string("null");
-  return analysis->figure.c_str();
+QUELLON_EXPORT int quellon_file_size(void* handle, const char* name) {
+  auto* run = static_cast<Run*>(handle);
+  const auto it = run->files.find(name);
+  return it == run->files.end() ? -1 : static_cast<int>(it->second.size());
 }
-
-QUELLON_EXPORT int quellon_status(void* handle) {
-  return static_cast<Analysis*>(handle)->status;
+// A figure of the run as JSON: `kind` "cdf", "capacity" or "vertical", for the group
+// (subject 0) or one subject; "null" where there is none.
+QUELLON_EXPORT const char* quellon_figure(void* handle, const char* kind, int subject) {
+  auto* run = static_cast<Run*>(handle);
+  run->text = FigureOf(*run, kind, subject);
+  return run->text.c_str();
+}
+// The subjects' labels (from a trial table) or numbers, as a JSON list.
+QUELLON_EXPORT const char* quellon_subjects(void* handle) {
+  auto* run = static_cast<Run*>(handle);
+  std::vector<std::string> labels;
+  if (run->analysed) {
+    for (int s = 1; s <= run->result.NSubjects(); ++s) {
+      const auto i = static_cast<std::size_t>(s - 1);
+      labels.push_back(i < run->result.labels.size() ? run->result.labels[i] : std::to_string(s));
+    }
+  }
+  run->text = JsonList(labels);
+  return run->text.c_str();
 }
 QUELLON_EXPORT void quellon_free(void* handle) {
-  delete static_cast<Analysis*>(handle);
+  delete static_cast<Run*>(handle);
+}
+
+// What the import dialog shows of a trial table with these choices: the encoding, the lines
+// skipped, the header, the first 20 rows with their row numbers, the choices (guessed where
+// `guess` is 1 or a choice is empty: columns, condition values, unit), the condition
+// column's values and the live counts (or why the table cannot be imported). `choices` are
+// the table options of the batch run, one parameter per line (-table S C RT, -conditions,
+// -rtunit, -rtrange, -keep, -drop, -catch, -skiprows, -decimal). A malloc'd JSON text.
+QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const char* name,
+                                           const char* choices, int guess) {
+  const std::string bytes(input, static_cast<std::size_t>(length));
+  // The choices go through the batch run's own option scan.
+  std::vector<std::string> params = {name, "results.txt"};
+  for (std::string& p : Split(choices, '\n')) params.push_back(std::move(p));
+  const auto state = std::make_unique<quellon::RunState>();
+  quellon::CommandLineState cl;
+  std::string scanMessages;
+  quellon::ScanCommandLine(params, *state, cl, [&](std::string_view text) {
+    scanMessages.append(text);
+    scanMessages += '\n';
+  });
+  quellon::ImportSettings s = cl.Import;
+  const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
+  std::vector<std::string> header;
+  std::string rows = "[";
+  try {
+    header = quellon::TableHeader(table);
+    quellon::TableReader reader(table);
+    std::vector<std::string_view> fields;
+    reader.Next(fields);
+    for (int row = 0; row < 20 && reader.Next(fields); ++row) {
+      std::vector<std::string> cells(fields.begin(), fields.end());
+      if (cells.size() > header.size()) cells.resize(header.size());
+      rows += (row ? "," : "") + std::string("{\"row\":") + std::to_string(reader.Row()) +
+              ",\"cells\":" + JsonList(cells) + '}';
+    }
+  } catch (const std::exception&) {
+    // The counts say what is wrong with the table.
+  }
+  rows += ']';
+  if (guess != 0) {
+    s = quellon::GuessImportSettings(table, s);
+  } else {
+    // A choice left empty is guessed: the values after a change of the condition column, the
+    // unit after a change of the RT column.
+    std::vector<std::string> values;
+    try {
+      values = quellon::DistinctValues(table, s.conditionColumn);
+    } catch (const std::exception&) {
+    }
+    s.conditionValues = quellon::ChooseConditionValues(values, s.conditionValues);
+    if (!cl.RtUnitGiven) s.rtInSeconds = quellon::GuessSeconds(table, s.rtColumn);
+  }
+  std::vector<std::string> values;
+  try {
+    values = quellon::DistinctValues(table, s.conditionColumn);
+  } catch (const std::exception&) {
+  }
+  std::string counts;
+  bool importable = false;
+  if (!cl.OptionValueErrors.empty()) {
+    counts = cl.OptionValueErrors.front();
+  } else {
+    try {
+      const quellon::TrialImport t =
+          quellon::ImportTrialTable(bytes, s, name, state->Separators, false);
+      counts = quellon::ImportCountsText(t, s);
+      importable = true;
+    } catch (const std::exception& e) {
+      counts = e.what();
+    }
+  }
+  std::string out =
+      "{\"encoding\":" + Json(table.encoding) +
+      ",\"skippedLines\":" + std::to_string(table.skippedLines) +
+      ",\"header\":" + JsonList(header) + ",\"rows\":" + rows +
+      ",\"subject\":" + Json(s.subjectColumn) + ",\"condition\":" + Json(s.conditionColumn) +
+      ",\"rt\":" + Json(s.rtColumn) + ",\"conditions\":" +
+      JsonList({s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]}) +
+      ",\"seconds\":" + (s.rtInSeconds ? "true" : "false") + ",\"values\":" + JsonList(values) +
+      ",\"counts\":" + Json(counts) + ",\"importable\":" + (importable ? "true" : "false") + '}';
+  return Copy(out);
 }
 
 }  // extern "C"
