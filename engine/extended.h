@@ -11,6 +11,8 @@
 #include <cmath>
 #include <compare>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <type_traits>
@@ -28,9 +30,11 @@ class X87Arithmetic {
   static constexpr int Digits = Math::Digits;
 
   X87Arithmetic() = default;
-  // Integers of up to 64 bits and doubles are exact; a wider value is rounded.
+  // Integers of up to 64 bits, floats and doubles are exact; a wider value is rounded.
   template <typename A>
-  requires std::is_arithmetic_v<A> X87Arithmetic(A v) : v_(Round(static_cast<Q>(v))) {}
+  requires std::is_arithmetic_v<A> X87Arithmetic(A v) : v_(static_cast<Q>(v)) {
+    if constexpr (sizeof(A) > 8 || std::is_same_v<A, long double>) v_ = Round(v_);
+  }
   X87Arithmetic(Q v) : v_(Round(v)) {}
 
   explicit operator double() const { return static_cast<double>(v_); }
@@ -61,28 +65,27 @@ class X87Arithmetic {
   }
   static X87Arithmetic Pi() { return Of(Math::Pi()); }
 
-  // v rounded to 64 bits of mantissa, ties to even, as the x87 unit rounds.
+  // v rounded to 64 bits of mantissa, ties to even, as the x87 unit rounds: on the bits of
+  // the IEEE quad format, whose 113-bit significand loses its last 49 bits. Adding the
+  // rounding increment to the whole pattern carries into the exponent where the significand
+  // overflows, as it should.
   static Q Round(Q v) {
-    if (v == 0 || !(v == v)) return v;
-    // Values too small for a double's exponent are scaled up first (exactly).
-    long scaled = 0;
-    while (std::fabs(static_cast<double>(v)) < 0x1p-900 && scaled < 20 * 900) {
-      v *= normal_tail::PowerOfTwo<Q>(900);
-      scaled += 900;
+    static_assert(sizeof(Q) == 16 && Digits == 113, "X87Arithmetic rounds IEEE quad numbers");
+    std::uint64_t word[2];  // little-endian: word[0] holds the low bits
+    std::memcpy(word, &v, sizeof word);
+    constexpr std::uint64_t Dropped = (std::uint64_t{1} << 49) - 1;
+    constexpr std::uint64_t Half = std::uint64_t{1} << 48;
+    const std::uint64_t rest = word[0] & Dropped;
+    const std::uint64_t exponent = (word[1] >> 48) & 0x7FFF;
+    if (exponent == 0x7FFF || rest == 0) return v;  // infinite, NaN, or already exact
+    word[0] &= ~Dropped;
+    const bool odd = (word[0] >> 49) & 1;
+    if (rest > Half || (rest == Half && odd)) {
+      word[0] += Dropped + 1;
+      if (word[0] == 0) ++word[1];  // the carry into the high word
     }
-    const double estimate = static_cast<double>(v);
-    if (!std::isfinite(estimate)) return v;
-    // v = y 2^(e - 63) with 2^63 <= |y| < 2^64; the double's exponent is v's or one more.
-    int e = std::ilogb(estimate);
-    Q y = v * normal_tail::PowerOfTwo<Q>(63 - e);
-    if ((y < 0 ? -y : y) < normal_tail::PowerOfTwo<Q>(63)) {
-      y *= 2;
-      --e;
-    }
-    // Adding and taking away 2^(Digits - 1) rounds to an integer, ties to even.
-    const Q shift = normal_tail::PowerOfTwo<Q>(Digits - 1);
-    y = y < 0 ? -((-y + shift) - shift) : (y + shift) - shift;
-    return y * normal_tail::PowerOfTwo<Q>(e - 63 - scaled);
+    std::memcpy(&v, word, sizeof word);
+    return v;
   }
 
  private:

@@ -60,5 +60,14 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev fonts-liberation
 # a window manager; desktop-file-utils, appstream, man-db and groff-base: the installed
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
 # dependencies; lintian: the package checked.
+# emscripten, nodejs and chromium: the page, built with Debian's emscripten and tested in
+# Debian's Chromium (npm, for the browser test's driver, where Node.js came without it).
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
-  poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian)
+  poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian
+  emscripten nodejs chromium)
+
+# npm from Debian where Node.js came without it (Node.js from elsewhere brings its own npm,
+# which Debian's npm package would conflict with).
+quellon_require_npm() {
+  command -v npm >/dev/null 2>&1 || quellon_require_packages npm
+}

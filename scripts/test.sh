@@ -5,7 +5,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" "${QUELLON_TEST_PACKAGES[@]}"
+quellon_require_npm
 cd "$quellon_root"
+quellon_step "Installing the browser test's driver (npm ci in web/, pinned by its lockfile)"
+npm ci --prefix web --no-audit --no-fund --loglevel=error
 
 quellon_build build -DQUELLON_TESTS=ON
 quellon_step "Running the test suite (build/)"

@@ -10,5 +10,5 @@ cd "$quellon_root"
 out=${1:-web/dist}
 bash scripts/wasm.sh "$out"
 cp web/index.html web/style.css web/app.js web/figure.js web/worker.js "$out/"
-cp examples/study.txt "$out/study.txt"
+cp examples/study.txt examples/psychopy.csv "$out/"
 quellon_step "The page is in $out/ ($(du -sk "$out" | cut -f1) KB)"

@@ -1,83 +1,214 @@
-// The page: data in (typed, pasted, opened or dropped), the settings, the analysis in a worker,
-// the report as the batch run writes it, its messages, and downloads. Nothing leaves the page.
+// The page: data in (typed, pasted, opened or dropped; a trial table through the import), the
+// analysis's settings, the run in a worker (the program's own batch run compiled to
+// WebAssembly, given the parameters the command line would get), its messages, report,
+// figures and files. Nothing leaves the page.
 (() => {
   const $ = (id) => document.getElementById(id);
-  let worker = null;
-  let downloads = [];
+  const encoder = new TextEncoder();
 
-  function settings() {
-    const number = (id) => Number($(id).value);
-    return {
-      pcts: Math.trunc(number('pcts')), soax: number('soax'), soay: number('soay'),
-      skipwarnings: $('skipwarnings').checked, grice: $('grice').checked,
-      capacity: $('capacity').checked, anddesign: $('anddesign').checked,
-      vertical: $('vertical').checked, permutations: Math.trunc(number('permutations')),
-      seed: Math.trunc(number('seed')),
-    };
+  // The data: the text box, or a file's bytes as the program would read them.
+  const input = { table: false, name: 'data.txt', bytes: null };
+  const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
+                    summary: 'summary.csv', dataLines: 'data-lines.txt' };
+  // Text larger than this is not copied into the box (the file's bytes are analysed).
+  const MaxBoxText = 2 << 20;
+
+  let worker = null;      // the analysis's worker (ended by Cancel)
+  let previewer = null;   // the trial table's worker for the import's live counts
+  let lastRun = null;
+  const urls = [];
+
+  // ---------------------------------------------------------------- parameters
+
+  function inputName() {
+    // The data file is always the first parameter; a name that reads as an option is not.
+    const name = input.name || 'data.txt';
+    return name.startsWith('-') ? `./${name}` : name;
   }
 
-  function showMessages(text, error) {
+  function tableChoices({ forPreview = false, unitGuessed = false } = {}) {
+    const choices = ['-table', $('subject-column').value, $('condition-column').value,
+                     $('rt-column').value,
+                     '-conditions', $('x-value').value, $('y-value').value, $('xy-value').value];
+    if (!unitGuessed) choices.push('-rtunit', $('unit').value);
+    if ($('range-given').checked) choices.push('-rtrange', $('range-min').value, $('range-max').value);
+    for (const row of $('filters').tBodies[0].rows) {
+      const [kind, column, value] = row.querySelectorAll('select, input');
+      // A new row removes nothing until its value is filled in.
+      if (value.value !== '') choices.push(`-${kind.value}`, column.value, value.value);
+    }
+    const catchValue = $('catch-value').value.trim();
+    if (catchValue !== '') choices.push('-catch', catchValue);
+    if ($('skip-rows').value !== '') choices.push('-skiprows', $('skip-rows').value);
+    if ($('decimal').value !== '') choices.push('-decimal', $('decimal').value);
+    if (!forPreview) choices.push('-summary', Outputs.summary, '-savedata', Outputs.dataLines);
+    // A value cannot hold a line break: the parameters cross one per line.
+    return choices.map((c) => String(c).replace(/[\r\n]+/g, ' '));
+  }
+
+  function parameters() {
+    const p = [inputName(), Outputs.report, '-pcts', $('pcts').value.trim(),
+               '-soas', $('soax').value.trim(), $('soay').value.trim()];
+    if ($('skipwarnings').checked) p.push('-skipwarnings');
+    if ($('grice').checked) p.push('-grice');
+    if ($('capacity').checked) {
+      p.push('-capacity');
+      if ($('design').value === 'and') p.push('-design', 'and');
+    }
+    if ($('permutation').checked) {
+      p.push('-permutations', $('permutations').value.trim(), '-seed', $('seed').value.trim());
+      if ($('permfrom').value.trim() !== '0' || $('permto').value.trim() !== '1')
+        p.push('-permrange', $('permfrom').value.trim(), $('permto').value.trim());
+    }
+    if ($('vertical').checked) {
+      p.push('-vertical', '-vpoints', $('vfrom').value.trim(), $('vto').value.trim(),
+             $('vstep').value.trim(), '-verticalcsv', Outputs.vertical);
+    }
+    if (input.table) p.push(...tableChoices());
+    p.push('-csv', Outputs.csv);
+    return p;
+  }
+
+  function quoted(p) {
+    return /^[\w.,/:+-]+$/.test(p) ? p : `'${p.replace(/'/g, `'\\''`)}'`;
+  }
+
+  function showCommandLine() {
+    $('command-line').textContent = ['quellon', ...parameters()].map(quoted).join(' ');
+  }
+
+  function dataBytes() {
+    return input.bytes ?? encoder.encode($('data').value);
+  }
+
+  // ---------------------------------------------------------------- messages and files
+
+  function showMessages(text, failed) {
     const box = $('messages');
     box.replaceChildren();
     for (const line of text.split('\n').filter((l) => l !== '')) {
       const p = document.createElement('p');
       p.textContent = line;
-      if (error) p.className = 'error';
+      if (failed) p.className = 'error';
       box.appendChild(p);
     }
   }
 
-  function offer(id, text, type) {
-    const link = $(id);
-    const url = URL.createObjectURL(new Blob([text], { type }));
-    downloads.push(url);
-    link.href = url;
-    link.hidden = false;
+  function download(name, blob) {
+    const url = URL.createObjectURL(blob);
+    urls.push(url);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
   }
+
+  function offerFiles(files) {
+    const box = $('downloads');
+    box.replaceChildren();
+    const labels = [[Outputs.report, 'Report', 'text/plain'], [Outputs.csv, 'Results table (CSV)', 'text/csv'],
+                    [Outputs.vertical, 'Vertical test (CSV)', 'text/csv'],
+                    [Outputs.summary, 'Import summary (CSV)', 'text/csv'],
+                    [Outputs.dataLines, 'Data lines made from the table', 'text/plain']];
+    for (const [name, label, type] of labels) {
+      const bytes = files[name];
+      if (!bytes || bytes.length === 0) continue;
+      const url = URL.createObjectURL(new Blob([bytes], { type }));
+      urls.push(url);
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      a.textContent = `${label}`;
+      a.className = 'download';
+      a.dataset.file = name;
+      box.appendChild(a);
+    }
+    box.hidden = box.childElementCount === 0;
+  }
+
+  // ---------------------------------------------------------------- the analysis
 
   function busy(on) {
     $('analyze').disabled = on;
     $('cancel').disabled = !on;
-    $('busy').hidden = !on;
+    $('progress-row').hidden = !on;
+    document.body.dataset.state = on ? 'busy' : 'done';
+  }
+
+  function newWorker() {
+    const w = new Worker('worker.js');
+    w.onerror = (event) => {
+      busy(false);
+      showMessages(`The page could not run the analysis: ${event.message}`, true);
+    };
+    return w;
+  }
+
+  // Results of other data are not left on show.
+  function clearResults() {
+    while (urls.length) URL.revokeObjectURL(urls.pop());
+    $('report').textContent = '';
+    $('figure').replaceChildren();
+    $('figure-controls').hidden = true;
+    $('downloads').hidden = true;
+    showMessages('', false);
   }
 
   function analyze() {
-    for (const url of downloads) URL.revokeObjectURL(url);
-    downloads = [];
-    $('download-report').hidden = $('download-csv').hidden = $('download-svg').hidden = true;
-    $('report').textContent = '';
-    $('figure').replaceChildren();
-    showMessages('', false);
+    clearResults();
     if (worker) worker.terminate();
-    worker = new Worker('worker.js');
+    worker = newWorker();
+    const w = worker;
     busy(true);
+    $('progress').removeAttribute('value');
+    $('progress-text').textContent = 'Analysing…';
     const started = performance.now();
-    worker.onmessage = (event) => {
-      const result = event.data;
+    w.onmessage = (event) => {
+      const answer = event.data;
+      if (w !== worker) return;
+      if (answer.type === 'progress') {
+        $('progress').value = answer.done / answer.total;
+        $('progress-text').textContent =
+          `Permutation test: ${Math.round(answer.done).toLocaleString('en')} of ${Math.round(answer.total).toLocaleString('en')} sign vectors`;
+        return;
+      }
+      if (answer.type === 'error') {
+        busy(false);
+        showMessages(`The page could not run the analysis: ${answer.message}`, true);
+        return;
+      }
+      if (answer.type === 'figure') {
+        drawFigure(answer);
+        return;
+      }
+      if (answer.type !== 'done') return;
       busy(false);
+      lastRun = answer;
+      const report = answer.files[Outputs.report];
+      $('report').textContent = report ? new TextDecoder().decode(report) : '';
+      // A failed analysis ends without a report, whatever the exit code.
+      showMessages(answer.messages, answer.exitCode !== 0 || !report || report.length === 0);
+      offerFiles(answer.files);
+      if (report && report.length > 0) offerFigures(answer);
+      document.body.dataset.analysedMs = String(Math.round(performance.now() - started));
+      document.body.dataset.exitCode = String(answer.exitCode);
+    };
+    const params = parameters();
+    showCommandLine();
+    const bytes = dataBytes();
+    w.postMessage({ type: 'run', params, input: bytes, outputs: Object.values(Outputs) });
+  }
+
+  // Other data: a run of the old data ends, its results go.
+  function newData() {
+    if (worker && document.body.dataset.state === 'busy') {
       worker.terminate();
       worker = null;
-      $('report').textContent = result.report;
-      showMessages(result.messages, result.status !== 0);
-      if (result.status === 0 && result.report !== '') {
-        offer('download-report', result.report, 'text/plain');
-        offer('download-csv', result.csv, 'text/csv');
-        if (result.figure) {
-          const svg = QuellonFigure.draw(result.figure);
-          $('figure').appendChild(svg);
-          offer('download-svg', new XMLSerializer().serializeToString(svg), 'image/svg+xml');
-        }
-      } else if (result.status === 1) {
-        showMessages(result.messages + 'The analysis stopped: fatal data error.', true);
-      }
-      document.body.dataset.analysedMs = String(Math.round(performance.now() - started));
-      document.body.dataset.state = 'done';
-    };
-    worker.onerror = (event) => {
       busy(false);
-      showMessages(String(event.message), true);
-    };
-    worker.postMessage({ data: $('data').value, settings: settings() });
+    }
+    clearResults();
   }
 
   function cancel() {
@@ -85,35 +216,302 @@
     worker.terminate();
     worker = null;
     busy(false);
-    showMessages('The analysis was cancelled; there is no report.', true);
+    document.body.dataset.state = 'cancelled';
+    showMessages('The analysis was cancelled: there are no results.', true);
   }
 
-  function load(file) {
+  // ---------------------------------------------------------------- figures
+
+  const FigureKinds = [['cdf', 'CDFs and race-model bound'], ['capacity', 'Capacity coefficients C(t)'],
+                       ['vertical', 'Vertical test: d(t)']];
+
+  function offerFigures(run) {
+    const kinds = $('figure-kind');
+    kinds.replaceChildren();
+    const wanted = { cdf: true, capacity: $('capacity').checked, vertical: $('vertical').checked };
+    for (const [kind, label] of FigureKinds) {
+      if (!wanted[kind]) continue;
+      kinds.appendChild(new Option(label, kind));
+    }
+    const subjects = $('figure-subject');
+    subjects.replaceChildren(new Option('the group', '0'));
+    run.subjects.forEach((label, i) => subjects.appendChild(new Option(`subject ${label}`, String(i + 1))));
+    $('figure-controls').hidden = false;
+    requestFigure();
+  }
+
+  function requestFigure() {
+    if (!worker) return;
+    worker.postMessage({ type: 'figure', kind: $('figure-kind').value,
+                         subject: Number($('figure-subject').value) });
+  }
+
+  function drawFigure(answer) {
+    const box = $('figure');
+    box.replaceChildren();
+    const svg = QuellonFigure.draw(answer.kind, answer.model, { subject: answer.subject });
+    box.appendChild(svg);
+    document.body.dataset.figure = `${answer.kind}:${answer.subject}`;
+  }
+
+  function figureName(extension) {
+    const subject = $('figure-subject').value;
+    return `${$('figure-kind').value}${subject === '0' ? '' : `-subject-${subject}`}.${extension}`;
+  }
+
+  function svgText() {
+    const svg = $('figure').querySelector('svg');
+    return svg ? new XMLSerializer().serializeToString(svg) : null;
+  }
+
+  function savePng() {
+    const text = svgText();
+    if (!text) return;
+    const svg = $('figure').querySelector('svg');
+    const width = Number(svg.getAttribute('width')), height = Number(svg.getAttribute('height'));
+    const scale = 2;  // 2000 x 1400 pixels: sharp in print at about 17 cm
+    const image = new Image();
+    const url = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+    image.onload = () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = width * scale;
+      canvas.height = height * scale;
+      const g = canvas.getContext('2d');
+      g.fillStyle = 'white';
+      g.fillRect(0, 0, canvas.width, canvas.height);
+      g.drawImage(image, 0, 0, canvas.width, canvas.height);
+      URL.revokeObjectURL(url);
+      canvas.toBlob((blob) => download(figureName('png'), blob), 'image/png');
+    };
+    image.src = url;
+  }
+
+  // ---------------------------------------------------------------- the trial table's import
+
+  let previewSeq = 0;
+
+  function remembered() {
+    try {
+      return JSON.parse(localStorage.getItem('quellon.import') || '{}');
+    } catch {
+      return {};
+    }
+  }
+
+  function remember() {
+    try {
+      localStorage.setItem('quellon.import', JSON.stringify({
+        subject: $('subject-column').value, condition: $('condition-column').value,
+        rt: $('rt-column').value, x: $('x-value').value, y: $('y-value').value,
+        xy: $('xy-value').value, catchValue: $('catch-value').value,
+      }));
+    } catch {
+      // Storage may be off (a private window): the guesses serve.
+    }
+  }
+
+  function fillSelect(select, names, chosen) {
+    select.replaceChildren(...names.map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
+    select.value = chosen;
+  }
+
+  function preview(guess, { unitGuessed = false } = {}) {
+    if (!input.table) return;
+    if (!previewer) {
+      previewer = newWorker();
+      previewer.onmessage = (event) => {
+        const answer = event.data;
+        if (answer.type === 'preview' && answer.id === previewSeq) showPreview(answer.result);
+        if (answer.type === 'error') $('table-counts').textContent = answer.message;
+      };
+    }
+    let choices = tableChoices({ forPreview: true, unitGuessed });
+    if (guess && $('subject-column').options.length === 0) {
+      const r = remembered();
+      choices = ['-table', r.subject ?? '', r.condition ?? '', r.rt ?? '',
+                 '-conditions', r.x ?? '', r.y ?? '', r.xy ?? '',
+                 ...($('skip-rows').value !== '' ? ['-skiprows', $('skip-rows').value] : [])];
+      if (r.catchValue) $('catch-value').value = r.catchValue;
+    }
+    previewer.postMessage({ type: 'preview', id: ++previewSeq, input: input.bytes,
+                            name: inputName(), choices, guess });
+  }
+
+  function showPreview(r) {
+    let source = `First rows of ${input.name} (read as ${r.encoding}`;
+    if (r.skippedLines > 0) source += `; ${r.skippedLines} line(s) before the header skipped`;
+    $('table-source').textContent = `${source}):`;
+    const table = $('table-preview');
+    table.replaceChildren();
+    const head = table.createTHead().insertRow();
+    head.appendChild(document.createElement('th')).textContent = 'row';
+    for (const name of r.header) head.appendChild(document.createElement('th')).textContent = name;
+    const body = table.createTBody();
+    for (const row of r.rows) {
+      const tr = body.insertRow();
+      tr.appendChild(document.createElement('th')).textContent = String(row.row);
+      for (const cell of row.cells) tr.insertCell().textContent = cell;
+    }
+    fillSelect($('subject-column'), r.header, r.subject);
+    fillSelect($('condition-column'), r.header, r.condition);
+    fillSelect($('rt-column'), r.header, r.rt);
+    [$('x-value').value, $('y-value').value, $('xy-value').value] = r.conditions;
+    $('condition-values').replaceChildren(...r.values.map((v) => new Option(v, v)));
+    $('unit').value = r.seconds ? 's' : 'ms';
+    for (const row of $('filters').tBodies[0].rows) {
+      const column = row.querySelectorAll('select')[1];
+      const chosen = column.value;
+      fillSelect(column, r.header, r.header.includes(chosen) ? chosen : r.header[0] ?? '');
+    }
+    input.header = r.header;
+    const counts = $('table-counts');
+    counts.textContent = r.counts;
+    counts.className = r.importable ? '' : 'error';
+    document.body.dataset.importable = String(r.importable);
+    showCommandLine();
+  }
+
+  function addFilter(keep = true, column = input.header?.[0] ?? '', value = '') {
+    const tr = $('filters').tBodies[0].insertRow();
+    const kind = document.createElement('select');
+    kind.append(new Option('keep', 'keep'), new Option('drop', 'drop'));
+    kind.value = keep ? 'keep' : 'drop';
+    const col = document.createElement('select');
+    fillSelect(col, input.header ?? [], column);
+    const val = document.createElement('input');
+    val.value = value;
+    val.setAttribute('aria-label', 'Filter value');
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.textContent = 'Remove';
+    remove.addEventListener('click', () => { tr.remove(); preview(false); });
+    tr.insertCell().appendChild(kind);
+    tr.insertCell().appendChild(col);
+    tr.insertCell().appendChild(val);
+    tr.insertCell().appendChild(remove);
+    for (const control of [kind, col]) control.addEventListener('change', () => preview(false));
+    val.addEventListener('input', () => preview(false));
+  }
+
+  function openTable(name, bytes) {
+    newData();
+    input.table = true;
+    input.name = name;
+    input.bytes = bytes;
+    for (const id of ['subject-column', 'condition-column', 'rt-column']) $(id).replaceChildren();
+    $('filters').tBodies[0].replaceChildren();
+    $('skip-rows').value = '';
+    $('decimal').value = '';
+    $('table-import').hidden = false;
+    $('data').value = '';
+    $('data').placeholder = `${name} is imported as a trial table (see the import).`;
+    $('data').disabled = true;
+    $('file-name').textContent = name;
+    preview(true);
+    showCommandLine();
+  }
+
+  function leaveTable() {
+    input.table = false;
+    input.bytes = null;
+    input.name = 'data.txt';
+    $('table-import').hidden = true;
+    $('data').disabled = false;
+    $('data').placeholder = 'Drop a data file or a trial table here, or type the data lines.';
+    $('file-name').textContent = '';
+    showCommandLine();
+  }
+
+  // ---------------------------------------------------------------- files in
+
+  function openBytes(name, bytes) {
+    if (/\.(csv|tsv)$/i.test(name)) {
+      openTable(name, bytes);
+      return;
+    }
+    leaveTable();
+    newData();
+    // The program reads the file's bytes; the box shows them as text.
+    input.name = name;
+    input.bytes = bytes;
+    const shown = bytes.length > MaxBoxText ? bytes.subarray(0, MaxBoxText) : bytes;
+    $('data').value = new TextDecoder().decode(shown);
+    $('data').readOnly = bytes.length > MaxBoxText;
+    $('file-name').textContent = bytes.length > MaxBoxText
+      ? `${name} (${(bytes.length / 1048576).toFixed(1)} MB; the box shows its beginning)`
+      : name;
+    showCommandLine();
+  }
+
+  async function openFile(file) {
     if (!file) return;
-    $('file-name').textContent = file.name;
-    file.text().then((text) => { $('data').value = text; });
+    openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
   }
 
-  // The bundled example (20 subjects); "?example" in the address loads and analyses it.
-  async function example(run) {
-    const response = await fetch('study.txt');
-    $('data').value = await response.text();
-    $('file-name').textContent = 'study.txt (example)';
+  async function example(file, run) {
+    const response = await fetch(file);
+    openBytes(file, new Uint8Array(await response.arrayBuffer()));
+    if (file === 'study.txt') $('file-name').textContent = 'study.txt (example: 20 subjects)';
     if (run) analyze();
   }
 
+  // ---------------------------------------------------------------- wiring
+
+  for (let n = 0; n <= 20; ++n) $('skip-rows').appendChild(new Option(String(n), String(n)));
+  $('skip-rows').insertBefore(new Option('guess', ''), $('skip-rows').firstChild);
+  $('skip-rows').value = '';
+
   $('analyze').addEventListener('click', analyze);
-  $('example').addEventListener('click', () => example(false));
   $('cancel').addEventListener('click', cancel);
-  $('file').addEventListener('change', () => load($('file').files[0]));
-  const drop = $('drop');
+  $('example').addEventListener('click', () => example('study.txt', false));
+  $('example-table').addEventListener('click', () => example('psychopy.csv', false));
+  $('file').addEventListener('change', () => openFile($('file').files[0]));
+  $('data').addEventListener('input', () => {
+    // Typing replaces an opened file's bytes by the box's text.
+    input.bytes = null;
+    if (input.name !== 'data.txt') {
+      input.name = 'data.txt';
+      $('file-name').textContent = '';
+    }
+  });
+  const drop = $('data-section');
   drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
   drop.addEventListener('drop', (e) => {
     e.preventDefault();
     drop.classList.remove('over');
-    load(e.dataTransfer.files[0]);
+    openFile(e.dataTransfer.files[0]);
   });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => e.preventDefault());
+
+  $('subject-column').addEventListener('change', () => { remember(); preview(false); });
+  $('condition-column').addEventListener('change', () => {
+    // Other values: X, Y and XY become the column's first three again.
+    $('x-value').value = $('y-value').value = $('xy-value').value = '';
+    preview(false);
+  });
+  $('rt-column').addEventListener('change', () => preview(false, { unitGuessed: true }));
+  $('skip-rows').addEventListener('change', () => preview(true));
+  for (const id of ['x-value', 'y-value', 'xy-value', 'catch-value', 'range-min', 'range-max'])
+    $(id).addEventListener('input', () => { remember(); preview(false); });
+  for (const id of ['unit', 'decimal', 'range-given'])
+    $(id).addEventListener('change', () => preview(false));
+  $('add-filter').addEventListener('click', () => { addFilter(); preview(false); });
+  $('leave-table').addEventListener('click', () => { leaveTable(); newData(); });
+
+  $('figure-kind').addEventListener('change', requestFigure);
+  $('figure-subject').addEventListener('change', requestFigure);
+  $('save-svg').addEventListener('click', () => {
+    const text = svgText();
+    if (text) download(figureName('svg'), new Blob([text], { type: 'image/svg+xml' }));
+  });
+  $('save-png').addEventListener('click', savePng);
+  for (const control of document.querySelectorAll('#settings input, #settings select'))
+    control.addEventListener('change', showCommandLine);
+
+  showCommandLine();
   document.body.dataset.state = 'ready';
-  if (new URLSearchParams(location.search).has('example')) example(true);
+  // "?example" in the address loads and analyses the bundled study.
+  if (new URLSearchParams(location.search).has('example')) example('study.txt', true);
 })();

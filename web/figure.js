@@ -1,72 +1,204 @@
-// The CDF figure as SVG: the curves of X, Y, XY and the bound (and the Grice bound) through
-// the percentile points, the region where XY is faster than the bound shaded, the significant
-// points starred, axes with their ticks, a legend. The same figure model as the program's.
+// The figures as SVG, drawn from the program's own figure models (the same the windows paint):
+//   cdf       the CDFs of X, Y and XY and the race-model bound (and the Grice bound) through the
+//             percentile points, the region where XY is faster than the bound shaded, the
+//             significant points starred;
+//   capacity  each subject's capacity coefficient C(t) on a logarithmic axis, one highlighted;
+//   vertical  the mean difference d(t) of the vertical test, its significant points starred.
+// The legend goes to the first corner where it covers no curve, marker or star.
 const QuellonFigure = (() => {
   const NS = 'http://www.w3.org/2000/svg';
-  const W = 1000, H = 700, plot = { left: 90, top: 60, right: 970, bottom: 620 };
-  const styles = {
-    X: { colour: '#1f77b4', dash: '', width: 2, label: 'X (single target 1)' },
-    Y: { colour: '#2ca02c', dash: '8 5', width: 2, label: 'Y (single target 2)' },
-    XY: { colour: '#d62728', dash: '', width: 3, label: 'XY (redundant targets)' },
-    Bound: { colour: '#000000', dash: '10 4 2 4', width: 2, label: 'Bound (race model)' },
-    Grice: { colour: '#9467bd', dash: '2 4', width: 2.5, label: 'Grice bound (race model, lower)' },
+  const W = 1000, H = 700;
+  const Font = 'Liberation Sans, Arial, Helvetica, sans-serif';
+  const CdfStyles = {
+    X: { colour: '#1f77b4', dash: '', width: 2, label: 'X (single target 1)', marker: 'circle' },
+    Y: { colour: '#2ca02c', dash: '8 5', width: 2, label: 'Y (single target 2)', marker: 'square' },
+    XY: { colour: '#d62728', dash: '', width: 3, label: 'XY (redundant targets)', marker: 'triangle' },
+    Bound: { colour: '#000000', dash: '10 4 2 4', width: 2, label: 'Bound (race model)', marker: 'diamond' },
+    Grice: { colour: '#9467bd', dash: '2 4', width: 2.5, label: 'Grice bound (race model, lower)', marker: 'cross' },
   };
+
   function el(name, attrs, text) {
     const node = document.createElementNS(NS, name);
     for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
     if (text !== undefined) node.textContent = text;
     return node;
   }
-  function draw(model) {
-    const svg = el('svg', { xmlns: NS, viewBox: `0 0 ${W} ${H}`, width: W, height: H,
-                            'font-family': 'Liberation Sans, Arial, sans-serif' });
+
+  function tickText(v) {
+    return Number.isInteger(v) ? String(v) : String(Number(v.toPrecision(6)));
+  }
+
+  // The frame: white page, title, the plot box with its grid, ticks and axis labels; returns
+  // the mapping from data to page.
+  function frame(svg, f) {
+    const plot = { left: 95, top: f.title ? 60 : 30, right: W - 30, bottom: H - 80 };
+    const ly = (y) => (f.logY ? Math.log10(y) : y);
+    const px = (x) => plot.left + (x - f.x.min) / (f.x.max - f.x.min) * (plot.right - plot.left);
+    const py = (y) => plot.bottom - (ly(y) - ly(f.y.min)) / (ly(f.y.max) - ly(f.y.min)) * (plot.bottom - plot.top);
     svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: 'white' }));
-    if (!model) return svg;
-    const px = (x) => plot.left + (x - model.x.min) / (model.x.max - model.x.min) * (plot.right - plot.left);
-    const py = (y) => plot.bottom - (y - model.y.min) / (model.y.max - model.y.min) * (plot.bottom - plot.top);
-    const pts = (points) => points.map(([x, y]) => `${px(x).toFixed(2)},${py(y).toFixed(2)}`).join(' ');
-    svg.appendChild(el('text', { x: W / 2, y: 35, 'text-anchor': 'middle', 'font-size': 20 }, model.title));
-    for (const t of model.x.ticks) {
+    if (f.title) svg.appendChild(el('text', { x: W / 2, y: 36, 'text-anchor': 'middle', 'font-size': 21 }, f.title));
+    for (const t of f.x.ticks) {
       svg.appendChild(el('line', { x1: px(t), x2: px(t), y1: plot.top, y2: plot.bottom, stroke: '#e1e1e1' }));
-      svg.appendChild(el('text', { x: px(t), y: plot.bottom + 22, 'text-anchor': 'middle', 'font-size': 14 }, String(t)));
+      svg.appendChild(el('text', { x: px(t), y: plot.bottom + 22, 'text-anchor': 'middle', 'font-size': 14 }, tickText(t)));
     }
-    for (const t of model.y.ticks) {
+    for (const t of f.y.ticks) {
       svg.appendChild(el('line', { x1: plot.left, x2: plot.right, y1: py(t), y2: py(t), stroke: '#e1e1e1' }));
-      svg.appendChild(el('text', { x: plot.left - 10, y: py(t) + 5, 'text-anchor': 'end', 'font-size': 14 }, t.toFixed(1)));
+      svg.appendChild(el('text', { x: plot.left - 10, y: py(t) + 5, 'text-anchor': 'end', 'font-size': 14 },
+                         f.yTickText ? f.yTickText(t) : tickText(t)));
     }
     svg.appendChild(el('rect', { x: plot.left, y: plot.top, width: plot.right - plot.left,
                                  height: plot.bottom - plot.top, fill: 'none', stroke: 'black', 'stroke-width': 1.5 }));
-    svg.appendChild(el('text', { x: (plot.left + plot.right) / 2, y: H - 30, 'text-anchor': 'middle', 'font-size': 16 }, 'RT (ms)'));
-    svg.appendChild(el('text', { x: 22, y: (plot.top + plot.bottom) / 2, 'text-anchor': 'middle', 'font-size': 16,
-                                 transform: `rotate(-90 22 ${(plot.top + plot.bottom) / 2})` }, 'Cumulative probability'));
-    for (const band of model.shaded)
-      svg.appendChild(el('polygon', { points: pts(band), fill: '#d62728', 'fill-opacity': 0.2, stroke: 'none' }));
-    for (const curve of model.curves) {
-      const s = styles[curve.name] || styles.Bound;
-      svg.appendChild(el('polyline', { points: pts(curve.points), fill: 'none', stroke: s.colour,
-                                       'stroke-width': s.width, 'stroke-dasharray': s.dash, class: `curve ${curve.name}` }));
-      for (const [x, y] of curve.points)
-        svg.appendChild(el('circle', { cx: px(x), cy: py(y), r: 4.5, fill: 'white', stroke: s.colour, 'stroke-width': 1.5 }));
+    svg.appendChild(el('text', { x: (plot.left + plot.right) / 2, y: H - 30, 'text-anchor': 'middle', 'font-size': 16 }, f.xLabel));
+    const my = (plot.top + plot.bottom) / 2;
+    svg.appendChild(el('text', { x: 24, y: my, 'text-anchor': 'middle', 'font-size': 16, transform: `rotate(-90 24 ${my})` }, f.yLabel));
+    const clip = el('clipPath', { id: 'plot-area' });
+    clip.appendChild(el('rect', { x: plot.left, y: plot.top, width: plot.right - plot.left, height: plot.bottom - plot.top }));
+    svg.appendChild(clip);
+    return { plot, px, py, occupied: [] };
+  }
+
+  // A curve through the points; its samples (every few pixels) are kept for the legend.
+  function polyline(svg, map, points, style, cls) {
+    const pts = points.map(([x, y]) => [map.px(x), map.py(y)]);
+    svg.appendChild(el('polyline', { points: pts.map(([x, y]) => `${x.toFixed(2)},${y.toFixed(2)}`).join(' '),
+                                     fill: 'none', stroke: style.colour, 'stroke-width': style.width,
+                                     'stroke-dasharray': style.dash || '', 'clip-path': 'url(#plot-area)', class: cls }));
+    for (let i = 1; i < pts.length; ++i) {
+      const [x0, y0] = pts[i - 1], [x1, y1] = pts[i];
+      const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / 3));
+      for (let k = 0; k <= steps; ++k) map.occupied.push([x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps]);
     }
-    for (const [x, y] of model.marks)
-      svg.appendChild(el('text', { x: px(x), y: py(y) - 10, 'text-anchor': 'middle', 'font-size': 26, class: 'star' }, '*'));
-    // The legend, bottom right, where CDFs at a low probability and a long RT leave room.
-    const names = model.curves.map((c) => c.name);
-    const rows = names.length + 1;
-    const lx = plot.right - 330, ly = plot.bottom - 12 - rows * 24 - 10;
-    svg.appendChild(el('rect', { x: lx, y: ly, width: 318, height: rows * 24 + 10, fill: 'white',
-                                 'fill-opacity': 0.92, stroke: '#787878' }));
-    names.forEach((name, i) => {
-      const s = styles[name] || styles.Bound;
-      const y = ly + 17 + i * 24;
-      svg.appendChild(el('line', { x1: lx + 10, x2: lx + 50, y1: y, y2: y, stroke: s.colour,
-                                   'stroke-width': s.width, 'stroke-dasharray': s.dash }));
-      const label = name === 'Bound' && names.includes('Grice') ? 'Miller bound (race model, upper)' : s.label;
-      svg.appendChild(el('text', { x: lx + 60, y: y + 5, 'font-size': 15 }, label));
+    if (pts.length === 1) map.occupied.push(pts[0]);
+  }
+
+  function marker(svg, map, x, y, style) {
+    const cx = map.px(x), cy = map.py(y), r = 5;
+    const common = { fill: 'white', stroke: style.colour, 'stroke-width': 1.5, class: 'marker' };
+    const shapes = {
+      circle: () => el('circle', { cx, cy, r, ...common }),
+      square: () => el('rect', { x: cx - r, y: cy - r, width: 2 * r, height: 2 * r, ...common }),
+      triangle: () => el('polygon', { points: `${cx},${cy - r - 1} ${cx + r + 1},${cy + r} ${cx - r - 1},${cy + r}`, ...common }),
+      diamond: () => el('polygon', { points: `${cx},${cy - r - 1} ${cx + r + 1},${cy} ${cx},${cy + r + 1} ${cx - r - 1},${cy}`, ...common }),
+      cross: () => el('path', { d: `M${cx - r},${cy - r}L${cx + r},${cy + r}M${cx - r},${cy + r}L${cx + r},${cy - r}`, ...common }),
+    };
+    svg.appendChild((shapes[style.marker] || shapes.circle)());
+    for (let dx = -r; dx <= r; dx += r) for (let dy = -r; dy <= r; dy += r) map.occupied.push([cx + dx, cy + dy]);
+  }
+
+  function star(svg, map, x, y) {
+    const cx = map.px(x), cy = map.py(y) - 12;
+    svg.appendChild(el('text', { x: cx, y: cy + 9, 'text-anchor': 'middle', 'font-size': 28, class: 'star' }, '*'));
+    for (let dx = -8; dx <= 8; dx += 4) for (let dy = -12; dy <= 4; dy += 4) map.occupied.push([cx + dx, cy + dy]);
+  }
+
+  // The legend in the first free corner (top left, top right, bottom right, bottom left); in
+  // none is free, at the corner it covers least.
+  function legend(svg, map, entries) {
+    const rowH = 24, width = 30 + 52 + Math.max(...entries.map((e) => e.label.length)) * 7.9;
+    const height = entries.length * rowH + 12, m = 10, p = map.plot;
+    const corners = [[p.left + m, p.top + m], [p.right - m - width, p.top + m],
+                     [p.right - m - width, p.bottom - m - height], [p.left + m, p.bottom - m - height]];
+    const covered = ([x, y]) => map.occupied.filter(([ox, oy]) => ox >= x - 3 && ox <= x + width + 3 &&
+                                                                  oy >= y - 3 && oy <= y + height + 3).length;
+    let best = corners[0], fewest = Infinity;
+    for (const corner of corners) {
+      const n = covered(corner);
+      if (n < fewest) { best = corner; fewest = n; }
+      if (n === 0) break;
+    }
+    const [lx, ly] = best;
+    const g = el('g', { class: 'legend' });
+    g.appendChild(el('rect', { x: lx, y: ly, width, height, fill: 'white', 'fill-opacity': 0.92, stroke: '#787878' }));
+    entries.forEach((e, i) => {
+      const y = ly + 18 + i * rowH;
+      if (e.star) {
+        g.appendChild(el('text', { x: lx + 36, y: y + 9, 'text-anchor': 'middle', 'font-size': 26 }, '*'));
+      } else if (e.swatch) {
+        g.appendChild(el('rect', { x: lx + 12, y: y - 7, width: 48, height: 14, fill: e.swatch, 'fill-opacity': 0.2 }));
+      } else {
+        g.appendChild(el('line', { x1: lx + 12, x2: lx + 60, y1: y, y2: y, stroke: e.colour,
+                                   'stroke-width': e.width, 'stroke-dasharray': e.dash || '' }));
+      }
+      g.appendChild(el('text', { x: lx + 72, y: y + 5, 'font-size': 15 }, e.label));
     });
-    svg.appendChild(el('text', { x: lx + 30, y: ly + 17 + names.length * 24 + 9, 'text-anchor': 'middle', 'font-size': 22 }, '*'));
-    svg.appendChild(el('text', { x: lx + 60, y: ly + 17 + names.length * 24 + 5, 'font-size': 15 }, 'significant (p < .05, uncorrected)'));
+    svg.appendChild(g);
+  }
+
+  function newSvg(kind) {
+    return el('svg', { xmlns: NS, viewBox: `0 0 ${W} ${H}`, width: W, height: H, 'font-family': Font,
+                       class: `figure ${kind}` });
+  }
+
+  function drawCdf(svg, m) {
+    const map = frame(svg, { title: m.title, x: m.x, y: m.y, xLabel: 'RT (ms)', yLabel: 'Cumulative probability',
+                             yTickText: (t) => t.toFixed(1) });
+    for (const band of m.shaded) {
+      svg.appendChild(el('polygon', { points: band.map(([x, y]) => `${map.px(x).toFixed(2)},${map.py(y).toFixed(2)}`).join(' '),
+                                      fill: '#d62728', 'fill-opacity': 0.2, stroke: 'none', class: 'shaded' }));
+    }
+    for (const curve of m.curves) {
+      const s = CdfStyles[curve.name] || CdfStyles.Bound;
+      polyline(svg, map, curve.points, s, `curve ${curve.name}`);
+      for (const [x, y] of curve.points) marker(svg, map, x, y, s);
+    }
+    for (const [x, y] of m.marks) star(svg, map, x, y);
+    const names = m.curves.map((c) => c.name);
+    const entries = names.map((name) => {
+      const s = CdfStyles[name] || CdfStyles.Bound;
+      const label = name === 'Bound' && names.includes('Grice') ? 'Miller bound (race model, upper)' : s.label;
+      return { ...s, label };
+    });
+    if (m.shaded.length) entries.push({ swatch: '#d62728', label: 'XY faster than the bound' });
+    if (m.marks.length) entries.push({ star: true, label: 'significant (p < .05, uncorrected)' });
+    legend(svg, map, entries);
+  }
+
+  function drawCapacity(svg, m, subject) {
+    const yTicks = m.yTicks;
+    const map = frame(svg, { title: m.title, x: m.x, y: { min: m.yMin, max: m.yMax, ticks: yTicks }, logY: true,
+                             xLabel: 't (ms)', yLabel: 'Capacity coefficient C(t), logarithmic' });
+    const thin = { colour: '#1f77b4', width: 1.5 }, bold = { colour: '#d62728', width: 3 };
+    const reference = { colour: '#000000', width: 2, dash: '8 5' };
+    m.subjects.forEach((points, i) => { if (i + 1 !== m.highlighted) polyline(svg, map, points, thin, 'curve subject'); });
+    polyline(svg, map, [[m.x.min, 1], [m.x.max, 1]], reference, 'reference');
+    if (m.highlighted > 0) polyline(svg, map, m.subjects[m.highlighted - 1], bold, 'curve highlighted');
+    const entries = [{ ...thin, label: "each subject's C(t)" }];
+    if (m.highlighted > 0) entries.push({ ...bold, label: `subject ${subject}` });
+    entries.push({ ...reference, label: 'C = 1: unlimited capacity' });
+    legend(svg, map, entries);
+  }
+
+  function drawVertical(svg, m) {
+    const map = frame(svg, { title: m.title, x: m.x, y: m.y, xLabel: 't (ms)',
+                             yLabel: 'd = F_XY - F_X - F_Y (+ catch-trial correction)' });
+    const group = { colour: '#d62728', width: 3 }, one = { colour: '#1f77b4', width: 1.5 };
+    const reference = { colour: '#000000', width: 2, dash: '8 5' };
+    polyline(svg, map, [[m.x.min, 0], [m.x.max, 0]], reference, 'reference');
+    if (m.subject.length) polyline(svg, map, m.subject, one, 'curve subject');
+    polyline(svg, map, m.group, group, 'curve group');
+    for (const [x, y] of m.group) marker(svg, map, x, y, { colour: group.colour, marker: 'circle' });
+    for (const [x, y] of m.marks) star(svg, map, x, y);
+    const entries = [{ ...group, label: 'mean d over the subjects' }];
+    if (m.subject.length) entries.push({ ...one, label: "the chosen subject's d" });
+    if (m.marks.length) entries.push({ star: true, label: 'p(max) < .05, family-wise' });
+    entries.push({ ...reference, label: "d = 0: the race model's limit" });
+    legend(svg, map, entries);
+  }
+
+  // The SVG of a figure model; an empty page with the reason when there is none.
+  function draw(kind, model, { subject = 0 } = {}) {
+    const svg = newSvg(kind);
+    if (!model) {
+      svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: 'white' }));
+      svg.appendChild(el('text', { x: W / 2, y: H / 2, 'text-anchor': 'middle', 'font-size': 18 },
+                         'No figure: the analysis has none of this kind.'));
+      return svg;
+    }
+    if (kind === 'capacity') drawCapacity(svg, model, subject);
+    else if (kind === 'vertical') drawVertical(svg, model);
+    else drawCdf(svg, model);
     return svg;
   }
+
   return { draw };
 })();

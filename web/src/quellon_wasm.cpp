@@ -25,10 +25,16 @@
 #include "report/vertical_figure.h"
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #define QUELLON_EXPORT EMSCRIPTEN_KEEPALIVE
+// A long computation's progress, handed to the page's worker (Module.onProgress).
+EM_JS(void, quellon_progress, (double done, double total), {
+  if (Module.onProgress) Module.onProgress(done, total);
+});
 #else
 #define QUELLON_EXPORT
+static void quellon_progress(double, double) {}
 #endif
 
 namespace {
@@ -54,6 +60,9 @@ class PageHost : public quellon::HeadlessHost {
   }
   // The page names its output files itself, each its own and none the data file.
   void CheckOutputs(const quellon::CommandLineState&) override {}
+  void Progress(long long done, long long total) override {
+    quellon_progress(static_cast<double>(done), static_cast<double>(total));
+  }
 
   std::string messages;
   std::map<std::string, std::string> files;

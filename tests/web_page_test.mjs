@@ -1,0 +1,235 @@
+// The page in a real browser: Debian's Chromium, headless, driven by playwright-core. The page
+// (web/dist) is served on 127.0.0.1; the batch run of the built program gives the expected
+// bytes. Checked: the example study's report is the batch run's; its figures appear (the CDF
+// figure's four curves through ten points, a star per "!!"; the capacity and vertical figures;
+// a subject's figure); a trial table dropped on the page imports with the dialog's guesses and
+// counts and gives the batch run's report and import summary; the permutation test shows its
+// progress and can be cancelled, and the page goes on working; bad data shows the batch run's
+// messages; figures download as SVG and PNG; nothing is requested outside the page's origin;
+// everything the page downloads stays within 1.5 MB. It prints how long the example took.
+//   node tests/web_page_test.mjs PROGRAM SOURCE_DIR DIST_DIR      (exit 77: a tool is missing)
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const [program, sourceDir, distDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const chromium = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
+let playwright;
+try {
+  playwright = createRequire(path.resolve(sourceDir, 'web', 'package.json'))('playwright-core');
+} catch {
+  console.log('SKIP: playwright-core is not installed (npm ci --prefix web)');
+  process.exit(77);
+}
+if (!chromium || !fs.existsSync(path.join(distDir, 'quellon.wasm'))) {
+  console.log('SKIP: chromium or the built page is missing');
+  process.exit(77);
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// The batch run of the built program in a scratch folder: its files and standard error.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quellon-web-'));
+function batch(dataFile, args) {
+  const data = path.join(scratch, path.basename(dataFile));
+  fs.copyFileSync(dataFile, data);
+  const env = { ...process.env, LC_ALL: 'C.UTF-8' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const run = spawnSync(program, [path.basename(dataFile), 'results.txt', ...args],
+                        { cwd: scratch, env, encoding: 'utf8' });
+  const stderr = run.stderr;
+  const read = (name) => fs.existsSync(path.join(scratch, name)) ? fs.readFileSync(path.join(scratch, name), 'utf8') : '';
+  return { read, stderr };
+}
+
+// The page's own folder, served as any static host would.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm', '.txt': 'text/plain', '.csv': 'text/csv' };
+const served = [];
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/$/, '/index.html');
+  const file = path.join(distDir, path.normalize(name));
+  if (!file.startsWith(distDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  served.push({ name, bytes: fs.statSync(file).size });
+  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await playwright.chromium.launch({ executablePath: chromium,
+                                                    args: ['--no-sandbox', '--disable-gpu'] });
+const screenshots = process.env.QUELLON_SCREENSHOTS;
+const shot = async (page, name) => {
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, `${name}.png`), fullPage: true });
+};
+try {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  const state = () => page.evaluate(() => document.body.dataset.state);
+  // A file the page offers, downloaded as a user would (the page's policy lets it fetch
+  // nothing, its own blobs included).
+  const downloaded = async (file) => {
+    const link = page.locator(`#downloads a[data-file="${file}"]`);
+    if (await link.count() === 0) return null;
+    const download = page.waitForEvent('download');
+    await link.click();
+    return fs.readFileSync(await (await download).path(), 'utf8');
+  };
+  const waitState = (s, timeout = 60000) =>
+    page.waitForFunction((want) => document.body.dataset.state === want, s, { timeout });
+
+  // 1. The example study, analysed from the address: the batch run's report.
+  const opened = Date.now();
+  await page.goto(`${origin}/?example`);
+  await waitState('done');
+  const sinceLoad = Date.now() - opened;
+  const example = batch(path.join(sourceDir, 'examples', 'study.txt'), ['-pcts', '10', '-soas', '0', '0', '-csv', 'results.csv']);
+  check(await page.textContent('#report') === example.read('results.txt'), 'the example report is the batch run\'s');
+  const analysedMs = await page.evaluate(() => document.body.dataset.analysedMs);
+  console.log(`examples/study.txt: analysed ${analysedMs} ms in the worker, report shown ${sinceLoad} ms after the page was asked for`);
+  check(await downloaded('results.csv') === example.read('results.csv'), 'the CSV download is the batch run\'s -csv file');
+  check(await downloaded('results.txt') === example.read('results.txt'), 'the report download');
+
+  // 2. The figures: four curves through ten points, a star for each "!!" of the overall table.
+  await page.waitForSelector('#figure svg.cdf');
+  const curves = await page.$$eval('#figure svg polyline.curve', (ls) => ls.map((l) => [l.classList[1], l.getAttribute('points').split(' ').length]));
+  check(JSON.stringify(curves) === JSON.stringify([['X', 10], ['Y', 10], ['XY', 10], ['Bound', 10]]), `the CDF figure's curves ${JSON.stringify(curves)}`);
+  const stars = await page.$$eval('#figure svg text.star', (s) => s.length);
+  // The "!!" of the overall table: from its heading to the blank line after it.
+  const lines = example.read('results.txt').split('\r\n');
+  const first = lines.findIndex((l) => l.includes('Overall results'));
+  const bangs = lines.slice(first, lines.indexOf('', first)).filter((l) => l.includes('!!')).length;
+  check(stars === bangs && stars > 0, `a star for each significant point (${stars} of ${bangs})`);
+  await shot(page, 'page-example');
+  await page.selectOption('#figure-subject', '3');
+  await page.waitForFunction(() => document.body.dataset.figure === 'cdf:3');
+  check(await page.$$eval('#figure svg polyline.curve', (ls) => ls.length) === 4, 'a subject\'s CDF figure');
+  const svgDownload = page.waitForEvent('download');
+  await page.click('#save-svg');
+  const svgFile = await (await svgDownload).path();
+  check(fs.readFileSync(svgFile, 'utf8').includes('<polyline') && (await svgDownload).suggestedFilename() === 'cdf-subject-3.svg', 'the figure saved as SVG');
+  const pngDownload = page.waitForEvent('download');
+  await page.click('#save-png');
+  const png = fs.readFileSync(await (await pngDownload).path());
+  check(png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) === 2000 && png.readUInt32BE(20) === 1400, 'the figure saved as PNG (2000 x 1400)');
+
+  // 3. Capacity and vertical tests: their figures and the batch run's report.
+  await page.check('#capacity');
+  await page.check('#vertical');
+  await page.check('#grice');
+  await page.click('#analyze');
+  await waitState('done');
+  const tests = batch(path.join(sourceDir, 'examples', 'study.txt'),
+                      ['-pcts', '10', '-soas', '0', '0', '-grice', '-capacity', '-vertical', '-vpoints', '0.05', '0.30', '0.05']);
+  check(await page.textContent('#report') === tests.read('results.txt'), 'with the Grice bound, capacity and vertical tests: the batch run\'s report');
+  const kinds = await page.$$eval('#figure-kind option', (o) => o.map((x) => x.value));
+  check(JSON.stringify(kinds) === '["cdf","capacity","vertical"]', `figure kinds ${kinds}`);
+  check(await page.$$eval('#figure svg polyline.curve', (ls) => ls.length) === 5, 'the CDF figure with the Grice bound');
+  await page.selectOption('#figure-kind', 'capacity');
+  await page.selectOption('#figure-subject', '2');
+  await page.waitForFunction(() => document.body.dataset.figure === 'capacity:2');
+  check(await page.$$eval('#figure svg polyline.curve', (ls) => ls.length) === 20, 'the capacity figure: a C(t) per subject');
+  await shot(page, 'page-capacity');
+  await page.selectOption('#figure-kind', 'vertical');
+  await page.waitForFunction(() => document.body.dataset.figure === 'vertical:2');
+  check(await page.$$eval('#figure svg polyline.curve', (ls) => ls.length) === 2, 'the vertical figure: the group and the subject');
+  await shot(page, 'page-vertical');
+  for (const id of ['#capacity', '#vertical', '#grice']) await page.uncheck(id);
+
+  // 4. A trial table dropped on the page: the dialog's guesses, its counts, the batch run's report.
+  const tableBytes = fs.readFileSync(path.join(sourceDir, 'examples', 'psychopy.csv'));
+  const dataTransfer = await page.evaluateHandle((bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'psychopy.csv', { type: 'text/csv' }));
+    return dt;
+  }, [...tableBytes]);
+  await page.dispatchEvent('#data-section', 'drop', { dataTransfer });
+  await page.waitForFunction(() => document.getElementById('table-counts').textContent !== '');
+  const guessed = await page.evaluate(() => ['subject-column', 'condition-column', 'rt-column', 'x-value', 'y-value', 'xy-value', 'unit']
+    .map((id) => document.getElementById(id).value));
+  check(JSON.stringify(guessed) === JSON.stringify(['participant', 'condition', 'key_resp.rt', 'V', 'A', 'AV', 's']), `the guesses ${JSON.stringify(guessed)}`);
+  const counts = await page.textContent('#table-counts');
+  check(counts === '4 subjects. Trials kept: X 119, Y 117, XY 118. Not used: 6 omissions, 0 outside the RT range, ' +
+        '0 filtered, 8 of other conditions. 3 repeated header row(s) skipped.', `the counts: ${counts}`);
+  // A filter changes the live counts.
+  await page.click('#add-filter');
+  const filterRow = page.locator('#filters tbody tr').first();
+  await filterRow.locator('select').nth(1).selectOption('key_resp.corr');
+  await filterRow.locator('input').fill('1');
+  await page.waitForFunction((before) => document.getElementById('table-counts').textContent !== before, counts);
+  const filtered = await page.textContent('#table-counts');
+  check(/ \d+ filtered/.test(filtered) && !filtered.includes(' 0 filtered'), `a keep filter counted: ${filtered}`);
+  await shot(page, 'page-table-import');
+  await page.click('#analyze');
+  await waitState('done');
+  const table = batch(path.join(sourceDir, 'examples', 'psychopy.csv'),
+                      ['-pcts', '10', '-soas', '0', '0', '-table', 'participant', 'condition', 'key_resp.rt',
+                       '-conditions', 'V', 'A', 'AV', '-rtunit', 's', '-keep', 'key_resp.corr', '1',
+                       '-summary', 'summary.csv', '-savedata', 'data-lines.txt', '-csv', 'results.csv']);
+  check(await page.textContent('#report') === table.read('results.txt'), 'the table\'s report is the batch run\'s');
+  check((await page.$$eval('#messages p', (ps) => ps.map((p) => `${p.textContent}\n`).join(''))) === table.stderr, 'the table\'s messages are the batch run\'s');
+  check(await downloaded('summary.csv') === table.read('summary.csv'), 'the import summary download is the batch run\'s');
+  check(await downloaded('data-lines.txt') === table.read('data-lines.txt'), 'the data lines made from the table');
+  await page.click('#leave-table');
+
+  // 5. The permutation test: progress, Cancel, and the page goes on.
+  await page.click('#example');
+  await page.waitForFunction(() => document.getElementById('data').value.length > 1000);
+  await page.check('#permutation');
+  await page.fill('#permutations', '50000000');
+  await page.click('#analyze');
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0, null, { timeout: 60000 });
+  await shot(page, 'page-permutation-progress');
+  check(await page.isEnabled('#cancel'), 'Cancel is offered while the test runs');
+  await page.click('#cancel');
+  check(await state() === 'cancelled' && await page.textContent('#report') === '', 'the cancelled run leaves no report');
+  check((await page.textContent('#messages')).includes('cancelled'), 'the page says the run was cancelled');
+  await page.fill('#permutations', '2000');
+  await page.click('#analyze');
+  await waitState('done');
+  const permutation = batch(path.join(sourceDir, 'examples', 'study.txt'), ['-pcts', '10', '-soas', '0', '0', '-permutations', '2000', '-seed', '1']);
+  check(await page.textContent('#report') === permutation.read('results.txt'), 'after Cancel a new run gives the batch run\'s permutation report');
+  await page.uncheck('#permutation');
+
+  // 6. Bad data: the batch run's messages, shown in the page.
+  const bad = '400 500 600\n410 x20 610\n300 350 380\n';
+  fs.writeFileSync(path.join(scratch, 'bad.txt'), bad);
+  await page.fill('#data', bad);
+  await page.click('#analyze');
+  await waitState('done');
+  const badRun = batch(path.join(scratch, 'bad.txt'), ['-pcts', '10', '-soas', '0', '0']);
+  const shown = await page.$$eval('#messages p', (ps) => ps.map((p) => p.textContent));
+  check(shown.join('\n') + '\n' === badRun.stderr && shown.length > 0, `bad data: the batch run's messages (${shown[0]})`);
+  check(await page.$$eval('#messages p.error', (ps) => ps.length) === shown.length, 'shown as errors');
+  await shot(page, 'page-bad-data');
+
+  // 7. Nothing leaves the page; what it downloads stays small.
+  const outside = requests.filter((u) => !u.startsWith(origin) && !u.startsWith('blob:') && !u.startsWith('data:'));
+  check(outside.length === 0, `no request outside ${origin} (${outside.join(', ') || 'none'})`);
+  const distBytes = fs.readdirSync(distDir).reduce((n, f) => n + fs.statSync(path.join(distDir, f)).size, 0);
+  console.log(`the page's files: ${(distBytes / 1024).toFixed(0)} KB`);
+  check(distBytes <= 1.5 * 1024 * 1024, 'everything the page downloads is within 1.5 MB');
+  check(pageErrors.length === 0, `no script errors (${pageErrors.join('; ') || 'none'})`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} checks failed` : 'all checks passed');
+process.exit(failures.length ? 1 : 0);
