@@ -156,49 +156,56 @@
     showMessages('', false);
   }
 
-  function analyze() {
-    clearResults();
-    if (worker) worker.terminate();
-    worker = newWorker();
-    const w = worker;
-    busy(true);
-    $('progress').removeAttribute('value');
-    $('progress-text').textContent = 'Analysing…';
-    const started = performance.now();
-    w.onmessage = (event) => {
-      const answer = event.data;
-      if (w !== worker) return;
-      if (answer.type === 'progress') {
-        $('progress').value = answer.done / answer.total;
-        $('progress-text').textContent =
-          `Permutation test: ${Math.round(answer.done).toLocaleString('en')} of ${Math.round(answer.total).toLocaleString('en')} sign vectors`;
-        return;
-      }
-      if (answer.type === 'error') {
-        busy(false);
-        showMessages(`The page could not run the analysis: ${answer.message}`, true);
-        return;
-      }
-      if (answer.type === 'figure') {
-        drawFigure(answer);
-        return;
-      }
-      if (answer.type !== 'done') return;
+  let runStarted = 0;
+
+  function onWorkerMessage(event) {
+    const answer = event.data;
+    if (answer.type === 'progress') {
+      $('progress').value = answer.done / answer.total;
+      $('progress-text').textContent = `Permutation test: ${Math.round(answer.done).toLocaleString('en')} of ` +
+                                       `${Math.round(answer.total).toLocaleString('en')} sign vectors`;
+    } else if (answer.type === 'error') {
       busy(false);
-      lastRun = answer;
+      showMessages(`The page could not run the analysis: ${answer.message}`, true);
+    } else if (answer.type === 'figure') {
+      drawFigure(answer);
+    } else if (answer.type === 'done') {
+      busy(false);
       const report = answer.files[Outputs.report];
       $('report').textContent = report ? new TextDecoder().decode(report) : '';
       // A failed analysis ends without a report, whatever the exit code.
       showMessages(answer.messages, answer.exitCode !== 0 || !report || report.length === 0);
       offerFiles(answer.files);
       if (report && report.length > 0) offerFigures(answer);
-      document.body.dataset.analysedMs = String(Math.round(performance.now() - started));
+      document.body.dataset.analysedMs = String(Math.round(performance.now() - runStarted));
       document.body.dataset.exitCode = String(answer.exitCode);
-    };
+    }
+  }
+
+  // The worker is started (and the program compiled) as soon as the page loads, so the first
+  // analysis need not wait for it; Cancel ends it and the next run starts a new one.
+  function ensureWorker() {
+    if (!worker) {
+      worker = newWorker();
+      worker.onmessage = onWorkerMessage;
+      worker.postMessage({ type: 'load' });
+    }
+    return worker;
+  }
+
+  function analyze() {
+    clearResults();
+    if (worker && document.body.dataset.state === 'busy') {
+      worker.terminate();
+      worker = null;
+    }
+    busy(true);
+    $('progress').removeAttribute('value');
+    $('progress-text').textContent = 'Analysing…';
+    runStarted = performance.now();
     const params = parameters();
     showCommandLine();
-    const bytes = dataBytes();
-    w.postMessage({ type: 'run', params, input: bytes, outputs: Object.values(Outputs) });
+    ensureWorker().postMessage({ type: 'run', params, input: dataBytes(), outputs: Object.values(Outputs) });
   }
 
   // Other data: a run of the old data ends, its results go.
@@ -212,10 +219,11 @@
   }
 
   function cancel() {
-    if (!worker) return;
+    if (!worker || document.body.dataset.state !== 'busy') return;
     worker.terminate();
     worker = null;
     busy(false);
+    ensureWorker();
     document.body.dataset.state = 'cancelled';
     showMessages('The analysis was cancelled: there are no results.', true);
   }
@@ -511,6 +519,7 @@
     control.addEventListener('change', showCommandLine);
 
   showCommandLine();
+  ensureWorker();
   document.body.dataset.state = 'ready';
   // "?example" in the address loads and analyses the bundled study.
   if (new URLSearchParams(location.search).has('example')) example('study.txt', true);
