@@ -2,10 +2,10 @@
 // roots in before it rounds them to double. On x86-64 that is long double, the x87 format
 // with 64 bits of mantissa, every operation rounded to nearest-even. Where long double is
 // wider (IEEE quad, as in the WebAssembly build), X87Arithmetic gives the same numbers: each
-// operation is done in the wider type and its result rounded to 64 bits of mantissa, which
-// is the x87 result (a double rounding could differ only on an exact 64-bit midpoint of the
-// wider result, which the sums and products of these values do not produce). So both builds
-// round to the same doubles; the test holds the wider route to the x87 one.
+// operation is done in the wider type and its result rounded to 64 bits of mantissa, which is
+// the x87 result unless the wider result, itself rounded, lies exactly halfway between two
+// 64-bit numbers (about once in 2^48 operations). So both builds round to the same doubles;
+// the test holds the wider route to the x87 one.
 #pragma once
 
 #include <cmath>

@@ -35,33 +35,30 @@ function utf8(text) {
   return at;
 }
 
-function run(params, input) {
+// Runs the case and reads the named output files before the run's handle is freed.
+function run(params, input, outputs) {
   const p = utf8(params.join('\n'));
   const data = module._malloc(Math.max(input.length, 1));
   module.HEAPU8.set(input, data);
+  const handle = module._quellon_run(p, data, input.length);
   try {
-    const handle = module._quellon_run(p, data, input.length);
-    try {
-      const file = (name) => {
-        const n = utf8(name);
-        try {
-          const size = module._quellon_file_size(handle, n);
-          if (size < 0) return null;
-          const at = module._quellon_file(handle, n);
-          return Buffer.from(module.HEAPU8.subarray(at, at + size));
-        } finally {
-          module._free(n);
-        }
-      };
-      return {
-        exitCode: module._quellon_exit_code(handle),
-        messages: module.UTF8ToString(module._quellon_messages(handle)),
-        file,
-      };
-    } finally {
-      // The files are read before the handle goes.
+    const files = {};
+    for (const name of outputs) {
+      const n = utf8(name);
+      const size = module._quellon_file_size(handle, n);
+      if (size >= 0) {
+        const at = module._quellon_file(handle, n);
+        files[name] = Buffer.from(module.HEAPU8.subarray(at, at + size));
+      }
+      module._free(n);
     }
+    return {
+      exitCode: module._quellon_exit_code(handle),
+      messages: module.UTF8ToString(module._quellon_messages(handle)),
+      file: (name) => files[name] ?? null,
+    };
   } finally {
+    module._quellon_free(handle);
     module._free(p);
     module._free(data);
   }
@@ -77,7 +74,8 @@ for (const name of fs.readdirSync(goldenDir).sort()) {
   if (notThePage[name]) { ++skipped; continue; }
   const params = fs.readFileSync(path.join(dir, 'args'), 'utf8').split('\n').filter((a) => a !== '');
   if (params.length < 2 || !has(params[0])) { ++skipped; continue; }
-  const result = run(params, fs.readFileSync(path.join(dir, params[0])));
+  const expectedFiles = has('expected-files') ? fs.readdirSync(path.join(dir, 'expected-files')) : [];
+  const result = run(params, fs.readFileSync(path.join(dir, params[0])), [params[1], ...expectedFiles]);
   const problems = [];
   if (String(result.exitCode) !== fs.readFileSync(path.join(dir, 'exit_code'), 'utf8').trim())
     problems.push(`exit code ${result.exitCode}`);
@@ -91,7 +89,7 @@ for (const name of fs.readdirSync(goldenDir).sort()) {
     problems.push('a results file was written where none was expected');
   }
   if (has('expected-files')) {
-    for (const file of fs.readdirSync(path.join(dir, 'expected-files'))) {
+    for (const file of expectedFiles) {
       const written = result.file(file);
       if (!written || !written.equals(fs.readFileSync(path.join(dir, 'expected-files', file))))
         problems.push(`${file} differs`);
@@ -103,7 +101,7 @@ for (const name of fs.readdirSync(goldenDir).sort()) {
     const out = path.join(process.env.QUELLON_WASM_DUMP, name);
     fs.mkdirSync(out, { recursive: true });
     fs.writeFileSync(path.join(out, 'stderr'), result.messages);
-    for (const file of [params[1], ...(has('expected-files') ? fs.readdirSync(path.join(dir, 'expected-files')) : [])]) {
+    for (const file of [params[1], ...expectedFiles]) {
       const written = result.file(file);
       if (written) fs.writeFileSync(path.join(out, file), written);
     }

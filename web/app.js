@@ -203,6 +203,8 @@
     $('progress').removeAttribute('value');
     $('progress-text').textContent = 'Analysing…';
     runStarted = performance.now();
+    // The import's choices are remembered for the next table, as the program's dialog does.
+    if (input.table) remember();
     const params = parameters();
     showCommandLine();
     ensureWorker().postMessage({ type: 'run', params, input: dataBytes(), outputs: Object.values(Outputs) });
@@ -493,7 +495,7 @@
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => e.preventDefault());
 
-  $('subject-column').addEventListener('change', () => { remember(); preview(false); });
+  $('subject-column').addEventListener('change', () => preview(false));
   $('condition-column').addEventListener('change', () => {
     // Other values: X, Y and XY become the column's first three again.
     $('x-value').value = $('y-value').value = $('xy-value').value = '';
@@ -502,7 +504,7 @@
   $('rt-column').addEventListener('change', () => preview(false, { unitGuessed: true }));
   $('skip-rows').addEventListener('change', () => preview(true));
   for (const id of ['x-value', 'y-value', 'xy-value', 'catch-value', 'range-min', 'range-max'])
-    $(id).addEventListener('input', () => { remember(); preview(false); });
+    $(id).addEventListener('input', () => preview(false));
   for (const id of ['unit', 'decimal', 'range-given'])
     $(id).addEventListener('change', () => preview(false));
   $('add-filter').addEventListener('click', () => { addFilter(); preview(false); });

@@ -1,0 +1,93 @@
+// The import's first choices, shared by the window's dialog and the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/import_guess.h"
+
+namespace quellon {
+namespace {
+
+struct GuessCase {
+  const char* name;
+  const char* table;
+  ImportSettings wanted;
+  const char* subject;
+  const char* condition;
+  const char* rt;
+  std::array<std::string, 3> values;
+  bool seconds;
+};
+
+ImportSettings Wanted(std::string subject, std::array<std::string, 3> values = {"X", "Y", "XY"}) {
+  ImportSettings s;
+  s.subjectColumn = std::move(subject);
+  s.conditionValues = std::move(values);
+  return s;
+}
+
+TEST(ImportGuess, ColumnsValuesAndUnit) {
+  const GuessCase cases[] = {
+      {"usual names in any case, RT in ms",
+       "Subject,COND,Rt\n1,X,400\n1,Y,410\n1,XY,380\n",
+       {},
+       "Subject",
+       "COND",
+       "Rt",
+       {"X", "Y", "XY"},
+       false},
+      {"PsychoPy's .rt suffix, seconds, values in the order found",
+       "participant,condition,target.resp.rt\nP1,A,0.41\nP1,V,0.43\nP1,AV,0.39\n",
+       {},
+       "participant",
+       "condition",
+       "target.resp.rt",
+       {"A", "V", "AV"},
+       true},
+      {"a wanted column and values the table has win over the guesses",
+       "id,who,condition,rt\n1,a,A,400\n1,a,V,410\n1,a,AV,380\n",
+       Wanted("who", {"V", "A", "AV"}),
+       "who",
+       "condition",
+       "rt",
+       {"V", "A", "AV"},
+       false},
+      {"wanted names the table lacks fall back to the guesses",
+       "vp;bedingung;rt\n1;sehen;400\n1;hoeren;410\n1;beide;380\n",
+       Wanted("subject"),
+       "vp",
+       "bedingung",
+       "rt",
+       {"sehen", "hoeren", "beide"},
+       false},
+      {"a guessed column without values is passed over for the first with values",
+       "subject,x,condition,rt\n,7,X,400\n,7,Y,410\n,7,XY,380\n",
+       {},
+       "x",
+       "condition",
+       "rt",
+       {"X", "Y", "XY"},
+       false},
+  };
+  for (const GuessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = c.table;
+    const ImportSettings s = GuessImportSettings(ReadTableText(bytes), c.wanted);
+    EXPECT_EQ(s.subjectColumn, c.subject);
+    EXPECT_EQ(s.conditionColumn, c.condition);
+    EXPECT_EQ(s.rtColumn, c.rt);
+    EXPECT_EQ(s.conditionValues, c.values);
+    EXPECT_EQ(s.rtInSeconds, c.seconds);
+  }
+}
+
+TEST(ImportGuess, ConditionValuesByPlace) {
+  EXPECT_EQ(ChooseConditionValues({"a", "b"}, {"", "", ""}),
+            (std::array<std::string, 3>{"a", "b", "a"}));
+  EXPECT_EQ(ChooseConditionValues({}, {"X", "Y", "XY"}), (std::array<std::string, 3>{}));
+  EXPECT_EQ(ChooseConditionValues({"XY", "Y", "X"}, {"X", "Y", "XY"}),
+            (std::array<std::string, 3>{"X", "Y", "XY"}));
+}
+
+}  // namespace
+}  // namespace quellon
