@@ -8,7 +8,15 @@ quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" "${QUELLON_TEST_PACKAGES
 quellon_require_npm
 cd "$quellon_root"
 quellon_step "Installing the browser test's driver (npm ci in web/, pinned by its lockfile)"
-npm ci --prefix web --no-audit --no-fund --loglevel=error
+# CI must reach the npm registry; elsewhere (a machine without it) the browser test is skipped
+# and says so.
+if ! npm ci --prefix web --no-audit --no-fund --loglevel=error; then
+  if [ "${CI:-}" = true ]; then
+    echo "npm ci failed: the browser test cannot run" >&2
+    exit 1
+  fi
+  echo "== The npm registry could not be reached: the browser test (web_page) is skipped" >&2
+fi
 
 quellon_build build -DQUELLON_TESTS=ON
 quellon_step "Running the test suite (build/)"

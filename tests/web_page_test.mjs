@@ -21,8 +21,9 @@ let playwright;
 try {
   playwright = createRequire(path.resolve(sourceDir, 'web', 'package.json'))('playwright-core');
 } catch {
+  // CI installs it (scripts/test.sh); elsewhere the test is skipped with the reason.
   console.log('SKIP: playwright-core is not installed (npm ci --prefix web)');
-  process.exit(77);
+  process.exit(process.env.CI === 'true' ? 1 : 77);
 }
 if (!chromium || !fs.existsSync(path.join(distDir, 'quellon.wasm'))) {
   console.log('SKIP: chromium or the built page is missing');
