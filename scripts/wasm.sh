@@ -16,11 +16,21 @@ sources=(engine/*.cpp report/*.cpp web/src/quellon_wasm.cpp
   app/text_file.cpp)
 # Debian's emcc finds its JavaScript modules through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
+# Every function the shim exports must be in the export list, or the page finds it missing.
+exports=(quellon_run quellon_exit_code quellon_messages quellon_file quellon_file_size
+  quellon_figure quellon_subjects quellon_free quellon_table_preview)
+shim_exports=$(sed -n 's/^QUELLON_EXPORT .*[ *]\(quellon_[a-z_]*\)(.*/\1/p' web/src/quellon_wasm.cpp | sort)
+if [ "$shim_exports" != "$(printf '%s\n' "${exports[@]}" | sort)" ]; then
+  echo "The shim's exports differ from the export list of scripts/wasm.sh:" >&2
+  diff <(printf '%s\n' "${exports[@]}" | sort) <(echo "$shim_exports") >&2
+  exit 1
+fi
+exported=$(printf '_%s,' "${exports[@]}")
 quellon_step "Compiling ${#sources[@]} files with em++"
 em++ -std=c++20 -O2 -fexceptions -ffp-contract=off -fno-fast-math -I. -Iengine/include \
   -DQUELLON_LIBRARY_VERSION="\"$version\"" -DQUELLON_VERSION="\"$version\"" "${sources[@]}" -o "$out/quellon.js" \
   -sMODULARIZE -sEXPORT_NAME=QuellonModule -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0 \
   -sENVIRONMENT=web,worker,node \
-  -sEXPORTED_FUNCTIONS=_quellon_run,_quellon_exit_code,_quellon_messages,_quellon_file,_quellon_file_size,_quellon_figure,_quellon_subjects,_quellon_free,_quellon_table_preview,_malloc,_free \
+  -sEXPORTED_FUNCTIONS="${exported}_malloc,_free" \
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
 ls -l "$out"/quellon.js "$out"/quellon.wasm
