@@ -218,6 +218,8 @@ try {
   const shown = await page.$$eval('#messages p', (ps) => ps.map((p) => p.textContent));
   check(shown.join('\n') + '\n' === badRun.stderr && shown.length > 0, `bad data: the batch run's messages (${shown[0]})`);
   check(await page.$$eval('#messages p.error', (ps) => ps.length) === shown.length, 'shown as errors');
+  check(!await page.isVisible('#figure-controls') && !await page.isVisible('#downloads'),
+        'after a failed run no figure and no results to download');
   await shot(page, 'page-bad-data');
 
   // 7. Nothing leaves the page; what it downloads stays small.

@@ -105,7 +105,9 @@
     a.remove();
   }
 
-  function offerFiles(files) {
+  // The results' files after a successful analysis; the import's files whenever it wrote them
+  // (after a failed run the batch run's CSV tables hold their headers only).
+  function offerFiles(files, analysed) {
     const box = $('downloads');
     box.replaceChildren();
     const labels = [[Outputs.report, 'Report', 'text/plain'], [Outputs.csv, 'Results table (CSV)', 'text/csv'],
@@ -115,6 +117,7 @@
     for (const [name, label, type] of labels) {
       const bytes = files[name];
       if (!bytes || bytes.length === 0) continue;
+      if (!analysed && name !== Outputs.summary && name !== Outputs.dataLines) continue;
       const url = URL.createObjectURL(new Blob([bytes], { type }));
       urls.push(url);
       const a = document.createElement('a');
@@ -175,7 +178,7 @@
       $('report').textContent = report ? new TextDecoder().decode(report) : '';
       // A failed analysis ends without a report, whatever the exit code.
       showMessages(answer.messages, answer.exitCode !== 0 || !report || report.length === 0);
-      offerFiles(answer.files);
+      offerFiles(answer.files, report && report.length > 0);
       if (report && report.length > 0) offerFigures(answer);
       document.body.dataset.analysedMs = String(Math.round(performance.now() - runStarted));
       document.body.dataset.exitCode = String(answer.exitCode);
