@@ -10,24 +10,9 @@ namespace quellon {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
-         EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+         EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 int GuessColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names,
@@ -35,7 +20,7 @@ int GuessColumn(const std::vector<std::string>& header, std::initializer_list<co
   const int count = static_cast<int>(header.size());
   for (const char* name : names)
     for (int i = 0; i < count; ++i)
-      if (EqualsNoCase(header[static_cast<std::size_t>(i)], name)) return i;
+      if (EqualsIgnoringCase(header[static_cast<std::size_t>(i)], name)) return i;
   if (suffix != nullptr)
     for (int i = 0; i < count; ++i)
       if (EndsWithNoCase(header[static_cast<std::size_t>(i)], suffix)) return i;
@@ -66,7 +51,7 @@ bool ColumnHasValues(const TableText& table, int column) {
     if (!reader.Next(fields)) return false;
     const auto c = static_cast<std::size_t>(column);
     for (int row = 0; row < 200 && reader.Next(fields); ++row)
-      if (c < fields.size() && !Trim(fields[c]).empty()) return true;
+      if (c < fields.size() && !TrimCell(fields[c]).empty()) return true;
   } catch (const std::exception&) {
   }
   return false;
@@ -79,14 +64,14 @@ bool GuessSeconds(const TableText& table, std::string_view rtColumn) {
     if (!reader.Next(fields)) return false;
     std::size_t column = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i)
-      if (Trim(fields[i]) == rtColumn) column = i;
+      if (TrimCell(fields[i]) == rtColumn) column = i;
     if (column == fields.size()) return false;
     Regional period;
     period.ThousandsSeparator = "";
     std::vector<double> values;
     while (values.size() < 2000 && reader.Next(fields)) {
       if (column >= fields.size()) continue;
-      std::string cell(RtCellText(Trim(fields[column])));
+      std::string cell(RtCellText(TrimCell(fields[column])));
       std::replace(cell.begin(), cell.end(), ',', '.');
       if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
     }

@@ -22,7 +22,7 @@ T PowerOfTwo(long k) {
 
 template <typename T>
 struct Constants {
-  T ln2, sqrtPi, sqrt2, epsilon;
+  T ln2, sqrtPi, epsilon;
   explicit Constants(int digits) {
     epsilon = PowerOfTwo<T>(-digits - 2);
     // ln 2 = sum 1 / (k 2^k)
@@ -48,7 +48,6 @@ struct Constants {
       return s;
     };
     sqrtPi = root(pi);
-    sqrt2 = root(T(2));
   }
 };
 

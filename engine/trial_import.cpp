@@ -15,28 +15,12 @@ namespace quellon {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
-
 // Cells that mean the trial has no RT.
 bool IsOmission(std::string_view cell) {
   if (cell.empty()) return true;
   if (cell.front() == '+' || cell.front() == '-') cell.remove_prefix(1);
   for (std::string_view word : {"na", "nan", "none", "null", "inf", "infinity"})
-    if (EqualsNoCase(cell, word)) return true;
+    if (EqualsIgnoringCase(cell, word)) return true;
   return false;
 }
 
@@ -49,7 +33,7 @@ class ColumnIndex {
   ColumnIndex(const std::vector<std::string>& header, std::string_view tableName)
       : header_(header), tableName_(tableName) {}
   std::size_t operator()(std::string_view column) const {
-    const std::string_view wanted = Trim(column);
+    const std::string_view wanted = TrimCell(column);
     for (std::size_t i = 0; i < header_.size(); ++i)
       if (header_[i] == wanted) return i;
     std::string message = "Column " + Quoted(wanted) + " not found in the header of " +
@@ -195,10 +179,10 @@ std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableN
                      std::to_string(MaxTableColumns) + " columns.");
   // A delimiter at the end of every line (PsychoPy) makes unnamed empty columns.
   std::size_t named = fields.size();
-  while (named > 0 && Trim(fields[named - 1]).empty()) --named;
+  while (named > 0 && TrimCell(fields[named - 1]).empty()) --named;
   std::vector<std::string> header;
   header.reserve(named);
-  for (std::size_t i = 0; i < named; ++i) header.emplace_back(Trim(fields[i]));
+  for (std::size_t i = 0; i < named; ++i) header.emplace_back(TrimCell(fields[i]));
   // The rows' cells beyond the header's columns are never used.
   reader.SetMaxFields(std::max<std::size_t>(named, 1));
   return header;
@@ -209,11 +193,12 @@ std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableN
 bool IsHeaderAgain(const std::vector<std::string_view>& fields,
                    const std::vector<std::string>& header, bool moreFields) {
   if (moreFields || fields.size() < header.size() || header.empty()) return false;
-  std::string_view first = Trim(fields[0]);
-  if (first.substr(0, 3) == "\xEF\xBB\xBF") first = Trim(first.substr(3));
+  std::string_view first = TrimCell(fields[0]);
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first = TrimCell(first.substr(3));
   if (first != header[0]) return false;
   for (std::size_t i = 1; i < fields.size(); ++i)
-    if (Trim(fields[i]) != (i < header.size() ? std::string_view(header[i]) : std::string_view()))
+    if (TrimCell(fields[i]) !=
+        (i < header.size() ? std::string_view(header[i]) : std::string_view()))
       return false;
   return true;
 }
@@ -268,11 +253,11 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     std::string_view value;
   };
   std::vector<Filter> keep, drop;
-  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), Trim(f.value)});
-  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), Trim(f.value)});
+  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), TrimCell(f.value)});
+  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), TrimCell(f.value)});
   std::array<std::string_view, 3> conditions;
-  for (int c = 0; c < 3; ++c) conditions[c] = Trim(settings.conditionValues[c]);
-  const std::string_view catchValue = Trim(settings.catchValue);
+  for (int c = 0; c < 3; ++c) conditions[c] = TrimCell(settings.conditionValues[c]);
+  const std::string_view catchValue = TrimCell(settings.catchValue);
 
   Regional period;
   period.DecimalSeparator = ".";
@@ -282,7 +267,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   int last = -1;
   std::vector<std::string_view> fields;
   auto cell = [&](std::size_t column) {
-    return column < fields.size() ? Trim(fields[column]) : std::string_view();
+    return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
   };
 
   while (reader.Next(fields)) {
@@ -407,8 +392,8 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
 
 std::string_view RtCellText(std::string_view cell) {
   if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']') return cell;
-  std::string_view first = Trim(cell.substr(1, cell.size() - 2));
-  first = Trim(first.substr(0, first.find(',')));
+  std::string_view first = TrimCell(cell.substr(1, cell.size() - 2));
+  first = TrimCell(first.substr(0, first.find(',')));
   if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') &&
       first.back() == first.front())
     first = first.substr(1, first.size() - 2);
@@ -588,14 +573,14 @@ std::vector<std::string> DistinctValues(const TableText& table, std::string_view
   TableReader reader(table);
   const std::vector<std::string> header = ReadHeader(reader, "");
   std::size_t col = 0;
-  while (col < header.size() && header[col] != Trim(column)) ++col;
+  while (col < header.size() && header[col] != TrimCell(column)) ++col;
   std::vector<std::string> values;
   if (col == header.size()) return values;
   std::unordered_map<std::string, bool> seen;
   std::vector<std::string_view> fields;
   while (values.size() < limit && reader.Next(fields)) {
     if (col >= fields.size() || IsHeaderAgain(fields, header, reader.MoreFields())) continue;
-    std::string value(Trim(fields[col]));
+    std::string value(TrimCell(fields[col]));
     if (!value.empty() && seen.emplace(value, true).second) values.push_back(value);
   }
   return values;

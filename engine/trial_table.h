@@ -17,6 +17,12 @@ class TableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A cell without the blanks and tabs around it.
+std::string_view TrimCell(std::string_view cell);
+
+// True when the texts are equal but for the case of ASCII letters.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // The table's text as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16 LE or BE with its
 // byte-order mark is converted (unpaired surrogates become U+FFFD). Text without a
 // byte-order mark that is not valid UTF-8 is read as Windows-1252, the encoding Excel on

@@ -265,11 +265,8 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
   for (std::string& p : Split(choices, '\n')) params.push_back(std::move(p));
   const auto state = std::make_unique<quellon::RunState>();
   quellon::CommandLineState cl;
-  std::string scanMessages;
-  quellon::ScanCommandLine(params, *state, cl, [&](std::string_view text) {
-    scanMessages.append(text);
-    scanMessages += '\n';
-  });
+  // Bad values come back as the option errors below; the scan's other messages are the run's.
+  quellon::ScanCommandLine(params, *state, cl, [](std::string_view) {});
   quellon::ImportSettings s = cl.Import;
   const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
   std::vector<std::string> header;
@@ -289,23 +286,17 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
     // The counts say what is wrong with the table.
   }
   rows += ']';
-  if (guess != 0) {
-    s = quellon::GuessImportSettings(table, s);
-  } else {
-    // A choice left empty is guessed: the values after a change of the condition column, the
-    // unit after a change of the RT column.
-    std::vector<std::string> values;
-    try {
-      values = quellon::DistinctValues(table, s.conditionColumn);
-    } catch (const std::exception&) {
-    }
-    s.conditionValues = quellon::ChooseConditionValues(values, s.conditionValues);
-    if (!cl.RtUnitGiven) s.rtInSeconds = quellon::GuessSeconds(table, s.rtColumn);
-  }
+  if (guess != 0) s = quellon::GuessImportSettings(table, s);
   std::vector<std::string> values;
   try {
     values = quellon::DistinctValues(table, s.conditionColumn);
   } catch (const std::exception&) {
+  }
+  if (guess == 0) {
+    // A choice left empty is guessed: the values after a change of the condition column, the
+    // unit after a change of the RT column.
+    s.conditionValues = quellon::ChooseConditionValues(values, s.conditionValues);
+    if (!cl.RtUnitGiven) s.rtInSeconds = quellon::GuessSeconds(table, s.rtColumn);
   }
   std::string counts;
   bool importable = false;
