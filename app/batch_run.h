@@ -35,6 +35,8 @@ class BatchHost : public Host {
   virtual void SaveFile(const std::string& fileName, const std::string& bytes);
   // Check the output files before anything is read or written (CheckOutputFiles).
   virtual void CheckOutputs(const CommandLineState& cl);
+  // True when a parameter names an existing file (NamesExistingFile for real files).
+  virtual bool FileExists(const std::string& name) const { return NamesExistingFile(name); }
 };
 
 // What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
@@ -80,7 +82,50 @@ const OptionSpec* FindOption(std::string_view text) {
   return nullptr;
 }
 
+// The extension of a file name, lower case, without the dot ("" when it has none).
+std::string LowerExtension(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+// A shell pattern where one data file was meant (quellon data/*.csv results.txt ...) puts
+// the second data file where the results file belongs: it would be replaced by a report.
+// Signs of that: a parameter after the results file that is no option and no option's value
+// names an existing file; or such a parameter is a name (not a number), and the results
+// file exists with the data file's extension.
+bool LooksLikeSeveralDataFiles(const std::string& dataFile, const std::string& resultsFile,
+                               const std::vector<std::string>& strays,
+                               const std::function<bool(const std::string&)>& exists) {
+  bool nameLike = false;
+  for (const std::string& stray : strays) {
+    if (!stray.empty() && exists(stray)) return true;
+    if (!stray.empty() && stray[0] != '-' && !TryTextToReal(stray, Regional{})) nameLike = true;
+  }
+  const std::string ext = LowerExtension(dataFile);
+  return nameLike && !ext.empty() && ext == LowerExtension(resultsFile) && exists(resultsFile);
+}
+
+std::string SeveralDataFilesMessage(const std::vector<std::string>& params, size_t fileNames) {
+  std::string names;
+  const size_t shown = std::min<size_t>(fileNames, 3);
+  for (size_t k = 0; k < shown; ++k) names += (k > 0 ? ", " : "") + Quoted(params[k]);
+  if (fileNames > shown) names += " and " + std::to_string(fileNames - shown) + " more";
+  return "Several data files were given (a pattern such as data/*.csv?): " + names +
+         ". None of them was read or written: give one data file, then the results file, then "
+         "the options.";
+}
+
 }  // namespace
+
+bool NamesExistingFile(const std::string& name) {
+  std::error_code error;
+  return !name.empty() && std::filesystem::exists(std::filesystem::path(name), error);
+}
 
 bool IsHelpRequest(std::string_view param) {
   return param == "--help" || param == "-h" || param == "-help";
@@ -97,7 +142,8 @@ std::optional<std::string_view> InformationRequest(const std::vector<std::string
 }
 
 void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
-                     const std::function<void(std::string_view)>& showMessage) {
+                     const std::function<void(std::string_view)>& showMessage,
+                     const std::function<bool(const std::string&)>& fileExists) {
   state.ShowWarnings = true;
   state.GriceWanted = false;
   state.CapacityWanted = false;
@@ -175,13 +221,29 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
 
   cl.InputFileName = param(1);
   cl.OutputFileName = param(2);
+  // Errors that stop the run before anything is read or written, whatever the options.
+  std::vector<std::string> usageErrors;
+  // A forgotten results file ("quellon study.txt -pcts 20") would make a report named after
+  // an option, and every later parameter would be read one place off.
+  const bool resultsMissing = FindOption(cl.OutputFileName) != nullptr;
+  if (resultsMissing) {
+    usageErrors.push_back("The results file is missing: the second parameter, " +
+                          Quoted(cl.OutputFileName) +
+                          ", is an option. Nothing was written: give the data file, then the "
+                          "results file, then the options.");
+  }
+  // Parameters after the results file that are neither options nor their values.
+  std::vector<std::string> strays;
   // Positions that hold an option's value; every position is still tested as an option.
   std::vector<bool> isValue(params.size() + 3, false);
   for (size_t i = 3; i <= params.size(); ++i) {
     const std::string& p = params[i - 1];
     const OptionSpec* option = FindOption(p);
     if (option == nullptr) {
-      if (!isValue[i]) cl.Notices.push_back("Unknown option " + Quoted(p) + " ignored.");
+      if (!isValue[i]) {
+        cl.Notices.push_back("Unknown option " + Quoted(p) + " ignored.");
+        strays.push_back(p);
+      }
       continue;
     }
     size_t values = option->values;
@@ -357,6 +419,13 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
   }
+  if (!resultsMissing && LooksLikeSeveralDataFiles(cl.InputFileName, cl.OutputFileName, strays,
+                                                   fileExists ? fileExists : NamesExistingFile)) {
+    // The file names that precede the first option.
+    size_t fileNames = 2;
+    while (fileNames < params.size() && FindOption(params[fileNames]) == nullptr) ++fileNames;
+    usageErrors.push_back(SeveralDataFilesMessage(params, fileNames));
+  }
   if (cl.TableGiven) {
     cl.OptionValueErrors = std::move(tableValueErrors);
   } else {
@@ -364,6 +433,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   }
   cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), figureValueErrors.begin(),
                               figureValueErrors.end());
+  cl.OptionValueErrors.insert(cl.OptionValueErrors.begin(), usageErrors.begin(), usageErrors.end());
   // The vertical test takes the permutation test's count and seed when they are given.
   if (cl.VerticalGiven || cl.VerticalCsvGiven) {
     state.VerticalWanted = true;
@@ -376,6 +446,8 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       cl.Notices.push_back("Unknown option " + Quoted(option) + " ignored.");
     cl.SaveDataGiven = cl.SummaryGiven = false;
   }
+  // After a misplaced file name the notices about the parameters after it only confuse.
+  if (!usageErrors.empty()) cl.Notices.clear();
 }
 
 }  // namespace quellon

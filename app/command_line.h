@@ -58,10 +58,16 @@ bool IsHelpRequest(std::string_view param);
 // (position 2, always the results file, excepted); nothing otherwise.
 std::optional<std::string_view> InformationRequest(const std::vector<std::string>& params);
 
+// True when the name is that of an existing file or folder.
+bool NamesExistingFile(const std::string& name);
+
 // Start-up's reading of the parameters (the program's name excluded): sets the command-line
 // state and the run settings ShowWarnings, CommandLineMode, SOAX and SOAY. Each rejection
-// is shown through showMessage as it is found.
+// is shown through showMessage as it is found. `fileExists` tells whether a parameter names
+// an existing file (several data files given where one was meant); the file system's
+// answer (NamesExistingFile) when it is empty.
 void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
-                     const std::function<void(std::string_view)>& showMessage);
+                     const std::function<void(std::string_view)>& showMessage,
+                     const std::function<bool(const std::string&)>& fileExists = {});
 
 }  // namespace quellon

@@ -19,7 +19,9 @@ int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost&
              std::FILE* out, const FigureWriter& writeFigure, bool* analysed) {
   if (analysed != nullptr) *analysed = false;
   CommandLineState cl;
-  ScanCommandLine(params, state, cl, [&](std::string_view text) { host.ShowMessage(text); });
+  ScanCommandLine(
+      params, state, cl, [&](std::string_view text) { host.ShowMessage(text); },
+      [&](const std::string& name) { return host.FileExists(name); });
   for (const std::string& notice : cl.Notices) host.ShowMessage(notice);
   if (!state.CommandLineMode) {
     // No window to open: the message (already shown for one parameter), the command-line

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/message_text.h"
 #include "fake_host.h"
 
 namespace quellon {
@@ -273,6 +277,62 @@ TEST(CommandLineScan, PermutationAndCsvOptions) {
   auto csv = ScanParams({"d", "r", "-csv", "table.csv"});
   EXPECT_TRUE(csv->cl.CsvGiven);
   EXPECT_EQ(csv->cl.CsvFileName, "table.csv");
+}
+
+}  // namespace
+}  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// A file name in the results file's place or after it: the run must stop before anything
+// is read or written, with one message and no notices about the parameters after it.
+TEST(CommandLineScan, MisplacedFileNamesStopTheRun) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quellon-scan-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string a = (folder / "a.csv").string(), b = (folder / "b.csv").string(),
+                    c = (folder / "c.csv").string(), results = (folder / "results.txt").string();
+  for (const std::string& name : {a, b, c}) std::ofstream(name) << "subject,condition,rt\n";
+  const std::string fresh = (folder / "fresh.txt").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::string error;  // the first option error; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"forgotten results file",
+       {"study.txt", "-pcts", "20"},
+       "The results file is missing: the second parameter, \"-pcts\", is an option. Nothing "
+       "was written: give the data file, then the results file, then the options."},
+      {"a pattern of three files",
+       {a, b, c, fresh, "-table", "s", "c", "r"},
+       "Several data files were given (a pattern such as data/*.csv?): " + Quoted(a) + ", " +
+           Quoted(b) + ", " + Quoted(c) +
+           " and 1 more. None of them was read or written: give one data file, then the "
+           "results file, then the options."},
+      {"a pattern of two files, the results file new",
+       {a, b, fresh, "-pcts", "5"},
+       "Several data files were given (a pattern such as data/*.csv?): " + Quoted(a) + ", " +
+           Quoted(b) + ", " + Quoted(fresh) +
+           ". None of them was read or written: give one data file, then the results file, "
+           "then the options."},
+      {"a stray word that is no file", {"d.txt", fresh, "-pcts", "5", "oops"}, ""},
+      {"stray numbers of a misspelt option", {a, b, "-SOAS", "0", "20"}, ""},
+      {"the results file may be named like an option's value", {"d", "20", "-pcts", "5"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scan = ScanParams(c.params);
+    if (c.error.empty()) {
+      EXPECT_TRUE(scan->cl.OptionValueErrors.empty());
+    } else {
+      ASSERT_FALSE(scan->cl.OptionValueErrors.empty());
+      EXPECT_EQ(scan->cl.OptionValueErrors.front(), c.error);
+      EXPECT_TRUE(scan->cl.Notices.empty());
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #   expected.stderr the standard error expected (may be empty)
 #   expected.stdout optional: the standard output expected
 #   exit_code       the expected exit code
+#   absent          optional: names of files the run must not leave behind, one per line
 set -u
 program=$1
 case_dir=$2
@@ -54,5 +55,10 @@ if [ -d "$case_dir/expected-files" ]; then
       echo "$name differs:"; diff "$expected" "$name" | head -20; fail=1
     fi
   done
+fi
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r name; do
+    if [ -e "./$name" ]; then echo "$name was written where nothing may be"; fail=1; fi
+  done < "$case_dir/absent"
 fi
 exit $fail

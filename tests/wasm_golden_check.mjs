@@ -17,6 +17,7 @@ const notThePage = {
   // Files on disk: the page reads the file it is given and names its outputs itself.
   'data-file-missing': 'reads a file that is not there',
   'data-file-endless': 'reads an endless device',
+  'several-data-files-pattern': 'the other data files of the pattern are on disk',
   'results-folder-missing': 'writes into a folder that is not there',
   'results-is-data-file': 'output names clash with the data file on disk',
   'results-is-data-file-by-path': 'output names clash with the data file on disk',

@@ -60,6 +60,8 @@ class PageHost : public quellon::HeadlessHost {
   }
   // The page names its output files itself, each its own and none the data file.
   void CheckOutputs(const quellon::CommandLineState&) override {}
+  // The page's only file is the data it was given.
+  bool FileExists(const std::string&) const override { return false; }
   void Progress(long long done, long long total) override {
     quellon_progress(static_cast<double>(done), static_cast<double>(total));
   }
@@ -266,7 +268,8 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
   const auto state = std::make_unique<quellon::RunState>();
   quellon::CommandLineState cl;
   // Bad values come back as the option errors below; the scan's other messages are the run's.
-  quellon::ScanCommandLine(params, *state, cl, [](std::string_view) {});
+  quellon::ScanCommandLine(
+      params, *state, cl, [](std::string_view) {}, [](const std::string&) { return false; });
   quellon::ImportSettings s = cl.Import;
   const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
   std::vector<std::string> header;
