@@ -7,6 +7,7 @@
 
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
+#include "engine/vertical_test.h"
 
 namespace quellon {
 
@@ -179,14 +180,16 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   auto param = [&](size_t i) -> std::string {
     return i >= 1 && i <= params.size() ? params[i - 1] : std::string();
   };
-  // A file name option's value must be there and must not be an option itself.
-  auto fileNameAfter = [&](size_t i, std::string_view option) -> std::optional<std::string> {
-    const std::string value = param(i + 1);
-    if (value.empty() || FindOption(value) != nullptr || IsHelpRequest(value)) {
-      cl.Notices.push_back("Option " + std::string(option) + " needs a file name.");
-      return std::nullopt;
+  // What an option was given instead of the values it needs, for its message: nothing when
+  // it stands last, else the parameters that follow it (up to `count`).
+  auto givenInstead = [&](size_t i, size_t count) -> std::string {
+    if (i + 1 > params.size()) return {};
+    std::string given;
+    for (size_t k = 1; k <= count && i + k <= params.size(); ++k) {
+      if (k > 1) given += ' ';
+      given += param(i + k);
     }
-    return value;
+    return ", not " + Quoted(given);
   };
 
   // Values that must be there and must not be options themselves (column names, filters).
@@ -201,6 +204,8 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     return values;
   };
   std::vector<std::string> tableOptionsSeen;
+  // Bad or missing values of the options that do not belong to a trial table: the run stops
+  // before anything is read or written.
   std::vector<std::string> figureValueErrors;
   // Bad values of the table's options: errors that stop a table run (a filter silently
   // dropped would analyse the wrong trials); without -table, today's generic message.
@@ -214,6 +219,24 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     tableValueErrors.push_back("Option " + std::string(option) + " needs " + std::string(needs) +
                                ", not " + Quoted(given) + ".");
+  };
+  // Values that are missing or are options themselves: "Option -keep needs a column and a
+  // value." when nothing follows, else what followed is named.
+  auto missingValues = [&](std::vector<std::string>& errors, std::string_view option,
+                           std::string_view needs, size_t i, size_t count) {
+    errors.push_back("Option " + std::string(option) + " needs " + std::string(needs) +
+                     givenInstead(i, count) + ".");
+  };
+  // A file name option's value must be there and must not be an option itself.
+  auto fileNameAfter = [&](size_t i, std::string_view option) -> std::optional<std::string> {
+    const std::string value = param(i + 1);
+    if (i + 1 > params.size() || value.empty() || FindOption(value) != nullptr ||
+        IsHelpRequest(value)) {
+      missingValues(IsTableOption(option) ? tableValueErrors : figureValueErrors, option,
+                    "a file name", i, 1);
+      return std::nullopt;
+    }
+    return value;
   };
 
   if (params.size() == 1) showIllegalParams();
@@ -264,28 +287,35 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     }
     if (p == "-permutations") {
       const auto k = TryTextToInt(param(i + 1));
-      if (k && *k >= 1) {
+      if (k && *k >= 1 && *k <= MaxPermutations) {
         cl.PermutationGiven = true;
         cl.Permutation.Permutations = *k;
       } else {
-        showIllegalParams();
+        figureValueErrors.push_back("Option -permutations needs a whole number from 1 to " +
+                                    std::to_string(MaxPermutations) + ", not " +
+                                    Quoted(param(i + 1)) + ".");
       }
     }
     if (p == "-permrange") {
-      if (auto v = TryTextToReal(param(i + 1), state.Separators))
-        cl.Permutation.Low = *v;
-      else
-        showIllegalParams();
-      if (auto v = TryTextToReal(param(i + 2), state.Separators))
-        cl.Permutation.High = *v;
-      else
-        showIllegalParams();
+      const auto low = TryTextToReal(param(i + 1), state.Separators);
+      const auto high = TryTextToReal(param(i + 2), state.Separators);
+      if (low && high && *low <= *high) {
+        cl.Permutation.Low = *low;
+        cl.Permutation.High = *high;
+      } else {
+        figureValueErrors.push_back(
+            "Option -permrange needs two numbers LO HI with LO <= HI (the percentile points "
+            "to test, between 0 and 1), not " +
+            Quoted(param(i + 1) + ' ' + param(i + 2)) + ".");
+      }
     }
     if (p == "-seed") {
       if (auto v = TryTextToUInt64(param(i + 1)))
         cl.Permutation.Seed = *v;
       else
-        showIllegalParams();
+        figureValueErrors.push_back(
+            "Option -seed needs a whole number from 0 to 18446744073709551615, not " +
+            Quoted(param(i + 1)) + ".");
     }
     if (p == "-grice") state.GriceWanted = true;
     if (p == "-vertical") cl.VerticalGiven = true;
@@ -300,10 +330,20 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       const auto low = TryTextToReal(param(i + 1), state.Separators);
       const auto high = TryTextToReal(param(i + 2), state.Separators);
       const auto step = TryTextToReal(param(i + 3), state.Separators);
-      if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0) {
-        state.Vertical.Settings.Low = *low;
-        state.Vertical.Settings.High = *high;
-        state.Vertical.Settings.Step = *step;
+      VerticalSettings points = state.Vertical.Settings;
+      if (low && high && step) {
+        points.Low = *low;
+        points.High = *high;
+        points.Step = *step;
+      }
+      if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0 &&
+          VerticalPoints(points).size() > MaxVerticalPoints) {
+        figureValueErrors.push_back(
+            "Option -vpoints gives more than " + std::to_string(MaxVerticalPoints) +
+            " points from LO to HI by STEP; a larger STEP, not " +
+            Quoted(param(i + 1) + ' ' + param(i + 2) + ' ' + param(i + 3)) + ".");
+      } else if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0) {
+        state.Vertical.Settings = points;
       } else {
         figureValueErrors.push_back(
             "Option -vpoints needs three numbers LO HI STEP with 0 < LO <= HI < 1 and STEP > 0, "
@@ -315,7 +355,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       if (auto value = valuesAfter(i, 1)) {
         cl.Import.catchValue = (*value)[0];
       } else {
-        cl.Notices.push_back("Option -catch needs the condition value of catch trials.");
+        missingValues(tableValueErrors, p, "the condition value of catch trials", i, 1);
         values = 0;
       }
     }
@@ -338,7 +378,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
         cl.Import.conditionColumn = (*names)[1];
         cl.Import.rtColumn = (*names)[2];
       } else {
-        cl.Notices.push_back("Option -table needs the subject, condition and RT column names.");
+        missingValues(figureValueErrors, p, "the subject, condition and RT column names", i, 3);
         values = 0;
       }
     }
@@ -346,7 +386,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       if (auto names = valuesAfter(i, 3)) {
         for (int c = 0; c < 3; ++c) cl.Import.conditionValues[c] = (*names)[c];
       } else {
-        cl.Notices.push_back("Option -conditions needs the values of X, Y and XY.");
+        missingValues(tableValueErrors, p, "the values of X, Y and XY", i, 3);
         values = 0;
       }
     }
@@ -354,17 +394,19 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       if (auto filter = valuesAfter(i, 2)) {
         (p == "-keep" ? cl.Import.keep : cl.Import.drop).push_back({(*filter)[0], (*filter)[1]});
       } else {
-        cl.Notices.push_back("Option " + p + " needs a column and a value.");
+        missingValues(tableValueErrors, p, "a column and a value", i, 2);
         values = 0;
       }
     }
     if (p == "-rtrange") {
       const auto low = TryTextToReal(param(i + 1), state.Separators);
       const auto high = TryTextToReal(param(i + 2), state.Separators);
-      if (low && high) {
+      if (low && high && *low <= *high) {
         cl.Import.rangeGiven = true;
         cl.Import.rtMin = *low;
         cl.Import.rtMax = *high;
+      } else if (low && high) {
+        badTableValue(p, "two numbers (MIN MAX) with MIN <= MAX", i, 2);
       } else {
         badTableValue(p, "two numbers (MIN MAX)", i, 2);
       }

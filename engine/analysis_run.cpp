@@ -189,6 +189,8 @@ bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {
   state.FailureCause.clear();
   state.FailureHelp.clear();
   state.NPctiles = TextToInt(host.NPctilesText());
+  // A negative count has no points, as 0 has: the report's tables have no rows.
+  if (state.NPctiles < 0) state.NPctiles = 0;
   const int lines = study ? 3 * static_cast<int>(study->subjects.size()) : host.DataLineCount();
   state.NSubjects = lines / 3;
   if (state.NSubjects > MaxSubjects) {

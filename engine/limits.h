@@ -6,5 +6,8 @@ namespace quellon {
 constexpr int MaxSubjects = 500;  // rows of SubjectResults
 constexpr int MaxPctiles = 100;   // percentile points per run
 constexpr int MaxRT = 30000;      // values per data line, and last millisecond of the CDF tables
+// The vertical test's time points per subject, and the sign vectors of a permutation test.
+constexpr unsigned MaxVerticalPoints = 1000;
+constexpr int MaxPermutations = 1000000000;
 
 }  // namespace quellon

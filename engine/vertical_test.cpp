@@ -74,7 +74,8 @@ std::vector<double> VerticalPoints(const VerticalSettings& settings) {
     const double p = std::round((settings.Low + k * settings.Step) * 1e12) / 1e12;
     if (p > settings.High + 1e-9 * std::max(1.0, std::abs(settings.High))) break;
     points.push_back(std::min(p, settings.High));
-    if (points.size() > 1000) break;
+    // One point beyond the limit tells a caller that the settings ask for too many.
+    if (points.size() > MaxVerticalPoints) break;
   }
   return points;
 }

@@ -35,7 +35,8 @@ void VerticalDifferences(const VerticalSubject& subject, const std::vector<doubl
                          double soaX, double soaY, std::vector<double>& times,
                          std::vector<double>& d);
 
-// The probabilities Low, Low + Step, ..., High (within a rounding tolerance of High).
+// The probabilities Low, Low + Step, ..., High (within a rounding tolerance of High); at
+// most MaxVerticalPoints + 1, so that settings asking for more can be told apart.
 std::vector<double> VerticalPoints(const VerticalSettings& settings);
 
 // Subject s of the run, from the samples just tabulated (and the omissions and catch trials

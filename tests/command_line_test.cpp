@@ -184,13 +184,6 @@ TEST(CommandLineScan, Notices) {
       {"value after a one-value option", {"d", "r", "-soas", "15"}, {}},
       {"one value too many", {"d", "r", "-soas", "1", "2", "3"}, {"Unknown option \"3\" ignored."}},
       {"file names are never options", {"-x", "-y"}, {}},
-      {"csv without a name", {"d", "r", "-csv"}, {"Option -csv needs a file name."}},
-      {"csv followed by an option",
-       {"d", "r", "-csv", "-pcts", "20"},
-       {"Option -csv needs a file name."}},
-      {"plot followed by an option",
-       {"d", "r", "-plot", "-csv", "t.csv"},
-       {"Option -plot needs a file name."}},
       {"escape sequences and long texts are shown safely",
        {"d", "r", "\x1b[2J\n", std::string(100, 'a')},
        {"Unknown option \"\\x1B[2J\\x0A\" ignored.",
@@ -233,7 +226,7 @@ TEST(CommandLineScan, PermutationAndCsvOptions) {
   struct Case {
     const char* name;
     std::vector<std::string> params;
-    int messages;
+    int errors;  // option errors that stop the run
     bool given;
     int permutations;
     double low, high;
@@ -259,15 +252,16 @@ TEST(CommandLineScan, PermutationAndCsvOptions) {
        0,
        1,
        1},
-      {"one bad range value", {"d", "r", "-permrange", "a", "0.5"}, 1, false, 10000, 0, 0.5, 1},
-      {"range missing", {"d", "r", "-permrange"}, 2, false, 10000, 0, 1, 1},
+      {"one bad range value", {"d", "r", "-permrange", "a", "0.5"}, 1, false, 10000, 0, 1, 1},
+      {"range missing", {"d", "r", "-permrange"}, 1, false, 10000, 0, 1, 1},
       {"negative seed", {"d", "r", "-seed", "-1"}, 1, false, 10000, 0, 1, 1},
       {"seed of 0", {"d", "r", "-seed", "0"}, 0, false, 10000, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto scan = ScanParams(c.params);
-    EXPECT_EQ(scan->messages, c.messages);
+    EXPECT_EQ(scan->messages, 0);
+    EXPECT_EQ(scan->cl.OptionValueErrors.size(), static_cast<size_t>(c.errors));
     EXPECT_EQ(scan->cl.PermutationGiven, c.given);
     EXPECT_EQ(scan->cl.Permutation.Permutations, c.permutations);
     EXPECT_EQ(scan->cl.Permutation.Low, c.low);
@@ -333,6 +327,94 @@ TEST(CommandLineScan, MisplacedFileNamesStopTheRun) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// Every option the program added stops the run on a bad or missing value, with a message
+// that names the option and what was given; nothing is read or written.
+TEST(CommandLineScan, BadOptionValuesStopTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::string error;
+  };
+  const std::vector<std::string> table = {"d.csv", "r.txt", "-table", "s", "c", "rt"};
+  auto withTable = [&](std::vector<std::string> more) {
+    std::vector<std::string> params = table;
+    params.insert(params.end(), more.begin(), more.end());
+    return params;
+  };
+  const std::vector<Case> cases = {
+      {"negative permutation count",
+       {"d", "r", "-permutations", "-1"},
+       "Option -permutations needs a whole number from 1 to 1000000000, not \"-1\"."},
+      {"zero permutations",
+       {"d", "r", "-permutations", "0"},
+       "Option -permutations needs a whole number from 1 to 1000000000, not \"0\"."},
+      {"a permutation count beyond the limit",
+       {"d", "r", "-permutations", "1e12"},
+       "Option -permutations needs a whole number from 1 to 1000000000, not \"1e12\"."},
+      {"permutation count missing",
+       {"d", "r", "-permutations"},
+       "Option -permutations needs a whole number from 1 to 1000000000, not \"\"."},
+      {"seed not a number",
+       {"d", "r", "-seed", "abc"},
+       "Option -seed needs a whole number from 0 to 18446744073709551615, not \"abc\"."},
+      {"negative seed",
+       {"d", "r", "-seed", "-5"},
+       "Option -seed needs a whole number from 0 to 18446744073709551615, not \"-5\"."},
+      {"reversed permutation range",
+       {"d", "r", "-permrange", "0.9", "0.1"},
+       "Option -permrange needs two numbers LO HI with LO <= HI (the percentile points to "
+       "test, between 0 and 1), not \"0.9 0.1\"."},
+      {"too many vertical points",
+       {"d", "r", "-vertical", "-vpoints", "0.05", "0.3", "1e-9"},
+       "Option -vpoints gives more than 1000 points from LO to HI by STEP; a larger STEP, not "
+       "\"0.05 0.3 1e-9\"."},
+      {"csv without a name", {"d", "r", "-csv"}, "Option -csv needs a file name."},
+      {"csv followed by an option",
+       {"d", "r", "-csv", "-pcts", "20"},
+       "Option -csv needs a file name, not \"-pcts\"."},
+      {"plot followed by an option",
+       {"d", "r", "-plot", "-csv", "t.csv"},
+       "Option -plot needs a file name, not \"-csv\"."},
+      {"table without its column names",
+       {"d", "r", "-table", "s", "c"},
+       "Option -table needs the subject, condition and RT column names, not \"s c\"."},
+      {"keep without its value", withTable({"-keep", "correct"}),
+       "Option -keep needs a column and a value, not \"correct\"."},
+      {"drop followed by an option", withTable({"-drop", "block", "-pcts", "5"}),
+       "Option -drop needs a column and a value, not \"block -pcts\"."},
+      {"summary without a name", withTable({"-summary"}), "Option -summary needs a file name."},
+      {"savedata followed by an option", withTable({"-savedata", "-pcts", "5"}),
+       "Option -savedata needs a file name, not \"-pcts\"."},
+      {"rtunit without a value", withTable({"-rtunit"}), "Option -rtunit needs s or ms, not \"\"."},
+      {"catch without a value", withTable({"-catch"}),
+       "Option -catch needs the condition value of catch trials."},
+      {"conditions short of values", withTable({"-conditions", "X", "Y"}),
+       "Option -conditions needs the values of X, Y and XY, not \"X Y\"."},
+      {"reversed RT range", withTable({"-rtrange", "500", "100"}),
+       "Option -rtrange needs two numbers (MIN MAX) with MIN <= MAX, not \"500 100\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scan = ScanParams(c.params);
+    ASSERT_FALSE(scan->cl.OptionValueErrors.empty());
+    EXPECT_EQ(scan->cl.OptionValueErrors.front(), c.error);
+    EXPECT_EQ(scan->messages, 0);
+  }
+  // Good values pass: the largest count, the widest range, a point list at the limit.
+  auto good =
+      ScanParams({"d", "r", "-permutations", "1000000000", "-permrange", "0", "1", "-vertical",
+                  "-vpoints", "0.001", "0.999", "0.001", "-rtrange", "100", "100"});
+  EXPECT_TRUE(good->cl.OptionValueErrors.empty());
+  EXPECT_EQ(good->cl.Permutation.Permutations, 1000000000);
+  EXPECT_EQ(good->state->Vertical.Settings.Step, 0.001);
 }
 
 }  // namespace
