@@ -1,12 +1,16 @@
 #include "quellon/analysis.h"
 
+#include <cmath>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "engine/analysis_result.h"
 #include "engine/analysis_run.h"
 #include "engine/host.h"
 #include "engine/run_state.h"
+#include "engine/vertical_test.h"
 
 namespace quellon {
 
@@ -50,9 +54,94 @@ class LibraryHost : public Host {
   bool cancelled_ = false;
 };
 
-}  // namespace
+// Why settings or a study cannot give a true result: the cause and what helps.
+struct Refusal {
+  std::string cause;
+  std::string help;
+};
 
-AnalysisResult Analyze(const Study& study, const Settings& settings) {
+std::string StudySubjectName(const Study& study, std::size_t s) {
+  const std::string& label = study.subjects[s].label;
+  return "subject " + std::to_string(s + 1) + (label.empty() ? "" : " (" + label + ")");
+}
+
+// The result tables hold per subject and point the four values twice (the run's tables and
+// the result); a count that would need more than this is refused before anything is
+// allocated.
+constexpr double MaxTableBytes = 8.0 * 1024 * 1024 * 1024;
+
+// Settings and samples that would make results that are not true (a p from no sign vector,
+// a bound from a shift that is not a number) or that no memory can hold are refused before
+// anything is computed.
+std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings& settings) {
+  if (settings.percentiles < 0)
+    return Refusal{"a negative number of percentiles", "1 or more percentiles"};
+  // A sample of n RTs supports no point below 0.5 / n, and no sample has more than MaxRT.
+  if (settings.percentiles > MaxRT) {
+    return Refusal{std::to_string(settings.percentiles) +
+                       " percentiles are more than any sample can support (a sample holds at "
+                       "most " +
+                       std::to_string(MaxRT) + " RTs)",
+                   "at most as many percentiles as the smallest sample has RTs"};
+  }
+  const double tableBytes = static_cast<double>(study.subjects.size()) *
+                            (static_cast<double>(settings.percentiles) + 1) * 2 *
+                            sizeof(std::array<double, 4>);
+  if (tableBytes > MaxTableBytes) {
+    return Refusal{std::to_string(settings.percentiles) + " percentiles of " +
+                       std::to_string(study.subjects.size()) +
+                       " subjects would need more memory than the analysis may take",
+                   "fewer percentiles or subjects"};
+  }
+  if (!std::isfinite(settings.soaX) || !std::isfinite(settings.soaY))
+    return Refusal{std::string("the SOA of ") + (std::isfinite(settings.soaX) ? "Y" : "X") +
+                       " is not a finite number",
+                   "SOAs in milliseconds"};
+  if (settings.permutation) {
+    const PermutationSettings& p = *settings.permutation;
+    if (p.Permutations < 1)
+      return Refusal{
+          "the permutation test is asked for " + std::to_string(p.Permutations) + " sign vectors",
+          "at least 1 sign vector (10000 is usual)"};
+    if (!std::isfinite(p.Low) || !std::isfinite(p.High) || p.Low > p.High)
+      return Refusal{"the permutation test's range of points is not two ordered numbers",
+                     "Low <= High, between 0 and 1"};
+  }
+  if (settings.vertical) {
+    const VerticalSettings& v = *settings.vertical;
+    if (v.Permutations < 1)
+      return Refusal{
+          "the vertical test is asked for " + std::to_string(v.Permutations) + " sign vectors",
+          "at least 1 sign vector (10000 is usual)"};
+    if (!(std::isfinite(v.Low) && std::isfinite(v.High) && std::isfinite(v.Step) && v.Low > 0 &&
+          v.Low <= v.High && v.High < 1 && v.Step > 0))
+      return Refusal{
+          "the vertical test's points (Low, High, Step) are not finite, ordered "
+          "probabilities with a positive step",
+          "0 < Low <= High < 1 and Step > 0"};
+    if (VerticalPoints(v).size() > MaxVerticalPoints)
+      return Refusal{
+          "the vertical test's points are more than " + std::to_string(MaxVerticalPoints),
+          "a larger Step"};
+  }
+  static constexpr const char* Conditions[4] = {"X", "Y", "XY", "catch trials"};
+  for (std::size_t s = 0; s < study.subjects.size(); ++s) {
+    const StudySubject& subject = study.subjects[s];
+    const Sample* samples[4] = {&subject.x, &subject.y, &subject.xy, &subject.catchTrials};
+    for (int c = 0; c < 4; ++c) {
+      const std::string where = (c < 3 ? "condition " : "the ") + std::string(Conditions[c]) +
+                                " of " + StudySubjectName(study, s);
+      if (samples[c]->omissions < 0)
+        return Refusal{where + " has a negative number of omissions",
+                       "omission counts of 0 or more"};
+      for (double rt : samples[c]->rts)
+        if (rt < 0) return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};
+    }
+  }
+  return std::nullopt;
+}
+
+AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   AnalysisResult result;
   // The run's tables: about 3.5 MB, so on the heap, one per call.
   auto state = std::make_unique<RunState>();
@@ -84,7 +173,8 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   };
   if (run.NSubjects == 0)
     return fail("the study has no subjects", "three samples per subject: X, Y and XY");
-  if (run.NPctiles < 0) return fail("a negative number of percentiles", "1 or more percentiles");
+  if (const auto refusal = CheckStudyAndSettings(study, settings))
+    return fail(refusal->cause, refusal->help);
 
   run.SizeResultTables();
   // The program's own subject loop, with the study as the source of the samples.
@@ -102,6 +192,30 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   result.messages = std::move(messages);
   result.ok = true;
   return result;
+}
+
+}  // namespace
+
+AnalysisResult Analyze(const Study& study, const Settings& settings) {
+  // Nothing escapes: a failure of any kind, memory included, is a result that says so.
+  try {
+    return AnalyzeChecked(study, settings);
+  } catch (const std::bad_alloc&) {
+    AnalysisResult result;
+    result.failureCause = "the analysis needs more memory than there is";
+    result.failureHelp = "fewer subjects, percentiles or points of the vertical test";
+    return result;
+  } catch (const std::exception& e) {
+    AnalysisResult result;
+    result.failureCause = std::string("the analysis stopped: ") + e.what();
+    result.failureHelp = "other settings";
+    return result;
+  } catch (...) {
+    AnalysisResult result;
+    result.failureCause = "the analysis stopped";
+    result.failureHelp = "other settings";
+    return result;
+  }
 }
 
 const char* Version() {

@@ -1,10 +1,16 @@
 // The analysis as a library: Analyze on a study in memory gives every number of the batch run
 // on the same data bit for bit, the same report and CSV bytes, from several threads at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -251,6 +257,101 @@ TEST(LibraryTest, FailuresAndLimitsAreData) {
   EXPECT_EQ(failed.messages[0],
             "Unable to estimate  0.050 percentile for observed distribution in condition X with "
             "subject 1");
+}
+
+// Settings and samples that would give results that are not true, or that no memory holds,
+// are refused before anything is computed; Analyze never throws and never ends the process.
+TEST(LibraryTest, SettingsThatWouldMakeFalseResultsAreRefused) {
+  const Study study = RandomStudy(10, 40, false, 3);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    const char* name;
+    std::function<void(Settings&, Study&)> change;
+    const char* cause;  // the start of failureCause
+  };
+  auto permutations = [](int k) {
+    return [k](Settings& s, Study&) {
+      s.permutation = PermutationSettings{};
+      s.permutation->Permutations = k;
+    };
+  };
+  auto vertical = [](double low, double high, double step, int k = 10000) {
+    return [=](Settings& s, Study&) { s.vertical = VerticalSettings{low, high, step, k, 1}; };
+  };
+  const Row rows[] = {
+      {"no sign vectors", permutations(0), "the permutation test is asked for 0 sign vectors"},
+      {"a negative count", permutations(-1), "the permutation test is asked for -1 sign"},
+      {"a reversed range",
+       [](Settings& s, Study&) {
+         s.permutation = PermutationSettings{10000, 0.9, 0.1, 1};
+       },
+       "the permutation test's range of points is not two ordered numbers"},
+      {"an SOA that is not a number", [=](Settings& s, Study&) { s.soaX = nan; },
+       "the SOA of X is not a finite number"},
+      {"an infinite SOA", [=](Settings& s, Study&) { s.soaY = -inf; },
+       "the SOA of Y is not a finite number"},
+      {"a vertical test without sign vectors", vertical(0.05, 0.3, 0.05, 0),
+       "the vertical test is asked for 0 sign vectors"},
+      {"an infinite vertical step", vertical(0.05, 0.3, inf), "the vertical test's points"},
+      {"a vertical step of 0", vertical(0.05, 0.3, 0), "the vertical test's points"},
+      {"vertical points reversed", vertical(0.3, 0.05, 0.05), "the vertical test's points"},
+      {"a vertical bound that is not a number", vertical(nan, 0.3, 0.05),
+       "the vertical test's points"},
+      {"too many vertical points", vertical(0.05, 0.3, 1e-9),
+       "the vertical test's points are more than 1000"},
+      {"a billion percentiles", [](Settings& s, Study&) { s.percentiles = 1000000000; },
+       "1000000000 percentiles are more than any sample can support"},
+      {"percentiles that no memory holds",
+       [](Settings& s, Study& st) {
+         s.percentiles = 30000;
+         st.subjects.resize(5000, st.subjects[0]);
+       },
+       "30000 percentiles of 5000 subjects would need more memory"},
+      {"a negative RT", [](Settings&, Study& st) { st.subjects[3].y.rts[7] = -1; },
+       "condition Y of subject 4 has a negative RT"},
+      {"negative omissions", [](Settings&, Study& st) { st.subjects[0].xy.omissions = -2; },
+       "condition XY of subject 1 has a negative number of omissions"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Settings settings;
+    Study changed = study;
+    row.change(settings, changed);
+    AnalysisResult result;
+    ASSERT_NO_THROW(result = Analyze(changed, settings));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failureCause.rfind(row.cause, 0), 0u) << result.failureCause;
+    EXPECT_FALSE(result.failureHelp.empty());
+  }
+}
+
+// Memory that runs out is a failure with its cause, not an exception that ends the process.
+// Run in a child whose address space is limited (not under AddressSanitizer, whose shadow
+// memory needs more address space than any such limit leaves).
+TEST(LibraryTest, MemoryThatRunsOutIsAFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#else
+  Study study = RandomStudy(1, 20, false, 4);
+  study.subjects.resize(3000, study.subjects[0]);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 1024ull * 1024 * 1024;
+    setrlimit(RLIMIT_AS, &limit);
+    Settings settings;
+    settings.percentiles = 20000;  // about 3.8 GB of tables, within the analysis's own limit
+    const AnalysisResult result = Analyze(study, settings);
+    const bool memory = !result.ok && result.failureCause.find("memory") != std::string::npos;
+    _exit(memory ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace
