@@ -176,6 +176,7 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
 }
 
 void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation) {
+  if (state.NSubjects == 1) host.ShowMessage(OneSubjectMessage);
   ComputeGroupStatistics(state);
   state.Permutation = PermutationResult{};
   if (permutation) RunPermutationTest(state, host, *permutation);

@@ -33,6 +33,11 @@ void ComputeSubject(RunState& state, Host& host, int s);
 // After the last subject: the capacity test's group statistic.
 void FinishSubjects(RunState& state);
 
+// The warning of an analysis of one subject: the tests across subjects cannot run.
+inline constexpr const char* OneSubjectMessage =
+    "Only one subject: the paired t-test across subjects needs at least 2, so no t is computed "
+    "and no point can be significant.";
+
 // The results over the subjects computed: the means and t-tests of the points, the
 // permutation test when settings are given, the Grice bound when the state asks for it.
 void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation);

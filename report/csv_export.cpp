@@ -72,11 +72,12 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
     AppendRow(
         out,
         {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
-         CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), CsvNumber(t),
+         CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), n > 1 ? CsvNumber(t) : std::string(),
          n > 1 ? CsvNumber(TwoTailedP(n, t)) : std::string(), analysis.significant[k] ? "1" : "0",
          perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", "",
-         grice ? CsvNumber(analysis.griceMean[k]) : "", grice ? CsvNumber(analysis.griceT[k]) : "",
-         grice ? CsvNumber(analysis.griceP[k]) : "",
+         grice ? CsvNumber(analysis.griceMean[k]) : "",
+         grice && n > 1 ? CsvNumber(analysis.griceT[k]) : "",
+         grice && n > 1 ? CsvNumber(analysis.griceP[k]) : "",
          capacity ? CsvNumber(analysis.capacity.Group.Z) : "",
          capacity ? CsvNumber(analysis.capacity.Group.P) : ""});
   }

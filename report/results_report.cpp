@@ -23,6 +23,12 @@ std::string PValueText(double p, int width, std::string_view sep) {
   return text;
 }
 
+std::string TValueText(double t, int nSubjects, int width, std::string_view sep) {
+  // One subject has no spread over subjects: no t exists to show.
+  if (nSubjects < 2) return std::string(static_cast<size_t>(std::max(width - 3, 0)), ' ') + "n/a";
+  return FormatFixed(t, width, 3, sep);
+}
+
 namespace {
 
 constexpr size_t HeaderWidth = 45;
@@ -117,7 +123,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
   for (int i = 0; i < nPctiles; ++i) {
     row = fmt(r.pcts[i], 5, 3);
     for (int c = 0; c < 4; ++c) row += ' ' + fmt(r.means[i][c], 7, 2);
-    row += ' ' + fmt(r.tValues[i], 7, 3);
+    row += ' ' + TValueText(r.tValues[i], nSubjects, 7, sep);
     if (r.significant[i]) {
       row += " !!";
       anySignificant = true;
@@ -125,7 +131,9 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
     out.push_back(row);
   }
   out.push_back("");
-  if (anySignificant) {
+  if (nSubjects < 2) {
+    out.push_back(OneSubjectConclusion);
+  } else if (anySignificant) {
     out.push_back("Conclusion:");
     out.push_back("  Significant violations at t values marked !!");
   } else {
@@ -208,7 +216,7 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
   bool anySignificant = false;
   for (size_t i = 0; i < r.pcts.size(); ++i) {
     std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.griceMean[i], 7, 2) + ' ' +
-                      fmt(r.griceZ[i], 7, 2) + ' ' + fmt(r.griceT[i], 7, 3);
+                      fmt(r.griceZ[i], 7, 2) + ' ' + TValueText(r.griceT[i], r.NSubjects(), 7, sep);
     if (r.griceSignificant[i]) {
       row += " !!";
       anySignificant = true;
@@ -216,9 +224,11 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
     out.push_back(row);
   }
   out.push_back("");
-  out.push_back(anySignificant ? "Conclusion: Significant violations of the Grice bound at t "
-                                 "values marked !!"
-                               : "Conclusion: No significant violations of the Grice bound.");
+  out.push_back(r.NSubjects() < 2 ? "Conclusion: No test of the Grice bound: the paired t-test "
+                                    "across subjects needs at least 2 subjects."
+                : anySignificant  ? "Conclusion: Significant violations of the Grice bound at t "
+                                    "values marked !!"
+                                  : "Conclusion: No significant violations of the Grice bound.");
 }
 
 void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& out) {

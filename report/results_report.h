@@ -26,6 +26,14 @@ std::vector<std::string> ReportLines(const AnalysisResult& result);
 void AppendGriceSection(const AnalysisResult& result, std::vector<std::string>& lines);
 void AppendCapacitySection(const AnalysisResult& result, std::vector<std::string>& lines);
 
+// A t over subjects in a field of `width`, 3 decimals; "n/a" for fewer than 2 subjects, whose
+// t was never computed.
+std::string TValueText(double t, int nSubjects, int width, std::string_view decimalSeparator);
+
+// The overall table's conclusion for one subject.
+inline constexpr const char* OneSubjectConclusion =
+    "Conclusion: No test: the paired t-test across subjects needs at least 2 subjects.";
+
 // A p value of a section this program adds, in a field of `width`: below .0001 it reads
 // "< .0001" (never 0.0000), as a paper quotes it; the CSV keeps every digit.
 std::string PValueText(double p, int width, std::string_view decimalSeparator);

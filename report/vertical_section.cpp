@@ -29,7 +29,8 @@ void AppendVerticalSection(const AnalysisResult& r, std::vector<std::string>& ou
   bool anySignificant = false;
   for (std::size_t k = 0; k < v.P.size(); ++k) {
     std::string row = fmt(v.P[k], 5, 3) + ' ' + fmt(v.MeanTime[k], 7, 2) + ' ' +
-                      fmt(v.MeanD[k], 8, 4) + ' ' + fmt(v.T[k], 7, 3) + ' ' +
+                      fmt(v.MeanD[k], 8, 4) + ' ' +
+                      TValueText(v.T[k], static_cast<int>(v.D.size()), 7, sep) + ' ' +
                       PValueText(v.PFwer[k], 7, sep);
     if (v.SignVectors > 0 && v.PFwer[k] < 0.05) {
       row += " !!";
@@ -71,8 +72,8 @@ std::string VerticalCsv(const AnalysisResult& r) {
   }
   for (std::size_t k = 0; k < v.P.size(); ++k) {
     out += "group,," + CsvNumber(v.P[k]) + ',' + CsvNumber(v.MeanTime[k]) + ',' +
-           CsvNumber(v.MeanD[k]) + ',' + CsvNumber(v.T[k]) + ',' +
-           (v.SignVectors > 0 ? CsvNumber(v.PFwer[k]) : std::string()) + "\r\n";
+           CsvNumber(v.MeanD[k]) + ',' + (v.D.size() > 1 ? CsvNumber(v.T[k]) : std::string()) +
+           ',' + (v.SignVectors > 0 ? CsvNumber(v.PFwer[k]) : std::string()) + "\r\n";
   }
   return out;
 }

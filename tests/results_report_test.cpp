@@ -89,14 +89,19 @@ TEST(WriteResultsTest, CommaSeparatorAndNoHeaderInBatch) {
 
 TEST(WriteResultsTest, OneSubjectAndNoPoints) {
   {
-    SCOPED_TRACE("one subject: t is 0 and nothing is marked");
+    SCOPED_TRACE("one subject: no t, a warning and a conclusion that says why");
     auto state = ThreeSubjects();
     state->NSubjects = 1;
     state->DataFileName.clear();
     FakeHost host;
     WriteResults(*state, host);
-    EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00   0.000");
-    EXPECT_EQ(host.results[6], "Conclusion: No significant violations.");
+    EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00     n/a");
+    EXPECT_EQ(host.results[6],
+              "Conclusion: No test: the paired t-test across subjects needs at least 2 subjects.");
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Only one subject: the paired t-test across subjects needs "
+                                       "at least 2, so no t is computed and no point can be "
+                                       "significant."});
   }
   {
     SCOPED_TRACE("no percentile points");
