@@ -47,7 +47,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
                         const FigureWriter& writeFigure) {
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
-  if (!cl.OptionValueErrors.empty()) throw std::invalid_argument(cl.OptionValueErrors.front());
+  if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
   host.CheckOutputs(cl);
   std::optional<TrialImport> table;
   if (cl.TableGiven) {

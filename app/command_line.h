@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,13 @@ struct CommandLineState {
 };
 
 inline constexpr std::string_view IllegalParamsMessage = "Illegal command line parameters!";
+
+// A command line that stops the batch run before anything is read or written: an option's
+// bad or missing value, a misplaced file name. The message is the program's own.
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // "--help", "-h" or "-help".
 bool IsHelpRequest(std::string_view param);

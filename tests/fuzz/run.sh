@@ -12,14 +12,16 @@ work=$(mktemp -d)
 corpus=$work/corpus
 mkdir -p "$corpus"
 # A seed per golden case: its options (from the third parameter on), an empty line, its data
-# file or trial table.
+# file or trial table (the first parameter: data.txt, trials.csv, trials.tsv, data.csv ...).
 for case in "$golden"/*/; do
-  data=$case/data.txt
-  [ -f "$data" ] || data=$case/trials.csv
-  [ -f "$case/args" ] && [ -f "$data" ] || continue
+  [ -f "$case/args" ] || continue
+  data=$case/$(head -n 1 "$case/args")
+  [ -f "$data" ] || continue
   name=$(basename "$case")
   { tail -n +3 "$case/args"; echo; cat "$data"; } | head -c 16384 >"$corpus/$name"
 done
+# And the inputs of faults found before (settings the library must refuse).
+cp "$here"/seeds/* "$corpus"/
 echo "Fuzzing the batch run for $seconds s from $(ls "$corpus" | wc -l) seeds"
 cd "$work"
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=16384 \
