@@ -222,7 +222,100 @@ try {
         'after a failed run no figure and no results to download');
   await shot(page, 'page-bad-data');
 
-  // 7. Nothing leaves the page; what it downloads stays small.
+  // 7. A fresh browser (nothing remembered): a table whose first row is XY maps its values as
+  // the batch run and the import dialog guess them (X, Y, XY), and Analyze pressed before the
+  // table's preview came back analyses the table's own choices, not those of the table before.
+  {
+    const fresh = await browser.newContext();
+    const page2 = await fresh.newPage();
+    page2.on('pageerror', (e) => pageErrors.push(String(e)));
+    await page2.goto(origin);
+    await page2.waitForFunction(() => document.body.dataset.state === 'ready');
+    let xyFirst = 'subject,condition,rt\n';
+    for (let s = 1; s <= 6; ++s) {
+      for (const [c, base] of [['XY', 240], ['X', 300], ['Y', 310]])
+        for (let k = 0; k < 20; ++k) xyFirst += `S${s},${c},${base + 7 * k + ((s * 13 + k * 5) % 11)}\n`;
+    }
+    fs.writeFileSync(path.join(scratch, 'xy-first.csv'), xyFirst);
+    await page2.evaluate((text) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([text], 'xy-first.csv', { type: 'text/csv' }));
+      document.getElementById('data-section').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true }));
+      document.getElementById('analyze').click();
+    }, xyFirst);
+    await page2.waitForFunction(() => document.body.dataset.state === 'done', null, { timeout: 60000 });
+    const mapping = await page2.evaluate(() => ['x-value', 'y-value', 'xy-value'].map((id) => document.getElementById(id).value));
+    check(JSON.stringify(mapping) === '["X","Y","XY"]', `a table whose first row is XY: X, Y and XY as the dialog guesses them (${mapping})`);
+    const xyRun = batch(path.join(scratch, 'xy-first.csv'), ['-pcts', '10', '-soas', '0', '0', '-table', 'subject', 'condition', 'rt']);
+    check(await page2.textContent('#report') === xyRun.read('results.txt') && xyRun.read('results.txt').includes('!!'),
+          'Analyze before the preview came back: the batch run\'s report with the guessed mapping');
+
+    // 8. Heavy input: a table of 5000 columns gets a preview of its first columns and column
+    // lists of at most 200 names (the one wanted found by typing part of its name); a pasted
+    // table opens the import; a large pasted text and a binary file never fill the box.
+    const names = ['subject', 'condition', ...Array.from({ length: 4997 }, (_, i) => `extra${i}`), 'rt'];
+    let wide = names.join(',') + '\n';
+    for (const line of xyFirst.trim().split('\n').slice(1)) {
+      const [subject, condition, rt] = line.split(',');
+      wide += [subject, condition, ...Array(4997).fill('0'), rt].join(',') + '\n';
+    }
+    await page2.evaluate((text) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([text], 'wide.csv', { type: 'text/csv' }));
+      document.getElementById('data-section').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true }));
+    }, wide);
+    await page2.waitForFunction(() => document.getElementById('table-source').textContent.includes('wide.csv'));
+    const shape = await page2.evaluate(() => ({
+      previewColumns: document.querySelectorAll('#table-preview thead th').length,
+      options: ['subject-column', 'condition-column', 'rt-column'].map((id) => document.getElementById(id).options.length),
+      chosen: ['subject-column', 'condition-column', 'rt-column'].map((id) => document.getElementById(id).value),
+      find: !document.getElementById('column-find-row').hidden,
+    }));
+    check(shape.previewColumns === 41 && shape.options.every((n) => n <= 201) && shape.find &&
+          JSON.stringify(shape.chosen) === '["subject","condition","rt"]',
+          `a table of 5000 columns: a preview of 40, lists of at most 200, the guesses kept (${JSON.stringify(shape)})`);
+    await page2.fill('#column-find', 'extra4321');
+    const found = await page2.$$eval('#subject-column option', (o) => o.map((x) => x.value));
+    check(found.includes('extra4321') && found.includes('subject') && found.length === 2, `Find a column lists the matches (${found})`);
+    await shot(page2, 'page-wide-table');
+    await page2.click('#leave-table');
+
+    const pasted = await page2.evaluate((text) => {
+      const dt = new DataTransfer();
+      dt.setData('text/plain', text);
+      document.getElementById('data').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+      return { boxLength: document.getElementById('data').value.length,
+               importShown: !document.getElementById('table-import').hidden };
+    }, xyFirst);
+    check(pasted.importShown && pasted.boxLength === 0, 'a pasted table opens the import');
+    await page2.waitForFunction(() => document.getElementById('table-counts').textContent.startsWith('6 subjects'));
+    await page2.click('#leave-table');
+
+    const large = await page2.evaluate(() => {
+      const line = Array.from({ length: 60 }, (_, k) => 300 + k).join(' ');
+      const text = Array(30000).fill(line).join('\n');
+      const dt = new DataTransfer();
+      dt.setData('text/plain', text);
+      document.getElementById('data').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+      return { pasted: text.length, boxLength: document.getElementById('data').value.length };
+    });
+    check(large.boxLength > 0 && large.boxLength <= 512 * 1024 && large.pasted > 5e6,
+          `a pasted text of ${(large.pasted / 1e6).toFixed(1)} MB is analysed as a file; the box shows its beginning (${large.boxLength} characters)`);
+
+    const binary = await page2.evaluate(() => {
+      const bytes = new Uint8Array(2 << 20);
+      for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 2654435761) >>> 24;
+      const dt = new DataTransfer();
+      dt.items.add(new File([bytes], 'junk.txt'));
+      document.getElementById('data-section').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true }));
+      return true;
+    });
+    await page2.waitForFunction(() => document.getElementById('messages').textContent.includes('not a text file'));
+    check(binary && await page2.inputValue('#data') === '', 'a binary file is refused without filling the box');
+    await fresh.close();
+  }
+
+  // 9. Nothing leaves the page; what it downloads stays small.
   const outside = requests.filter((u) => !u.startsWith(origin) && !u.startsWith('blob:') && !u.startsWith('data:'));
   check(outside.length === 0, `no request outside ${origin} (${outside.join(', ') || 'none'})`);
   const distBytes = fs.readdirSync(distDir).reduce((n, f) => n + fs.statSync(path.join(distDir, f)).size, 0);

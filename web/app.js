@@ -11,7 +11,13 @@
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
                     summary: 'summary.csv', dataLines: 'data-lines.txt' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
-  const MaxBoxText = 2 << 20;
+  const MaxBoxText = 512 << 10;
+  // A table wider than this: the preview shows its first columns, and the column lists hold
+  // the matches of "Find a column" (a page with thousands of options and cells at once
+  // stops answering for many seconds).
+  const MaxListedColumns = 200;
+  const MaxPreviewColumns = 40;
+  const MaxListedValues = 200;
 
   let worker = null;      // the analysis's worker (ended by Cancel)
   let previewer = null;   // the trial table's worker for the import's live counts
@@ -197,6 +203,13 @@
   }
 
   function analyze() {
+    // A file still being read, and a table's choices until its preview has come back: the
+    // analysis waits for them (the data or choices before would be analysed otherwise).
+    if (reading > 0 || (input.table && previewPending)) {
+      analyzeWhenPreviewed = true;
+      $('progress-text').textContent = 'Reading the table…';
+      return;
+    }
     clearResults();
     if (worker && document.body.dataset.state === 'busy') {
       worker.terminate();
@@ -302,6 +315,8 @@
   // ---------------------------------------------------------------- the trial table's import
 
   let previewSeq = 0;
+  let previewPending = false;      // a preview was asked for and has not come back
+  let analyzeWhenPreviewed = false;  // Analyze was pressed meanwhile: run it with the answer
 
   function remembered() {
     try {
@@ -323,9 +338,34 @@
     }
   }
 
+  // The names a column list offers: all of them, or for a wide table those that match "Find
+  // a column" (at most MaxListedColumns), the chosen one always among them.
+  function listedColumns(names, chosen) {
+    if (names.length <= MaxListedColumns) return names;
+    const find = $('column-find').value.trim().toLowerCase();
+    const listed = [];
+    for (const name of names) {
+      if (listed.length >= MaxListedColumns) break;
+      if (find === '' || name.toLowerCase().includes(find)) listed.push(name);
+    }
+    if (names.includes(chosen) && !listed.includes(chosen)) listed.unshift(chosen);
+    return listed;
+  }
+
   function fillSelect(select, names, chosen) {
-    select.replaceChildren(...names.map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
+    select.replaceChildren(...listedColumns(names, chosen)
+      .map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
     select.value = chosen;
+  }
+
+  function columnSelects() {
+    const selects = [$('subject-column'), $('condition-column'), $('rt-column')];
+    for (const row of $('filters').tBodies[0].rows) selects.push(row.querySelectorAll('select')[1]);
+    return selects;
+  }
+
+  function refillColumnLists() {
+    for (const select of columnSelects()) fillSelect(select, input.header ?? [], select.value);
   }
 
   function preview(guess, { unitGuessed = false } = {}) {
@@ -334,49 +374,77 @@
       previewer = newWorker();
       previewer.onmessage = (event) => {
         const answer = event.data;
-        if (answer.type === 'preview' && answer.id === previewSeq) showPreview(answer.result);
-        if (answer.type === 'error') $('table-counts').textContent = answer.message;
+        if (answer.type === 'preview' && answer.id === previewSeq) {
+          showPreview(answer.result);
+          previewAnswered();
+        }
+        if (answer.type === 'error') {
+          $('table-counts').textContent = answer.message;
+          previewAnswered();
+        }
       };
     }
     let choices = tableChoices({ forPreview: true, unitGuessed });
     if (guess && $('subject-column').options.length === 0) {
+      // The choices of the last import, else the dialog's own first choices: the columns
+      // guessed from their names and the condition values X, Y and XY where the table has
+      // them (only then the values in the order they appear).
       const r = remembered();
       choices = ['-table', r.subject ?? '', r.condition ?? '', r.rt ?? '',
-                 '-conditions', r.x ?? '', r.y ?? '', r.xy ?? '',
+                 '-conditions', r.x || 'X', r.y || 'Y', r.xy || 'XY',
                  ...($('skip-rows').value !== '' ? ['-skiprows', $('skip-rows').value] : [])];
       if (r.catchValue) $('catch-value').value = r.catchValue;
     }
+    previewPending = true;
     previewer.postMessage({ type: 'preview', id: ++previewSeq, input: input.bytes,
                             name: inputName(), choices, guess });
+  }
+
+  function previewAnswered() {
+    previewPending = false;
+    if (analyzeWhenPreviewed && reading === 0) {
+      analyzeWhenPreviewed = false;
+      analyze();
+    }
   }
 
   function showPreview(r) {
     let source = `First rows of ${input.name} (read as ${r.encoding}`;
     if (r.skippedLines > 0) source += `; ${r.skippedLines} line(s) before the header skipped`;
+    const shownColumns = Math.min(r.header.length, MaxPreviewColumns);
+    if (shownColumns < r.header.length)
+      source += `; its first ${shownColumns} of ${r.header.length} columns`;
     $('table-source').textContent = `${source}):`;
     const table = $('table-preview');
     table.replaceChildren();
     const head = table.createTHead().insertRow();
     head.appendChild(document.createElement('th')).textContent = 'row';
-    for (const name of r.header) head.appendChild(document.createElement('th')).textContent = name;
+    for (const name of r.header.slice(0, shownColumns))
+      head.appendChild(document.createElement('th')).textContent = name;
     const body = table.createTBody();
     for (const row of r.rows) {
       const tr = body.insertRow();
       tr.appendChild(document.createElement('th')).textContent = String(row.row);
-      for (const cell of row.cells) tr.insertCell().textContent = cell;
+      for (const cell of row.cells.slice(0, shownColumns)) tr.insertCell().textContent = cell;
     }
+    input.header = r.header;
+    const wide = r.header.length > MaxListedColumns;
+    $('column-find-row').hidden = !wide;
+    $('column-find-note').textContent = wide
+      ? `${r.header.length} columns: the lists hold those that match (at most ${MaxListedColumns})`
+      : '';
     fillSelect($('subject-column'), r.header, r.subject);
     fillSelect($('condition-column'), r.header, r.condition);
     fillSelect($('rt-column'), r.header, r.rt);
     [$('x-value').value, $('y-value').value, $('xy-value').value] = r.conditions;
-    $('condition-values').replaceChildren(...r.values.map((v) => new Option(v, v)));
+    $('condition-values').replaceChildren(
+      ...r.values.slice(0, MaxListedValues).map((v) => new Option(v, v)));
     $('unit').value = r.seconds ? 's' : 'ms';
     for (const row of $('filters').tBodies[0].rows) {
       const column = row.querySelectorAll('select')[1];
       const chosen = column.value;
       fillSelect(column, r.header, r.header.includes(chosen) ? chosen : r.header[0] ?? '');
     }
-    input.header = r.header;
     const counts = $('table-counts');
     counts.textContent = r.counts;
     counts.className = r.importable ? '' : 'error';
@@ -408,6 +476,7 @@
 
   function openTable(name, bytes) {
     newData();
+    $('column-find').value = '';
     input.table = true;
     input.name = name;
     input.bytes = bytes;
@@ -437,7 +506,39 @@
 
   // ---------------------------------------------------------------- files in
 
+  // True when the bytes are not text: a NUL byte, or more than one in ten control bytes
+  // (other than tab, line ends and form feed) among the first 64 KB.
+  function isBinary(bytes) {
+    const head = bytes.subarray(0, 65536);
+    let control = 0;
+    for (const b of head) {
+      if (b === 0) return true;
+      if (b < 32 && b !== 9 && b !== 10 && b !== 13 && b !== 12) ++control;
+    }
+    return control * 10 > head.length;
+  }
+
+  // A pasted text is a trial table when its first line holds a tab, comma or semicolon and a
+  // word that no number has (a header such as "participant,condition,rt").
+  function looksLikeTable(text) {
+    const first = text.slice(0, 4096).split(/\r\n|\r|\n/).find((l) => l.trim() !== '') ?? '';
+    if (!/[\t,;]/.test(first)) return false;
+    return first.split(/[\t,; ]+/).some((token) => /[^\d.,+\-eE\s]/.test(token));
+  }
+
+  function refuseBinary(name) {
+    leaveTable();
+    newData();
+    $('data').value = '';
+    showMessages(`${name} is not a text file (it holds binary bytes): open a data file of ` +
+                 'lines of numbers, or a trial table saved as CSV.', true);
+  }
+
   function openBytes(name, bytes) {
+    if (isBinary(bytes)) {
+      refuseBinary(name);
+      return;
+    }
     if (/\.(csv|tsv)$/i.test(name)) {
       openTable(name, bytes);
       return;
@@ -456,15 +557,33 @@
     showCommandLine();
   }
 
-  async function openFile(file) {
-    if (!file) return;
-    openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
+  // Files being read: an Analyze pressed meanwhile waits for them (and for a table's preview).
+  let reading = 0;
+
+  async function whileReading(read) {
+    ++reading;
+    try {
+      await read();
+    } finally {
+      --reading;
+      if (reading === 0 && !previewPending && analyzeWhenPreviewed) {
+        analyzeWhenPreviewed = false;
+        analyze();
+      }
+    }
+  }
+
+  function openFile(file) {
+    if (!file) return Promise.resolve();
+    return whileReading(async () => openBytes(file.name, new Uint8Array(await file.arrayBuffer())));
   }
 
   async function example(file, run) {
-    const response = await fetch(file);
-    openBytes(file, new Uint8Array(await response.arrayBuffer()));
-    if (file === 'study.txt') $('file-name').textContent = 'study.txt (example: 20 subjects)';
+    await whileReading(async () => {
+      const response = await fetch(file);
+      openBytes(file, new Uint8Array(await response.arrayBuffer()));
+      if (file === 'study.txt') $('file-name').textContent = 'study.txt (example: 20 subjects)';
+    });
     if (run) analyze();
   }
 
@@ -479,6 +598,20 @@
   $('example').addEventListener('click', () => example('study.txt', false));
   $('example-table').addEventListener('click', () => example('psychopy.csv', false));
   $('file').addEventListener('change', () => openFile($('file').files[0]));
+  // A pasted table opens the import, and a pasted text too large for the box is analysed as
+  // a file's bytes, as an opened file is: the box never holds megabytes of text.
+  $('data').addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain');
+    if (!text) return;
+    if (looksLikeTable(text)) {
+      event.preventDefault();
+      const tabs = (text.slice(0, 4096).match(/\t/g) ?? []).length;
+      openTable(tabs > 0 ? 'pasted.tsv' : 'pasted.csv', encoder.encode(text));
+    } else if (text.length > MaxBoxText) {
+      event.preventDefault();
+      openBytes('pasted.txt', encoder.encode(text));
+    }
+  });
   $('data').addEventListener('input', () => {
     // Typing replaces an opened file's bytes by the box's text.
     input.bytes = null;
@@ -498,6 +631,7 @@
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => e.preventDefault());
 
+  $('column-find').addEventListener('input', refillColumnLists);
   $('subject-column').addEventListener('change', () => preview(false));
   $('condition-column').addEventListener('change', () => {
     // Other values: X, Y and XY become the column's first three again.
