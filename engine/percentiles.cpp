@@ -6,7 +6,7 @@
 
 #include "engine/failure_cause.h"
 #include "engine/host.h"
-#include "report/format_fixed.h"
+#include "engine/format_fixed.h"
 
 namespace quellon {
 

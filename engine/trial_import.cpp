@@ -9,7 +9,7 @@
 
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
-#include "report/format_fixed.h"
+#include "engine/format_fixed.h"
 
 namespace quellon {
 

@@ -9,7 +9,7 @@
 #include "engine/permutation_test.h"
 #include "engine/subject_label.h"
 #include "report/analysis_snapshot.h"
-#include "report/format_fixed.h"
+#include "engine/format_fixed.h"
 #include "report/vertical_section.h"
 
 namespace quellon {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/format_fixed.h"
+#include "engine/format_fixed.h"
 
 namespace quellon {
 namespace {

@@ -1,4 +1,4 @@
-#include "report/format_fixed.h"
+#include "engine/format_fixed.h"
 
 #include <array>
 #include <cmath>
