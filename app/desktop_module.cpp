@@ -75,6 +75,10 @@ FigureWriter LazyFigureWriter(const char* programPath) {
   return [programPath](const RunState& state, const std::string& dataFileName,
                        const std::string& fileName, FigureKind kind, const FigureOptions& options) {
     std::string error;
+#if !QUELLON_GUI
+    throw FileError("Unable to create file " + Quoted(fileName) +
+                    ": this build of Quellon draws no figures (it was built without the windows)");
+#endif
     QuellonWriteGroupFigure write = LoadWriteGroupFigure(programPath, error);
     if (write == nullptr) {
       throw FileError("Unable to create file " + Quoted(fileName) +

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     return quellon::PrintInformation(*request, stdout);
   g_runState.Separators = quellon::SystemRegional(program);
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
-  // its messages on standard error instead; only a figure loads the drawing code.
-  if (!quellon::HasScreen()) {
+  // its messages on standard error instead; only a figure loads the drawing code. A build
+  // without the windows always runs so.
+  if (!QUELLON_GUI || !quellon::HasScreen()) {
     return quellon::RunHeadless(params, g_runState, stdout, stderr,
                                 quellon::LazyFigureWriter(program));
   }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -28,6 +29,23 @@ bool IsCLocale(std::string_view name) {
 
 }  // namespace
 
+#if !QUELLON_GUI
+// Built without the windows: the C library's view of the locale.
+Regional SystemRegional(const char*) {
+  Regional regional;
+  if (IsCLocale(NumericLocaleName())) return regional;
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const std::lconv* conv = std::localeconv();
+    if (conv->decimal_point != nullptr && *conv->decimal_point != '\0')
+      regional.DecimalSeparator = conv->decimal_point;
+    if (conv->thousands_sep != nullptr) regional.ThousandsSeparator = conv->thousands_sep;
+  }
+  // The program's own number texts stay those of the C locale.
+  std::setlocale(LC_NUMERIC, before.c_str());
+  return regional;
+}
+#else
 Regional SystemRegional(const char* programPath) {
   // The C locale's separators (the toolkit's: a period and a comma) need no toolkit, so a
   // batch run in the C locale, as scripts and clusters run it, loads none.
@@ -45,5 +63,6 @@ Regional SystemRegional(const char* programPath) {
   }
   return regional;
 }
+#endif
 
 }  // namespace quellon

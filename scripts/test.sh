@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds Quellon with its tests (reusing what the example command built), runs
-# the whole suite, then runs it again in a build with AddressSanitizer and
+# the whole suite, then the library's and the batch run's tests in a build without the windows
+# (no Qt at all), then the suite again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then fuzzes the batch run for a minute.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -21,6 +22,11 @@ fi
 quellon_build build -DQUELLON_TESTS=ON
 quellon_step "Running the test suite (build/)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The library, the batch run and their tests without the windows, as if Qt were not installed.
+quellon_build build-nogui -DQUELLON_TESTS=ON -DQUELLON_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+quellon_step "Running the test suite without the windows (build-nogui/)"
+ctest --test-dir build-nogui --output-on-failure -j "$(nproc)"
 
 quellon_build build-sanitize -DQUELLON_TESTS=ON -DQUELLON_SANITIZE=ON
 quellon_step "Running the test suite under ASan and UBSan (build-sanitize/)"

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QtGlobal>
-#if defined(Q_OS_UNIX)
 #include <sys/stat.h>
-#endif
+#include <unistd.h>
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,32 @@
 
 namespace quellon {
 namespace {
+
+// A folder of its own for a test, removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quellon-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  bool isValid() const { return !path_.empty(); }
+  std::string path() const { return path_; }
+  std::string filePath(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::size_t FilesIn(const std::string& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.is_regular_file() ? 1 : 0;
+  return count;
+}
 
 std::vector<std::string> Lines(const TextBuffer& b) {
   std::vector<std::string> out;
@@ -66,48 +90,48 @@ TEST(TextBufferTest, AppendedTextEndsWithABreak) {
 }
 
 TEST(TextFileTest, SaveReplacesTheFileWholeAndReadsBack) {
-  QTemporaryDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string path = dir.filePath("results.txt").toStdString();
+  const std::string path = dir.filePath("results.txt");
   SaveFileBytes(path, "old report\r\n");
-#if defined(Q_OS_UNIX)
+#if defined(__unix__)
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 #endif
   SaveFileBytes(path, "new\r\n");
-#if defined(Q_OS_UNIX)
+#if defined(__unix__)
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   // Written beside the target and renamed into place: a new file, never a truncated old one.
   EXPECT_NE(before.st_ino, after.st_ino);
 #endif
   EXPECT_EQ(ReadDataFileBytes(path), "new\r\n");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+  EXPECT_EQ(FilesIn(dir.path()), 1u) << "no temporary file left";
 }
 
 TEST(TextFileTest, ErrorsNameTheFile) {
-  QTemporaryDir dir;
-  const std::string missing = dir.filePath("missing.txt").toStdString();
-  const std::string inMissingFolder = dir.filePath("no/such/folder/r.txt").toStdString();
+  ScratchDir dir;
+  const std::string missing = dir.filePath("missing.txt");
+  const std::string inMissingFolder = dir.filePath("no/such/folder/r.txt");
   try {
     ReadDataFileBytes(missing);
     FAIL();
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to open file " + Quoted(missing));
   }
-  EXPECT_THROW(ReadDataFileBytes(dir.path().toStdString()), FileError) << "a folder is no file";
+  EXPECT_THROW(ReadDataFileBytes(dir.path()), FileError) << "a folder is no file";
   try {
     SaveFileBytes(inMissingFolder, "x");
     FAIL();
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to create file " + Quoted(inMissingFolder));
   }
-  EXPECT_THROW(SaveFileBytes(dir.path().toStdString(), "x"), FileError);
+  EXPECT_THROW(SaveFileBytes(dir.path(), "x"), FileError);
 }
 
 TEST(TextFileTest, DataFilesAreReadUpToTheLimit) {
-  QTemporaryDir dir;
-  const std::string path = dir.filePath("data.txt").toStdString();
+  ScratchDir dir;
+  const std::string path = dir.filePath("data.txt");
   const std::string tooLarge =
       "Data file " + Quoted(path) + " is too large: at most 1 GiB is read.";
   SaveFileBytes(path, std::string(1000, '7'));
@@ -118,7 +142,7 @@ TEST(TextFileTest, DataFilesAreReadUpToTheLimit) {
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), tooLarge);
   }
-#if defined(Q_OS_UNIX)
+#if defined(__unix__)
   // A stream has no size to look at: reading stops one byte past the limit.
   EXPECT_EQ(ReadDataFileBytes("/dev/null", 10), "");
   try {
