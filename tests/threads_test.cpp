@@ -1,0 +1,86 @@
+// Analyze on several threads at once, built with ThreadSanitizer: every analysis of the public
+// API at the same time as others gives the same report as alone, and no data race is reported.
+// Only the public header is used, as a program embedding the library would.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quellon/analysis.h"
+
+namespace quellon {
+namespace {
+
+Study RandomStudy(int subjects, int trials, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::exponential_distribution<double> tail(1.0 / 80);
+  std::normal_distribution<double> body(0.0, 30.0);
+  auto sample = [&](double centre, int n) {
+    Sample s;
+    for (int k = 0; k < n; ++k) s.rts.push_back(std::round(centre + body(rng) + tail(rng)));
+    return s;
+  };
+  Study study;
+  for (int s = 0; s < subjects; ++s) {
+    StudySubject subject;
+    subject.label = "S" + std::to_string(s + 1);
+    subject.x = sample(380, trials);
+    subject.y = sample(390, trials);
+    subject.xy = sample(345, trials);
+    subject.catchTrials = sample(250, trials / 10);
+    study.subjects.push_back(subject);
+  }
+  return study;
+}
+
+// Every method at once: the percentile test, the permutation test, the Grice bound, the
+// capacity test and the vertical test.
+Settings AllMethods(int seed) {
+  Settings settings;
+  settings.percentiles = 10;
+  settings.soaY = seed % 3 * 10.0;
+  settings.grice = true;
+  settings.capacity = true;
+  settings.andDesign = seed % 2 == 1;
+  settings.permutation = PermutationSettings{};
+  settings.permutation->Permutations = 500;
+  settings.permutation->Seed = static_cast<std::uint64_t>(seed);
+  settings.vertical = VerticalSettings{};
+  settings.vertical->Permutations = 300;
+  return settings;
+}
+
+TEST(ThreadsTest, AnalysesAtOnceGiveTheirReportsAlone) {
+  constexpr int Cases = 4;
+  std::vector<Study> studies;
+  std::vector<std::string> alone;
+  for (int c = 0; c < Cases; ++c) {
+    studies.push_back(RandomStudy(8 + c, 40, 100 + c));
+    const AnalysisResult result = Analyze(studies[c], AllMethods(c));
+    ASSERT_TRUE(result.ok) << result.failureCause;
+    alone.push_back(ReportText(result) + ResultsCsvText(result));
+  }
+  constexpr int Threads = 8;
+  std::vector<std::string> together(Threads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < Threads; ++t) {
+    threads.emplace_back([&, t] {
+      // A progress callback of its own on each thread, as the window and the page plug in.
+      Settings settings = AllMethods(t % Cases);
+      long long calls = 0;
+      settings.progress = [&calls](long long, long long) {
+        ++calls;
+        return true;
+      };
+      const AnalysisResult result = Analyze(studies[t % Cases], settings);
+      together[t] = ReportText(result) + ResultsCsvText(result);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < Threads; ++t) EXPECT_EQ(together[t], alone[t % Cases]) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace quellon
