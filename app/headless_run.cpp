@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/headless_host.h"
 #include "app/help_texts.h"
+#include "quellon/version.h"
 
 namespace quellon {
 
@@ -47,7 +48,7 @@ int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost&
 
 int PrintInformation(std::string_view request, std::FILE* out) {
   if (request == "--version") {
-    std::fprintf(out, "quellon %s\n", QUELLON_VERSION);
+    std::fprintf(out, "quellon %s\n", QUELLON_VERSION_STRING);
   } else {
     std::fwrite(UsageText.data(), 1, UsageText.size(), out);
   }

@@ -2,6 +2,8 @@
 // batch run that has no window to show it in.
 #pragma once
 
+#include "quellon/version.h"
+
 #include <string_view>
 
 namespace quellon {
@@ -20,7 +22,7 @@ and the estimated race model inequality bound. It also computes a t-test at each
 whether the race model violation is statistically significant.
 
 To acknowledge your use of this program, please cite it as:
-       Quellon: a program to test the race model inequality (Version 1.5) [Computer software].
+       Quellon: a program to test the race model inequality (Version )TXT" QUELLON_VERSION_STRING R"TXT() [Computer software].
 
 If redundant stimuli are not presented simultaneously, the race model inequality bound can be adjusted 
 appropriately by entering the appropriate stimulus onset asynchrony into the box for SOA X or SOA Y.  

@@ -219,7 +219,7 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
 }
 
 const char* Version() {
-  return QUELLON_LIBRARY_VERSION;
+  return QUELLON_VERSION_STRING;
 }
 
 }  // namespace quellon

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/headless_run.h"
+#include "quellon/version.h"
 #include "window_fixture.h"
 
 namespace quellon {
@@ -124,7 +125,7 @@ void DesktopTest::informationTexts() {
   const QString about = p.help->TextBox()->toPlainText();
   QVERIFY(
       about.contains("please cite it as:\n       Quellon: a program to test the race model "
-                     "inequality (Version 1.5) [Computer software]."));
+                     "inequality (Version " QUELLON_VERSION_STRING ") [Computer software]."));
   QVERIFY(about.contains("stimulus onset asynchrony"));
   QVERIFY(about.contains("cumulative distribution functions"));
   QVERIFY(!about.contains("asychrony") && !about.contains("density"));

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "quellon/version.h"
 #include "ui/command_line_window.h"
 #include "ui/data_format_window.h"
 #include "ui/dialogs.h"
@@ -280,7 +281,7 @@ void UiTest::helpWindowsShownOnceAndRaised() {
     QVERIFY(row.window->TextBox()->toPlainText().endsWith("typed note"));
   }
   QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
-  QCOMPARE(p.help->Label2()->text(), QString("Quellon, Version 1.5"));
+  QCOMPARE(p.help->Label2()->text(), QString("Quellon, Version " QUELLON_VERSION_STRING));
   QVERIFY(p.help->Memo1()->toPlainText().startsWith("This program tests the race model"));
   QVERIFY(p.explanation->Memo1()->toPlainText().contains("    1\t42.9005\n    2\t38.6129\n"));
 }

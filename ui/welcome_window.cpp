@@ -1,6 +1,7 @@
 #include "ui/welcome_window.h"
 
 #include "app/help_texts.h"
+#include "quellon/version.h"
 #include "ui/look.h"
 
 namespace quellon {
@@ -12,7 +13,7 @@ WelcomeWindow::WelcomeWindow(QWidget* mainWindow)
               .clientSize = {629, 420},
               .background = Cream,
               .font = MakeFont(Family::Arial, 11),
-              .title = QStringLiteral("Quellon, Version 1.5"),
+              .title = QStringLiteral("Quellon, Version " QUELLON_VERSION_STRING),
               .titlePlace = {21, 7, 302, 38},
               .titleFont = MakeFont(Family::Arial, 33, true),
               .text = AboutText,

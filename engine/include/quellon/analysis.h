@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "quellon/version.h"
+
 namespace quellon {
 
 // --- The study --------------------------------------------------------------------------
@@ -170,7 +172,7 @@ std::string ReportText(const AnalysisResult& result);
 // The CSV table of a successful analysis, as -csv writes it.
 std::string ResultsCsvText(const AnalysisResult& result);
 
-// The library's version, "major.minor".
+// The library's version, "major.minor" (QUELLON_VERSION_STRING of the build it came from).
 const char* Version();
 
 }  // namespace quellon
