@@ -7,18 +7,18 @@
 
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
-#include "engine/vertical_test.h"
+#include "engine/vertical.h"
 
 namespace quellon {
 
 namespace {
 
 // Every option with the number of values that follow it.
-struct OptionSpec {
+struct OptionArity {
   std::string_view name;
   size_t values;
 };
-constexpr std::array<OptionSpec, 31> Options = {{
+constexpr std::array<OptionArity, 31> Options = {{
     {"-skipwarnings", 0},
     {"-soas", 2},
     {"-pcts", 1},
@@ -77,8 +77,8 @@ bool IsTableOption(std::string_view name) {
          name == "-summary" || name == "-catch";
 }
 
-const OptionSpec* FindOption(std::string_view text) {
-  for (const OptionSpec& option : Options)
+const OptionArity* FindOption(std::string_view text) {
+  for (const OptionArity& option : Options)
     if (option.name == text) return &option;
   return nullptr;
 }
@@ -261,7 +261,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   std::vector<bool> isValue(params.size() + 3, false);
   for (size_t i = 3; i <= params.size(); ++i) {
     const std::string& p = params[i - 1];
-    const OptionSpec* option = FindOption(p);
+    const OptionArity* option = FindOption(p);
     if (option == nullptr) {
       if (!isValue[i]) {
         cl.Notices.push_back("Unknown option " + Quoted(p) + " ignored.");

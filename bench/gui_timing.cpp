@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
   quellon::CommandLineState commandLine;
   quellon::MainWindow window(g_state, commandLine, dialogs, [](int code) { std::exit(code); });
   window.show();
-  if (argc > 2) window.EditNPctiles->setText(argv[2]);
+  if (argc > 2) window.PercentilesEdit->setText(argv[2]);
   QApplication::processEvents();
 
   QElapsedTimer timer;
   timer.start();
-  quellon::LoadBox(window.RichEditData, argv[1]);
+  quellon::LoadBox(window.DataBox, argv[1]);
   QApplication::processEvents();
   const qint64 load = timer.restart();
 
@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
 
   std::printf("load %lld ms, analyze %lld ms, report written and shown %lld ms (%d result lines)\n",
               static_cast<long long>(load), static_cast<long long>(analyze),
-              static_cast<long long>(report),
-              quellon::BoxLines(window.RichEditResults).LineCount());
+              static_cast<long long>(report), quellon::BoxLines(window.ResultsBox).LineCount());
   return 0;
 }

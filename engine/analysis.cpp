@@ -10,7 +10,7 @@
 #include "engine/analysis_run.h"
 #include "engine/host.h"
 #include "engine/run_state.h"
-#include "engine/vertical_test.h"
+#include "engine/vertical.h"
 
 namespace quellon {
 

@@ -27,7 +27,7 @@ AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
   snap.subjects.resize(state.NSubjects);
   for (int s = 1; s <= state.NSubjects; ++s) {
     for (int i = 1; i <= n; ++i) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
+      const SubjectPoint& r = state.SubjectResults[s][i];
       snap.subjects[s - 1].push_back({r.X, r.Y, r.Z, r.Bound});
     }
     snap.violations.push_back(ViolationMeasure(state, s));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/capacity_test.h"
+#include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/failure_cause.h"
 #include "engine/grice_bound.h"
@@ -11,9 +11,9 @@
 #include "engine/host.h"
 #include "engine/message_text.h"
 #include "engine/percentiles.h"
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 #include "engine/text_to_number.h"
-#include "engine/vertical_test.h"
+#include "engine/vertical.h"
 
 namespace quellon {
 
@@ -88,7 +88,7 @@ void ComputeSubject(RunState& state, Host& host, int s) {
   if (state.VerticalWanted) ComputeSubjectVertical(state, s);
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
-    TSubjectResult& r = state.SubjectResults[s][i];
+    SubjectPoint& r = state.SubjectResults[s][i];
     r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
     r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
     r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
@@ -104,7 +104,7 @@ void FinishSubjects(RunState& state) {
   }
 }
 
-bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int subject,
+bool LoadSample(RunState& state, Distribution& dist, const Sample& sample, int subject,
                 std::string_view condition) {
   const std::vector<double>& rts = sample.rts;
   const std::string where =
@@ -149,9 +149,9 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
   // Subject by subject as the data arrive: a subject's warnings come before a later line's
   // message.
   for (int s = 1; s <= state.NSubjects; ++s) {
-    TDistribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
+    Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
     for (int c = 0; c < 3; ++c) {
-      TDistribution* dist = dists[c];
+      Distribution* dist = dists[c];
       if (study) {
         const StudySubject& subject = study->subjects[static_cast<size_t>(s) - 1];
         const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};

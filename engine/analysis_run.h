@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -24,7 +24,7 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study = nullpt
 
 // Puts a sample into a distribution's values; false (with the failure recorded) when it has
 // more values than a table holds or a value that is not a finite number.
-bool LoadSample(RunState& state, TDistribution& dist, const Sample& sample, int subject,
+bool LoadSample(RunState& state, Distribution& dist, const Sample& sample, int subject,
                 std::string_view condition);
 
 // Subject s from the samples just tabulated in DistX, DistY and DistZ: its capacity test

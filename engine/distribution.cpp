@@ -31,7 +31,7 @@ namespace {
 
 // The estimate on segment h (Distinct[h] <= t <= Distinct[h + 1]), carried in extended
 // precision; the sum of the two counts is formed in integers.
-double SegmentValue(const TDistribution& dist, int h, double t) {
+double SegmentValue(const Distribution& dist, int h, double t) {
   const double* D = dist.Distinct;
   const int* f = dist.Freq;
   const int* C = dist.CumFreq;
@@ -45,7 +45,7 @@ double SegmentValue(const TDistribution& dist, int h, double t) {
 
 }  // namespace
 
-double CdfAt(TDistribution& dist, double t) {
+double CdfAt(Distribution& dist, double t) {
   const double* D = dist.Distinct;
   const int ND = dist.NDistinct;
   if (ND == 0) return 1.0;
@@ -61,7 +61,7 @@ double CdfAt(TDistribution& dist, double t) {
   return SegmentValue(dist, h, t);
 }
 
-double CdfValue(TDistribution& dist, int t) {
+double CdfValue(Distribution& dist, int t) {
   if (t <= 0) return 0.0;
   if (t >= dist.TableFrom && t <= dist.TableTo) return dist.Cdf[t];
   const double* D = dist.Distinct;
@@ -111,7 +111,7 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
 
 }  // namespace
 
-void TabulateDistribution(TDistribution& dist, Host& host) {
+void TabulateDistribution(Distribution& dist, Host& host) {
   const int n = dist.NValues;
   int nd = 0;
   int lo = 0, hi = 0;

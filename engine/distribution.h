@@ -9,7 +9,7 @@ namespace quellon {
 
 class Host;
 
-struct TDistribution {
+struct Distribution {
   double Values[MaxRT + 1];    // the sample, entries 1..NValues
   double Distinct[MaxRT + 1];  // distinct values, strictly ascending, 1..NDistinct
   // The CDF table, Cdf[t] for t = 0..MaxRT, read through CdfValue. An entry is computed when
@@ -38,14 +38,14 @@ void ShellSort(double* values, int n);
 // way) and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
 // sample replaces the old one. A sample whose table would not reach probability 1.0 by MaxRT
 // (a value of MaxRT or more) shows the fatal message and ends the process through the host.
-void TabulateDistribution(TDistribution& dist, Host& host);
+void TabulateDistribution(Distribution& dist, Host& host);
 
 // The table entry at whole millisecond t (0..MaxRT): 0 at t = 0, and for t >= 1 the value
 // CdfAt gives when the table is filled from t = 1 upwards (the estimate, 1.0 above the
 // largest value).
-double CdfValue(TDistribution& dist, int t);
+double CdfValue(Distribution& dist, int t);
 
 // The CDF estimate at t; moves SearchHint. Called with rising t after SearchHint = 1.
-double CdfAt(TDistribution& dist, double t);
+double CdfAt(Distribution& dist, double t);
 
 }  // namespace quellon

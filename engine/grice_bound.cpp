@@ -13,7 +13,7 @@ using Ext = Extended;
 }  // namespace
 
 double GriceBound(const RunState& state, int s, int i) {
-  const TSubjectResult& r = state.SubjectResults[s][i];
+  const SubjectPoint& r = state.SubjectResults[s][i];
   return std::min(r.X + RoundShift(state.SOAX), r.Y + RoundShift(state.SOAY));
 }
 

@@ -71,7 +71,7 @@ void ComputeGroupStatistics(RunState& state) {
     for (int c = 0; c < 4; ++c) {
       double sum = 0.0;
       for (int s = 1; s <= n; ++s) {
-        const TSubjectResult& r = state.SubjectResults[s][i];
+        const SubjectPoint& r = state.SubjectResults[s][i];
         const double v = c == ColX ? r.X : c == ColY ? r.Y : c == ColZ ? r.Z : r.Bound;
         sum = static_cast<double>(static_cast<Ext>(sum) + static_cast<Ext>(v));
       }
@@ -81,7 +81,7 @@ void ComputeGroupStatistics(RunState& state) {
     const double d =
         static_cast<double>(static_cast<Ext>(mean[ColBound]) - static_cast<Ext>(mean[ColZ]));
     const PairedT test = PairedTStatistic(n, d, [&](int s) {
-      const TSubjectResult& r = state.SubjectResults[s][i];
+      const SubjectPoint& r = state.SubjectResults[s][i];
       return static_cast<Ext>(r.Z) - static_cast<Ext>(r.Bound);
     });
     state.DiffSD[i] = test.sd;
@@ -140,7 +140,7 @@ bool IsSignificant(const RunState& state, int i) {
 double ViolationMeasure(const RunState& state, int subject) {
   double viol = 0.0;
   for (int i = 1; i <= state.NPctiles; ++i) {
-    const TSubjectResult& r = state.SubjectResults[subject][i];
+    const SubjectPoint& r = state.SubjectResults[subject][i];
     if (r.Z < r.Bound) viol += (r.Bound - r.Z) / state.NPctiles;
   }
   return viol;

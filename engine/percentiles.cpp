@@ -70,7 +70,7 @@ double RoundShift(double soa) {
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-std::optional<double> EstimatePercentile(TDistribution& dist, double p) {
+std::optional<double> EstimatePercentile(Distribution& dist, double p) {
   auto G = [&dist](int u) { return CdfValue(dist, u); };
   // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
   // first t reaching p lies between the first millisecond at or above the smallest value and
@@ -88,13 +88,13 @@ std::optional<double> EstimatePercentile(TDistribution& dist, double p) {
   return (t - 1) + (p - below) / (here - below);
 }
 
-std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistribution& distY,
+std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY,
                                               double soaX, double soaY, double p) {
   const double sX = RoundShift(soaX);
   const double sY = RoundShift(soaY);
   // Indices are formed in doubles, so no SOA can overflow them; outside the table the
   // end values are read.
-  auto at = [](TDistribution& G, double index) {
+  auto at = [](Distribution& G, double index) {
     if (index < 0.0) return CdfValue(G, 0);
     if (index > MaxRT) return CdfValue(G, MaxRT);
     return CdfValue(G, static_cast<int>(index));
@@ -109,7 +109,7 @@ std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistributio
   return (t - 1) + (p - below) / (here - below);
 }
 
-double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,
+double DistributionPercentile(RunState& state, Host& host, Distribution& dist, int subject,
                               std::string_view conditionName, double p) {
   if (const auto t = EstimatePercentile(dist, p)) return *t;
   if (state.FailureCause.empty()) {
@@ -130,8 +130,8 @@ double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, 
                   std::string(conditionName) + " with subject " + std::to_string(subject));
 }
 
-double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& distX,
-                       TDistribution& distY, double p) {
+double BoundPercentile(RunState& state, Host& host, int subject, Distribution& distX,
+                       Distribution& distY, double p) {
   if (const auto t = EstimateBoundPercentile(distX, distY, state.SOAX, state.SOAY, p)) return *t;
   if (state.FailureCause.empty()) {
     const std::string help = FewerPercentilesHelp(state);

@@ -17,22 +17,22 @@ double PercentilePoint(int i, int nPctiles);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; nothing
 // when p cannot be estimated.
-std::optional<double> EstimatePercentile(TDistribution& dist, double p);
+std::optional<double> EstimatePercentile(Distribution& dist, double p);
 
 // The time at which the bound GX(t - sX) + GY(t - sY) reaches p, the SOAs rounded half to
 // even; nothing when p cannot be estimated.
-std::optional<double> EstimateBoundPercentile(TDistribution& distX, TDistribution& distY,
+std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY,
                                               double soaX, double soaY, double p);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
 // ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.
-double DistributionPercentile(RunState& state, Host& host, TDistribution& dist, int subject,
+double DistributionPercentile(RunState& state, Host& host, Distribution& dist, int subject,
                               std::string_view conditionName, double p);
 
 // The time at which the bound GX(t - sX) + GY(t - sY) reaches p, with the SOAs of the run
 // rounded half to even; 0.0 and ErrorCode 3 when p cannot be estimated.
-double BoundPercentile(RunState& state, Host& host, int subject, TDistribution& distX,
-                       TDistribution& distY, double p);
+double BoundPercentile(RunState& state, Host& host, int subject, Distribution& distX,
+                       Distribution& distY, double p);
 
 // An SOA rounded to whole milliseconds, an exact half to the even neighbour.
 double RoundShift(double soa);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/capacity_test.h"
+#include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/grice_bound.h"
 #include "engine/limits.h"
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 
 namespace quellon {
 
@@ -22,7 +22,7 @@ struct Regional {
 
 // Plain data without member initialisers, so the large tables below cost nothing at
 // start-up: a static RunState is zero-filled by the loader, not by a constructor.
-struct TSubjectResult {
+struct SubjectPoint {
   double X;
   double Y;
   double Z;
@@ -56,17 +56,17 @@ struct RunState {
   std::string FailureCause;
   std::string FailureHelp;
 
-  TDistribution DistX, DistY, DistZ;
+  Distribution DistX, DistY, DistZ;
 
   // Indexed from 1 by subject and percentile point, sized by SizeResultTables for
   // NSubjects and NPctiles.
-  std::vector<std::vector<TSubjectResult>> SubjectResults;
+  std::vector<std::vector<SubjectPoint>> SubjectResults;
   std::vector<std::array<double, 4>> MeanResults;
   std::vector<double> DiffSD;
   std::vector<double> TValues;
   void SizeResultTables() {
     SubjectResults.assign(static_cast<size_t>(NSubjects) + 1,
-                          std::vector<TSubjectResult>(static_cast<size_t>(NPctiles) + 1));
+                          std::vector<SubjectPoint>(static_cast<size_t>(NPctiles) + 1));
     MeanResults.assign(static_cast<size_t>(NPctiles) + 1, {});
     DiffSD.assign(static_cast<size_t>(NPctiles) + 1, 0.0);
     TValues.assign(static_cast<size_t>(NPctiles) + 1, 0.0);

@@ -42,7 +42,7 @@ int PdfPages(const QString& pdf) {
 void Drop(MainWindow& window, const QString& file) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(file)});
-  QWidget* target = window.RichEditData->viewport();
+  QWidget* target = window.DataBox->viewport();
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   QVERIFY(enter.isAccepted());
@@ -197,15 +197,15 @@ void DesktopTest::windowGrowsAndRemembersItsPlace() {
     p.main->ShowCentred();
     QWidget* client = p.main->centralWidget();
     QCOMPARE(client->size(), QSize(804, 481));
-    dataBox = p.main->RichEditData->geometry();
-    resultsBox = p.main->RichEditResults->geometry();
+    dataBox = p.main->DataBox->geometry();
+    resultsBox = p.main->ResultsBox->geometry();
     analyze = p.main->ButtonAnalyze->geometry();
     loadData = p.main->ButtonLoadData->geometry();
 
     p.main->resize(p.main->width() + 300, p.main->height() + 200);
     QCOMPARE(client->size(), QSize(1104, 681));
-    const QRect data = p.main->RichEditData->geometry();
-    const QRect results = p.main->RichEditResults->geometry();
+    const QRect data = p.main->DataBox->geometry();
+    const QRect results = p.main->ResultsBox->geometry();
     QCOMPARE(data.height(), dataBox.height() + 200);
     QCOMPARE(results.height(), resultsBox.height() + 200);
     QCOMPARE(data.width(), dataBox.width() + 100);
@@ -274,7 +274,7 @@ void DesktopTest::printResultsAndFigureToPdf() {
   Program p;
   QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
-  p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+  p.main->DataBox->setPlainText(QString::fromUtf8(study.readAll()));
   p.state->DataFileName = "study.txt";
   p.main->onAnalyze();
 
@@ -346,7 +346,7 @@ void DesktopTest::permutationTestCancelAndScroll() {
   Program p;
   QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
-  p.main->RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+  p.main->DataBox->setPlainText(QString::fromUtf8(study.readAll()));
   p.main->resize(900, 600);
   p.main->show();
 
@@ -364,9 +364,9 @@ void DesktopTest::permutationTestCancelAndScroll() {
   p.dialogs.permutationAnswers = {PermutationSettings{2000, 0, 1, 3}};
   p.main->onPermutationTest();
   QVERIFY(p.Results().contains("Permutation test of the largest t"));
-  QVERIFY(p.main->RichEditResults->textCursor().block().text().startsWith(
+  QVERIFY(p.main->ResultsBox->textCursor().block().text().startsWith(
       "Permutation test of the largest t"));
-  const QTextBlock top = p.main->RichEditResults->cursorForPosition(QPoint(5, 5)).block();
+  const QTextBlock top = p.main->ResultsBox->cursorForPosition(QPoint(5, 5)).block();
   QVERIFY2(top.blockNumber() > 10, qPrintable(top.text()));
 }
 
@@ -377,7 +377,7 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
   {
     Program p;
     QVERIFY(p.main->GriceBoundItem->isCheckable() && !p.main->GriceBoundItem->isChecked());
-    p.main->RichEditData->setPlainText(data);
+    p.main->DataBox->setPlainText(data);
     p.main->onAnalyze();
     QVERIFY(!p.Results().contains("Grice bound") && !p.Results().contains("Capacity test"));
     // Ticked: applied by the next Analyze, and by the permutation test's run.

@@ -14,8 +14,8 @@ namespace {
 using testing::Ended;
 using testing::FakeHost;
 
-std::unique_ptr<TDistribution> Tabulated(const std::vector<double>& sample, FakeHost& host) {
-  auto d = std::make_unique<TDistribution>();
+std::unique_ptr<Distribution> Tabulated(const std::vector<double>& sample, FakeHost& host) {
+  auto d = std::make_unique<Distribution>();
   for (size_t i = 0; i < sample.size(); ++i) d->Values[i + 1] = sample[i];
   d->NValues = static_cast<int>(sample.size());
   TabulateDistribution(*d, host);
@@ -107,7 +107,7 @@ TEST(Tabulation, ReusedRecordMatchesFreshOne) {
   FakeHost host;
   const std::vector<std::vector<double>> samples = {
       {900, 1200, 450.5, 700}, {300, 310}, {2500, 10, 20}, {5}, {29999}, {}, {400, 400, 401}};
-  auto reused = std::make_unique<TDistribution>();
+  auto reused = std::make_unique<Distribution>();
   for (const auto& s : samples) {
     for (size_t i = 0; i < s.size(); ++i) reused->Values[i + 1] = s[i];
     reused->NValues = static_cast<int>(s.size());
@@ -125,7 +125,7 @@ TEST(Tabulation, TableEqualsCdfAtBitForBit) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> rt(150.0, 900.0);
   FakeHost host;
-  auto reference = std::make_unique<TDistribution>();
+  auto reference = std::make_unique<Distribution>();
   for (int round = 0; round < 40; ++round) {
     std::vector<double> sample;
     const int n = 1 + round * 7;

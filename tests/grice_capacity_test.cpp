@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/capacity_test.h"
+#include "engine/capacity.h"
 #include "engine/grice_bound.h"
 #include "fake_host.h"
 

@@ -56,9 +56,9 @@ TEST(GroupStatistics, MeansAreRunningDoubleSumsOverSubjects) {
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  const TSubjectResult rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
-                                     {{320, 330, 285, 301}, {450, 440, 430, 425}},
-                                     {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
+  const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
+                                   {{320, 330, 285, 301}, {450, 440, 430, 425}},
+                                   {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   ComputeGroupStatistics(*state);

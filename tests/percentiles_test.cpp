@@ -13,7 +13,7 @@ namespace {
 using testing::FakeHost;
 using testing::NewRunState;
 
-void Fill(TDistribution& d, const std::vector<double>& sample, Host& host) {
+void Fill(Distribution& d, const std::vector<double>& sample, Host& host) {
   for (size_t i = 0; i < sample.size(); ++i) d.Values[i + 1] = sample[i];
   d.NValues = static_cast<int>(sample.size());
   TabulateDistribution(d, host);

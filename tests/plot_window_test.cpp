@@ -193,7 +193,7 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
 
   QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
-  main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+  main.DataBox->setPlainText(QString::fromUtf8(study.readAll()));
   main.onAnalyze();
   QCOMPARE(plot.ComboSubject->count(), 21);
   QCOMPARE(plot.ComboSubject->itemText(0), QString("All subjects (means)"));
@@ -206,13 +206,13 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   QCOMPARE(plot.Figure->Model().curves[0].points.size(), 10u);
 
   // A later analysis with fewer points redraws at once and keeps the subject.
-  main.EditNPctiles->setText("5");
+  main.PercentilesEdit->setText("5");
   main.onAnalyze();
   QCOMPARE(plot.ComboSubject->currentIndex(), 3);
   QCOMPARE(plot.Figure->Model().curves[0].points.size(), 5u);
 
   // After a failed analysis there is nothing to plot, save or print, until the next success.
-  main.EditNPctiles->setText("150");
+  main.PercentilesEdit->setText("150");
   main.onAnalyze();
   QCOMPARE(plot.Figure->Message(), QString("The last analysis failed: nothing to plot."));
   QVERIFY(plot.Figure->Model().empty);
@@ -220,7 +220,7 @@ void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
   plot.onPrintFigure();
   QCOMPARE(dialogs.messages.mid(dialogs.messages.size() - 2),
            QStringList({"No results to save!", "No results to print!"}));
-  main.EditNPctiles->setText("5");
+  main.PercentilesEdit->setText("5");
   main.onAnalyze();
   QVERIFY(plot.Figure->Message().isEmpty());
   QCOMPARE(plot.ComboSubject->currentIndex(), 3);
@@ -248,7 +248,7 @@ struct StudyAnalysis {
     main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
     QFile study(StudyFile);
     if (study.open(QIODevice::ReadOnly))
-      main.RichEditData->setPlainText(QString::fromUtf8(study.readAll()));
+      main.DataBox->setPlainText(QString::fromUtf8(study.readAll()));
     main.GriceBoundItem->setChecked(grice);
     main.VerticalTestItem->setChecked(vertical);
     main.onAnalyze();
@@ -398,7 +398,7 @@ void PlotTest::saveDialogChoicesAndCaption() {
 // the group's d at each point, the significant points starred, the chosen subject's d too.
 void PlotTest::verticalTestFromTheMenuAndItsFigure() {
   StudyAnalysis analysis(false, true);
-  QVERIFY(analysis.main.RichEditResults->toPlainText().contains("Vertical test at fixed times"));
+  QVERIFY(analysis.main.ResultsBox->toPlainText().contains("Vertical test at fixed times"));
   PlotWindow& plot = analysis.plot;
   plot.ComboFigure->setCurrentIndex(2);
   QVERIFY(plot.Figure->ShowsVertical());
@@ -422,7 +422,7 @@ void PlotTest::verticalTestFromTheMenuAndItsFigure() {
   // Unticked, the next analysis has neither.
   analysis.main.VerticalTestItem->setChecked(false);
   analysis.main.onAnalyze();
-  QVERIFY(!analysis.main.RichEditResults->toPlainText().contains("Vertical test"));
+  QVERIFY(!analysis.main.ResultsBox->toPlainText().contains("Vertical test"));
   QVERIFY(plot.Figure->VerticalModel().empty);
 }
 

@@ -60,7 +60,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
            QStringList({"import dialog: trials.csv",
                         "message: 2 subjects have fewer than 20 trials in a condition: percentile "
                         "estimates are biased with few trials."}));
-  QCOMPARE(p.main->RichEditData->toPlainText(),
+  QCOMPARE(p.main->DataBox->toPlainText(),
            QString("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n"));
   QCOMPARE(QString::fromStdString(p.state->DataFileName), table);
 
@@ -86,10 +86,10 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   QVERIFY(p.summary->Title->text().contains("Read as UTF-8."));
 
   // The analysis knows the subjects' labels: in the plot's chooser and the CSV table.
-  p.main->EditNPctiles->setText("2");
+  p.main->PercentilesEdit->setText("2");
   p.main->onAnalyze();
-  QVERIFY(p.main->RichEditResults->toPlainText().contains("Overall results for 2 subjects"));
-  QVERIFY(p.main->RichEditResults->toPlainText().contains("Results for Subject 2 (P02): ***"));
+  QVERIFY(p.main->ResultsBox->toPlainText().contains("Overall results for 2 subjects"));
+  QVERIFY(p.main->ResultsBox->toPlainText().contains("Results for Subject 2 (P02): ***"));
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2 (P02)"));
   p.dialogs.saveNames = {dir.filePath("results.csv")};
   p.main->onExportCsv();
@@ -97,7 +97,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
 
   // Data of three lines per subject has no labels.
   p.main->onClearData();
-  p.main->RichEditData->setPlainText("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n");
+  p.main->DataBox->setPlainText("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n");
   p.main->onAnalyze();
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2"));
 }
@@ -107,7 +107,7 @@ void TrialImportUiTest::errorsAndCancelChangeNothing() {
   const QString table = dir.filePath("bad.csv");
   Write(table, QByteArray(Table) + "P02,XY,fast,1\n");
   Program p;
-  p.main->RichEditData->setPlainText("1 2\n3 4\n5 6\n");
+  p.main->DataBox->setPlainText("1 2\n3 4\n5 6\n");
   p.dialogs.confirmAnswers = {true, true};
   p.dialogs.openNames = {table, table};
   p.dialogs.importAnswers = {std::nullopt, KeepCorrect()};
@@ -115,7 +115,7 @@ void TrialImportUiTest::errorsAndCancelChangeNothing() {
   p.main->onImportTable();  // an RT that is not a number
   QCOMPARE(p.dialogs.shown.last(),
            QString("error: Row 17, column \"rt\": \"fast\" is not a number."));
-  QCOMPARE(p.main->RichEditData->toPlainText(), QString("1 2\n3 4\n5 6\n"));
+  QCOMPARE(p.main->DataBox->toPlainText(), QString("1 2\n3 4\n5 6\n"));
   QVERIFY(!p.summary->isVisible());
 }
 
@@ -272,13 +272,13 @@ void TrialImportUiTest::verticalTestSeesOmissionsAndCatchTrialsOfTheTable() {
   p.dialogs.importAnswers = {settings};
   p.dialogs.openNames = {table};
   p.main->onImportTable();
-  p.main->EditNPctiles->setText("4");
+  p.main->PercentilesEdit->setText("4");
   p.main->VerticalTestItem->setChecked(true);
   p.main->onAnalyze();
   QVERIFY2(p.Results().contains("Kill-the-twin correction with the catch trials of 4 subjects"),
            qPrintable(p.Results()));
   // Edited, the box holds data lines of its own: no catch trials, no omissions.
-  p.main->RichEditData->setPlainText(p.main->RichEditData->toPlainText() + "\n");
+  p.main->DataBox->setPlainText(p.main->DataBox->toPlainText() + "\n");
   p.main->onAnalyze();
   QVERIFY(p.Results().contains("No catch trials"));
   p.main->VerticalTestItem->setChecked(false);

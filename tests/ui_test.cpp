@@ -51,8 +51,8 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
   Write(file, "1 2 3\n4 5 6\n");
   {
     Program p;
-    p.main->RichEditData->setPlainText("only one line");
-    p.main->RichEditResults->setPlainText("old results");
+    p.main->DataBox->setPlainText("only one line");
+    p.main->ResultsBox->setPlainText("old results");
     p.dialogs.openNames = {file};
     p.main->onOpenData();
     QCOMPARE(p.dialogs.shown, QStringList());  // no question with one line
@@ -62,7 +62,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
   }
   {
     Program p;
-    p.main->RichEditData->setPlainText("line 1\nline 2");
+    p.main->DataBox->setPlainText("line 1\nline 2");
     p.dialogs.confirmAnswers = {false};
     p.dialogs.openNames = {file};
     p.main->onOpenData();
@@ -75,7 +75,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
   {
     // A file that cannot be read: the error report, and nothing changes.
     Program p;
-    p.main->RichEditData->setPlainText("kept");
+    p.main->DataBox->setPlainText("kept");
     p.dialogs.openNames = {dir.filePath("missing.txt")};
     p.main->onOpenData();
     QCOMPARE(p.dialogs.shown,
@@ -87,8 +87,8 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
 
 void UiTest::cancelledDialogsChangeNothing() {
   Program p;
-  p.main->RichEditData->setPlainText("a\nb");
-  p.main->RichEditResults->setPlainText("r1\nr2");
+  p.main->DataBox->setPlainText("a\nb");
+  p.main->ResultsBox->setPlainText("r1\nr2");
   p.dialogs.confirmAnswers = {true};
   p.main->onOpenData();  // open dialog cancelled
   p.main->onSaveData();  // save dialog cancelled
@@ -108,14 +108,14 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
   const Row rows[] = {{"", false}, {"1", false}, {"1\n", false}, {"12", true}, {"1\n2", true}};
   for (const Row& row : rows) {
     Program p;
-    p.main->RichEditData->setPlainText(row.text);
+    p.main->DataBox->setPlainText(row.text);
     p.dialogs.saveNames = {file};
     p.main->onSaveData();
     QCOMPARE(p.dialogs.shown.contains("message: No data to save!"), !row.saved);
   }
 
   Program p;
-  p.main->RichEditData->setPlainText("1 2\n3 4\n");
+  p.main->DataBox->setPlainText("1 2\n3 4\n");
   Write(file, "old");
   p.dialogs.saveNames = {file};
   p.dialogs.confirmAnswers = {false};
@@ -143,11 +143,11 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
 void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
   QTemporaryDir dir;
   Program p;
-  p.main->RichEditResults->setPlainText("one line");
+  p.main->ResultsBox->setPlainText("one line");
   p.main->onSaveResults();
   QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
 
-  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->DataBox->setPlainText(TwoSubjects);
   p.main->onAnalyze();
   p.dialogs.saveNames = {dir.filePath("report")};
   p.main->onSaveResults();
@@ -191,39 +191,39 @@ void UiTest::dataFileNameInReportHeader() {
   QCOMPARE(p.Data(), QString());
   QCOMPARE(p.Results(), QString());
   QVERIFY(p.state->DataFileName.empty());
-  p.main->RichEditData->setPlainText(TwoSubjects);
+  p.main->DataBox->setPlainText(TwoSubjects);
   p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
 }
 
 void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
   Program p;
-  p.main->RichEditData->setPlainText(TwoSubjects);
-  p.main->RichEditResults->setPlainText("old");
-  p.main->EditNPctiles->setText("ten");
+  p.main->DataBox->setPlainText(TwoSubjects);
+  p.main->ResultsBox->setPlainText("old");
+  p.main->PercentilesEdit->setText("ten");
   p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown, QStringList{"error: \"ten\" is an invalid integer"});
   QCOMPARE(p.Results(), QString());
-  QCOMPARE(p.main->RichEditResults->placeholderText(),
+  QCOMPARE(p.main->ResultsBox->placeholderText(),
            QString("The analysis failed: \"ten\" is an invalid integer."));
 
-  p.main->EditNPctiles->setText("10");
-  p.main->EditSOA2->setText("2.5.1");
+  p.main->PercentilesEdit->setText("10");
+  p.main->SoaYEdit->setText("2.5.1");
   p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown.last(), QString("error: \"2.5.1\" is an invalid float"));
   QCOMPARE(p.Results(), QString());
 
-  p.main->EditSOA2->setText("20");
+  p.main->SoaYEdit->setText("20");
   p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
   QCOMPARE(p.state->SOAY, 20.0);
-  QCOMPARE(p.main->RichEditResults->placeholderText(), QString());  // no older reason stays
+  QCOMPARE(p.main->ResultsBox->placeholderText(), QString());  // no older reason stays
 }
 
 void UiTest::percentileWarningYesOpensExplanationOnce() {
   Program p;
-  p.main->RichEditData->setPlainText("300 310 320 330\n300 315 320\n250 260 270 280 290\n");
-  p.main->EditNPctiles->setText("5");
+  p.main->DataBox->setPlainText("300 310 320 330\n300 315 320\n250 260 270 280 290\n");
+  p.main->PercentilesEdit->setText("5");
   p.dialogs.warningAnswers = {true, true, false};
   p.main->onAnalyze();
   QCOMPARE(p.dialogs.shown.size(), 3);
@@ -233,7 +233,7 @@ void UiTest::percentileWarningYesOpensExplanationOnce() {
   QVERIFY(p.percentilesError->isVisible());
   QCOMPARE(p.Results(), QString());
   // The empty box says why, in the batch run's words.
-  QCOMPARE(p.main->RichEditResults->placeholderText(),
+  QCOMPARE(p.main->ResultsBox->placeholderText(),
            QString("The analysis failed: the 0.100 percentile of condition X of subject 1 cannot "
                    "be estimated from its 4 values; fewer percentiles (-pcts 1)."));
   if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
@@ -281,9 +281,9 @@ void UiTest::helpWindowsShownOnceAndRaised() {
     QVERIFY(row.window->TextBox()->toPlainText().endsWith("typed note"));
   }
   QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
-  QCOMPARE(p.help->Label2()->text(), QString("Quellon, Version " QUELLON_VERSION_STRING));
-  QVERIFY(p.help->Memo1()->toPlainText().startsWith("This program tests the race model"));
-  QVERIFY(p.explanation->Memo1()->toPlainText().contains("    1\t42.9005\n    2\t38.6129\n"));
+  QCOMPARE(p.help->TitleLabel()->text(), QString("Quellon, Version " QUELLON_VERSION_STRING));
+  QVERIFY(p.help->TextBox()->toPlainText().startsWith("This program tests the race model"));
+  QVERIFY(p.explanation->TextBox()->toPlainText().contains("    1\t42.9005\n    2\t38.6129\n"));
 }
 
 void UiTest::printQuitAndClear() {
@@ -305,7 +305,7 @@ void UiTest::printQuitAndClear() {
 
 void UiTest::fatalErrorEndsTheProcess() {
   Program p;
-  p.main->RichEditData->setPlainText("300 310\n300 30000\n250 260\n");
+  p.main->DataBox->setPlainText("300 310\n300 30000\n250 260\n");
   try {
     p.main->onAnalyze();
     QFAIL("a value of 30000 ends the program");
@@ -379,8 +379,8 @@ void UiTest::permutationTestAndCsvExport() {
   p.main->onExportCsv();
   QCOMPARE(p.dialogs.shown, QStringList{"message: No results to save!"});
 
-  p.main->RichEditData->setPlainText(TwoSubjects);
-  p.main->EditNPctiles->setText("4");
+  p.main->DataBox->setPlainText(TwoSubjects);
+  p.main->PercentilesEdit->setText("4");
   p.dialogs.permutationAnswers = {std::nullopt};  // cancelled: no analysis
   p.main->onPermutationTest();
   QCOMPARE(p.Results(), QString());
@@ -406,7 +406,7 @@ void UiTest::permutationTestAndCsvExport() {
   QCOMPARE(csv.count("\r\n"), 1 + 4 + 2 * 4);
 
   // After a failed analysis (the results box is empty) there is nothing to export.
-  p.main->EditNPctiles->setText("x");
+  p.main->PercentilesEdit->setText("x");
   p.main->onAnalyze();
   p.dialogs.saveNames = {dir.filePath("again.csv")};
   p.main->onExportCsv();
@@ -421,16 +421,16 @@ void UiTest::windowLayout() {
   QCOMPARE(p.main->windowTitle(), QString("Quellon: Program to Test the Race Model Inequality"));
   QCOMPARE(p.main->centralWidget()->size(), QSize(804, 481));
   QCOMPARE(p.main->centralWidget()->palette().color(QPalette::Window), QColor(0, 128, 128));
-  QCOMPARE(p.main->RichEditResults->geometry(), QRect(312, 32, 484, 360));
+  QCOMPARE(p.main->ResultsBox->geometry(), QRect(312, 32, 484, 360));
   QCOMPARE(p.main->ButtonAnalyze->geometry(), QRect(322, 440, 82, 33));
-  QCOMPARE(p.main->EditNPctiles->text(), QString("10"));
-  QVERIFY(QFontInfo(p.main->RichEditData->font()).fixedPitch());
+  QCOMPARE(p.main->PercentilesEdit->text(), QString("10"));
+  QVERIFY(QFontInfo(p.main->DataBox->font()).fixedPitch());
   // Tab order as listed, from Quit to the second SOA edit.
   QWidget* expected[] = {
-      p.main->ButtonQuit,      p.main->RichEditResults, p.main->ButtonSaveResults,
-      p.main->ButtonPrint,     p.main->RichEditData,    p.main->ButtonLoadData,
-      p.main->ButtonAnalyze,   p.main->EditNPctiles,    p.main->ButtonSaveData,
-      p.main->ButtonClearData, p.main->EditSOA1,        p.main->EditSOA2};
+      p.main->ButtonQuit,      p.main->ResultsBox,      p.main->ButtonSaveResults,
+      p.main->ButtonPrint,     p.main->DataBox,         p.main->ButtonLoadData,
+      p.main->ButtonAnalyze,   p.main->PercentilesEdit, p.main->ButtonSaveData,
+      p.main->ButtonClearData, p.main->SoaXEdit,        p.main->SoaYEdit};
   p.main->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(p.main.get()));
   expected[0]->setFocus();
@@ -445,7 +445,7 @@ void UiTest::windowLayout() {
   // The overall table, Pct to t with its marks, shows whole without scrolling.
   p.main->LoadDataFile(QUELLON_SOURCE_DIR "/examples/study.txt");
   p.main->onAnalyze();
-  QPlainTextEdit* box = p.main->RichEditResults;
+  QPlainTextEdit* box = p.main->ResultsBox;
   QVERIFY(p.Results().contains("!!"));
   QCOMPARE(box->horizontalScrollBar()->value(), 0);
   const int room = box->viewport()->width() - 2 * int(box->document()->documentMargin());
@@ -464,16 +464,16 @@ void UiTest::windowLayout() {
 
 void UiTest::upDownSteps() {
   Program p;
-  p.main->NPctilesUpDown->Step(+1);
-  QCOMPARE(p.main->EditNPctiles->text(), QString("11"));
-  p.main->EditNPctiles->setText("100");
-  p.main->NPctilesUpDown->Step(+1);
-  QCOMPARE(p.main->EditNPctiles->text(), QString("100"));
-  p.main->EditNPctiles->setText("0");
-  QTest::keyClick(p.main->EditNPctiles, Qt::Key_Down);
-  QCOMPARE(p.main->EditNPctiles->text(), QString("0"));
-  QTest::keyClick(p.main->EditNPctiles, Qt::Key_Up);
-  QCOMPARE(p.main->EditNPctiles->text(), QString("1"));
+  p.main->PercentilesUpDown->Step(+1);
+  QCOMPARE(p.main->PercentilesEdit->text(), QString("11"));
+  p.main->PercentilesEdit->setText("100");
+  p.main->PercentilesUpDown->Step(+1);
+  QCOMPARE(p.main->PercentilesEdit->text(), QString("100"));
+  p.main->PercentilesEdit->setText("0");
+  QTest::keyClick(p.main->PercentilesEdit, Qt::Key_Down);
+  QCOMPARE(p.main->PercentilesEdit->text(), QString("0"));
+  QTest::keyClick(p.main->PercentilesEdit, Qt::Key_Up);
+  QCOMPARE(p.main->PercentilesEdit->text(), QString("1"));
 }
 
 }  // namespace quellon

@@ -54,8 +54,8 @@ struct Program {
     main->SetInfoWindows({help.get(), dataFormat.get(), commandlineWindow.get(), explanation.get(),
                           percentilesError.get(), plot.get(), summary.get()});
   }
-  QString Results() const { return main->RichEditResults->toPlainText(); }
-  QString Data() const { return main->RichEditData->toPlainText(); }
+  QString Results() const { return main->ResultsBox->toPlainText(); }
+  QString Data() const { return main->DataBox->toPlainText(); }
 };
 
 inline const char* const TwoSubjects =

@@ -8,7 +8,6 @@ namespace quellon {
 class CommandLineWindow : public InfoWindow {
  public:
   explicit CommandLineWindow(QWidget* mainWindow);
-  QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Hides the window.
   void onOk();

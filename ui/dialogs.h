@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/figure_options.h"
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
 

@@ -19,7 +19,7 @@ QFont MakeFont(Family family, int pixelHeight, bool italic) {
       font.setStyleHint(QFont::Monospace);
       font.setFixedPitch(true);
       break;
-    case Family::MsSansSerif:
+    case Family::SystemSans:
       font.setFamilies(
           {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
       font.setStyleHint(QFont::SansSerif);

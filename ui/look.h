@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quellon {
 
-enum class Family { Arial, Courier, MsSansSerif };
+enum class Family { Arial, Courier, SystemSans };
 
 QFont MakeFont(Family family, int pixelHeight, bool italic = false);
 

@@ -108,24 +108,24 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
 
   const QFont arial15 = MakeFont(Family::Arial, 15);
   const QFont arial19 = MakeFont(Family::Arial, 19);
-  const QFont sans19 = MakeFont(Family::MsSansSerif, 19);
+  const QFont sans19 = MakeFont(Family::SystemSans, 19);
 
   ButtonQuit = MakeButton(client, "Quit", {601, 436, 47, 19}, arial15);
   // The results box reaches the window's right margin, so the overall table (Pct to t, with
   // its marks) shows whole at the first size.
-  RichEditResults = MakeTextBox(client, {312, 32, 484, 360});
+  ResultsBox = MakeTextBox(client, {312, 32, 484, 360});
   ButtonSaveResults = MakeButton(client, "Save to file", {424, 400, 110, 20}, arial15);
   ButtonPrint = MakeButton(client, "Print", {541, 400, 73, 20}, arial15);
-  RichEditData = MakeTextBox(client, {8, 32, 296, 366});
+  DataBox = MakeTextBox(client, {8, 32, 296, 366});
   ButtonLoadData = MakeButton(client, "Load from file", {0, 417, 111, 19}, arial15);
   ButtonAnalyze = MakeButton(client, "Analyze", {322, 440, 82, 33}, sans19);
-  EditNPctiles = MakeEdit(client, "10", {426, 435, 34, 32}, sans19);
-  NPctilesUpDown = new UpDown(EditNPctiles, 0, 100, 10, client);
-  NPctilesUpDown->setGeometry(409, 435, 17, 32);
+  PercentilesEdit = MakeEdit(client, "10", {426, 435, 34, 32}, sans19);
+  PercentilesUpDown = new UpDown(PercentilesEdit, 0, 100, 10, client);
+  PercentilesUpDown->setGeometry(409, 435, 17, 32);
   ButtonSaveData = MakeButton(client, "Save to file", {119, 416, 103, 21}, arial15);
   ButtonClearData = MakeButton(client, "Clear data", {1, 443, 110, 20}, arial15);
-  EditSOA1 = MakeEdit(client, "0", {276, 423, 40, 25}, arial15);
-  EditSOA2 = MakeEdit(client, "0", {276, 448, 40, 25}, arial15);
+  SoaXEdit = MakeEdit(client, "0", {276, 423, 40, 25}, arial15);
+  SoaYEdit = MakeEdit(client, "0", {276, 448, 40, 25}, arial15);
 
   LabelData = MakeLabel(client, "Data", {104, 7, 105, 26}, arial19);
   LabelResults = MakeLabel(client, "Results", {464, 7, 137, 26}, arial19);
@@ -134,24 +134,24 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   LabelSOA2 = MakeLabel(client, "SOA Y", {224, 449, 43, 17}, arial15);
   for (QLabel* label : {LabelSOA1, LabelSOA2}) label->adjustSize();  // sized to their text
 
-  QWidget* tabOrder[] = {ButtonQuit,     RichEditResults, ButtonSaveResults, ButtonPrint,
-                         RichEditData,   ButtonLoadData,  ButtonAnalyze,     EditNPctiles,
-                         ButtonSaveData, ButtonClearData, EditSOA1,          EditSOA2};
+  QWidget* tabOrder[] = {ButtonQuit,     ResultsBox,      ButtonSaveResults, ButtonPrint,
+                         DataBox,        ButtonLoadData,  ButtonAnalyze,     PercentilesEdit,
+                         ButtonSaveData, ButtonClearData, SoaXEdit,          SoaYEdit};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
   MenuBar = menuBar();
   MenuBar->setFont(QApplication::font());  // menus use the system's menu font
-  QMenu* file1 = MenuBar->addMenu(QStringLiteral("&File"));
-  FileOpenData = file1->addAction(QStringLiteral("&Open data"));
-  FileImportTable = file1->addAction(QStringLiteral("&Import trial table..."));
-  RecentDataFiles = file1->addMenu(QStringLiteral("&Recent data files"));
-  FileSaveData = file1->addAction(QStringLiteral("Save &data"));
-  file1->addSeparator();
-  FileSaveResults = file1->addAction(QStringLiteral("&Save results"));
-  FileExportCsv = file1->addAction(QStringLiteral("&Export CSV..."));
-  FilePrintResults = file1->addAction(QStringLiteral("&Print results"));
-  file1->addSeparator();
-  FileExit = file1->addAction(QStringLiteral("E&xit"));
+  QMenu* fileMenu = MenuBar->addMenu(QStringLiteral("&File"));
+  FileOpenData = fileMenu->addAction(QStringLiteral("&Open data"));
+  FileImportTable = fileMenu->addAction(QStringLiteral("&Import trial table..."));
+  RecentDataFiles = fileMenu->addMenu(QStringLiteral("&Recent data files"));
+  FileSaveData = fileMenu->addAction(QStringLiteral("Save &data"));
+  fileMenu->addSeparator();
+  FileSaveResults = fileMenu->addAction(QStringLiteral("&Save results"));
+  FileExportCsv = fileMenu->addAction(QStringLiteral("&Export CSV..."));
+  FilePrintResults = fileMenu->addAction(QStringLiteral("&Print results"));
+  fileMenu->addSeparator();
+  FileExit = fileMenu->addAction(QStringLiteral("E&xit"));
   QMenu* analysis1 = MenuBar->addMenu(QStringLiteral("&Analysis"));
   Analyze = analysis1->addAction(QStringLiteral("&Analyze"));
   Plot = analysis1->addAction(QStringLiteral("&Plot"));
@@ -206,7 +206,7 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   bind(PermutationTest, &QAction::triggered, &MainWindow::onPermutationTest);
   bind(FileExportCsv, &QAction::triggered, &MainWindow::onExportCsv);
 
-  connect(RichEditData->document(), &QTextDocument::contentsChanged, this,
+  connect(DataBox->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
 
   // The client area is 804 x 481 below the menu bar; the window may grow from there.
@@ -215,8 +215,8 @@ MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& 
   client->setMinimumSize(BaseClientWidth, BaseClientHeight);
   resize(BaseClientWidth, BaseClientHeight + MenuBar->sizeHint().height());
   setAcceptDrops(true);
-  for (QWidget* target : {static_cast<QWidget*>(this), client, RichEditData->viewport(),
-                          RichEditResults->viewport()}) {
+  for (QWidget* target :
+       {static_cast<QWidget*>(this), client, DataBox->viewport(), ResultsBox->viewport()}) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
   }
@@ -247,10 +247,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   for (const auto& [widget, base] : basePlaces_) {
     QRect place = base;
     const bool resultsColumn = base.left() >= ResultsColumnLeft;
-    if (widget == RichEditData) {
+    if (widget == DataBox) {
       place.setWidth(base.width() + dataGrowth);
       place.setHeight(base.height() + dh);
-    } else if (widget == RichEditResults) {
+    } else if (widget == ResultsBox) {
       place.translate(dataGrowth, 0);
       place.setWidth(base.width() + dw - dataGrowth);
       place.setHeight(base.height() + dh);
@@ -296,7 +296,7 @@ void MainWindow::onOpenData() {
 }
 
 void MainWindow::LoadDataNamed(const QString& name) {
-  LoadBox(RichEditData, ToUtf8(name));
+  LoadBox(DataBox, ToUtf8(name));
   importedStudy_.reset();
   state_.DataFileName = ToUtf8(name);
   subjectLabels_.clear();
@@ -326,7 +326,7 @@ void MainWindow::ImportTableNamed(const QString& name) {
   // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
   // analysed while the box still holds the table's data lines.
   importedStudy_ = table.ToStudy();
-  importedText_ = RichEditData->toPlainText();
+  importedText_ = DataBox->toPlainText();
   state_.DataFileName = fileName;
   subjectLabels_ = table.Labels();
   ClearResultsBox();
@@ -426,7 +426,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::onSaveData() {
   Guarded([this] {
-    const TextBuffer lines = BoxLines(RichEditData);
+    const TextBuffer lines = BoxLines(DataBox);
     const QString first = lines.LineCount() > 0 ? FromUtf8(lines.Line(0)) : QString();
     if (lines.LineCount() <= 1 && first.toUcs4().size() < 2) {
       dialogs_.Message(this, QStringLiteral("No data to save!"));
@@ -435,7 +435,7 @@ void MainWindow::onSaveData() {
     const std::optional<QString> name =
         AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_, file_dialogs::SaveData);
     if (!name) return;
-    SaveBox(RichEditData, ToUtf8(*name));
+    SaveBox(DataBox, ToUtf8(*name));
     state_.DataFileName = ToUtf8(*name);
     UpdateCaption();
   });
@@ -443,7 +443,7 @@ void MainWindow::onSaveData() {
 
 void MainWindow::onSaveResults() {
   Guarded([this] {
-    if (BoxLines(RichEditResults).LineCount() <= 1) {
+    if (BoxLines(ResultsBox).LineCount() <= 1) {
       dialogs_.Message(this, QStringLiteral("No results to save!"));
       return;
     }
@@ -451,12 +451,12 @@ void MainWindow::onSaveResults() {
     const std::optional<QString> name = AskSaveName(
         dialogs_, this, saveDialogName_, saveDialogDefaultExt_, file_dialogs::SaveResults);
     if (!name) return;
-    SaveBox(RichEditResults, ToUtf8(*name));
+    SaveBox(ResultsBox, ToUtf8(*name));
   });
 }
 
 void MainWindow::onPrintResults() {
-  const TextBuffer lines = BoxLines(RichEditResults);
+  const TextBuffer lines = BoxLines(ResultsBox);
   if (lines.LineCount() <= 1) {
     dialogs_.Message(this, QStringLiteral("No results to print!"));
     return;
@@ -494,7 +494,7 @@ void MainWindow::onPermutationTest() {
 
 void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   cancelled_ = false;
-  RichEditResults->setPlaceholderText(QString());
+  ResultsBox->setPlaceholderText(QString());
   state_.GriceWanted = GriceBoundItem->isChecked();
   state_.CapacityWanted = CapacityTestItem->isChecked();
   // The vertical test with its defaults, and the permutation test's count and seed when the
@@ -510,7 +510,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   state_.SubjectLabels = subjectLabels_;
   Guarded([&] {
     try {
-      const bool imported = importedStudy_ && RichEditData->toPlainText() == importedText_;
+      const bool imported = importedStudy_ && DataBox->toPlainText() == importedText_;
       if (!PrepareAnalysis(state_, *this, imported ? &*importedStudy_ : nullptr)) return;
     } catch (const std::exception& e) {
       // A settings text that is not a number: its error box, and the same words in the box.
@@ -528,7 +528,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   if (!succeeded) {
     lastAnalysis_.reset();
     if (windows_.Plot) windows_.Plot->SetAnalysisFailed();
-    RichEditResults->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
+    ResultsBox->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
   }
   // The explanation asked for during the run takes the focus once the last question box
   // has closed.
@@ -537,13 +537,13 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
 }
 
 void MainWindow::ScrollResultsTo(const QString& text) {
-  QTextCursor found = RichEditResults->document()->find(text);
+  QTextCursor found = ResultsBox->document()->find(text);
   if (found.isNull()) return;
   // The section's first line at the top of the box: to the end first, then back to it.
-  RichEditResults->moveCursor(QTextCursor::End);
+  ResultsBox->moveCursor(QTextCursor::End);
   found.clearSelection();
-  RichEditResults->setTextCursor(found);
-  RichEditResults->ensureCursorVisible();
+  ResultsBox->setTextCursor(found);
+  ResultsBox->ensureCursorVisible();
 }
 
 void MainWindow::onExportCsv() {
@@ -560,7 +560,7 @@ void MainWindow::onExportCsv() {
 }
 
 void MainWindow::onClearData() {
-  RichEditData->clear();
+  DataBox->clear();
   state_.DataFileName.clear();
   subjectLabels_.clear();
   ClearResultsBox();
@@ -568,8 +568,8 @@ void MainWindow::onClearData() {
 }
 
 void MainWindow::ClearResultsBox() {
-  RichEditResults->clear();
-  RichEditResults->setPlaceholderText(QString());
+  ResultsBox->clear();
+  ResultsBox->setPlaceholderText(QString());
 }
 
 void MainWindow::onDataFileFormat() {
@@ -632,7 +632,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 const TextBuffer& MainWindow::DataCache() const {
   if (!dataCacheValid_) {
-    dataCache_ = BoxLines(RichEditData);
+    dataCache_ = BoxLines(DataBox);
     dataCacheValid_ = true;
   }
   return dataCache_;
@@ -645,18 +645,18 @@ std::string MainWindow::DataLine(int index) const {
   return DataCache().Line(index);
 }
 std::string MainWindow::NPctilesText() const {
-  return ToUtf8(EditNPctiles->text());
+  return ToUtf8(PercentilesEdit->text());
 }
 std::string MainWindow::SOA1Text() const {
-  return ToUtf8(EditSOA1->text());
+  return ToUtf8(SoaXEdit->text());
 }
 std::string MainWindow::SOA2Text() const {
-  return ToUtf8(EditSOA2->text());
+  return ToUtf8(SoaYEdit->text());
 }
 
 void MainWindow::ClearResults() {
   reportLines_.Clear();
-  RichEditResults->clear();
+  ResultsBox->clear();
 }
 
 void MainWindow::AppendResult(std::string_view line) {
@@ -665,8 +665,8 @@ void MainWindow::AppendResult(std::string_view line) {
 
 void MainWindow::ResultsCaretToStart() {
   // The report is put into the box in one piece, which keeps large reports fast.
-  SetBoxLines(RichEditResults, reportLines_);
-  CaretToStart(RichEditResults);
+  SetBoxLines(ResultsBox, reportLines_);
+  CaretToStart(ResultsBox);
 }
 
 void MainWindow::ShowMessage(std::string_view text) {
@@ -718,21 +718,21 @@ void MainWindow::CancelLongComputation() {
 }
 
 void MainWindow::LoadDataFile(const std::string& fileName) {
-  LoadBox(RichEditData, fileName);
+  LoadBox(DataBox, fileName);
 }
 
 void MainWindow::SetDataText(std::string_view text) {
   TextBuffer lines;
   lines.SetFromFileBytes(text);
-  SetBoxLines(RichEditData, lines);
+  SetBoxLines(DataBox, lines);
 }
 
 void MainWindow::SetNPctilesText(const std::string& text) {
-  EditNPctiles->setText(FromUtf8(text));
+  PercentilesEdit->setText(FromUtf8(text));
 }
 
 void MainWindow::SaveResultsFile(const std::string& fileName) {
-  SaveBox(RichEditResults, fileName);
+  SaveBox(ResultsBox, fileName);
 }
 
 }  // namespace quellon

@@ -56,18 +56,18 @@ class MainWindow : public QMainWindow, public BatchHost {
 
   // Controls, in tab order, then the labels and the menu.
   QPushButton* ButtonQuit;
-  QPlainTextEdit* RichEditResults;
+  QPlainTextEdit* ResultsBox;
   QPushButton* ButtonSaveResults;
   QPushButton* ButtonPrint;
-  QPlainTextEdit* RichEditData;
+  QPlainTextEdit* DataBox;
   QPushButton* ButtonLoadData;
   QPushButton* ButtonAnalyze;
-  QLineEdit* EditNPctiles;
-  UpDown* NPctilesUpDown;
+  QLineEdit* PercentilesEdit;
+  UpDown* PercentilesUpDown;
   QPushButton* ButtonSaveData;
   QPushButton* ButtonClearData;
-  QLineEdit* EditSOA1;
-  QLineEdit* EditSOA2;
+  QLineEdit* SoaXEdit;
+  QLineEdit* SoaYEdit;
   QLabel* LabelData;
   QLabel* LabelResults;
   QLabel* LabelNPercentiles;

@@ -16,7 +16,7 @@ PercentilesErrorWindow::PercentilesErrorWindow(QWidget* mainWindow)
               .caption = QStringLiteral("Percentiles Error"),
               .clientSize = {696, 480},
               .background = QPalette().color(QPalette::Button),
-              .font = MakeFont(Family::MsSansSerif, 10),
+              .font = MakeFont(Family::SystemSans, 10),
               .title = QStringLiteral(""),
               .titlePlace = {0, 0, 0, 0},
               .titleFont = QFont(),
@@ -31,7 +31,7 @@ PercentilesErrorWindow::PercentilesErrorWindow(QWidget* mainWindow)
               .dialog = true,
           },
           mainWindow) {
-  connect(Button1(), &QPushButton::clicked, this, [this] { onOk(); });
+  connect(OkButton(), &QPushButton::clicked, this, [this] { onOk(); });
   // The one emphasised word, in bold.
   QTextCursor word = TextBox()->document()->find(QStringLiteral("distinct"));
   if (!word.isNull()) {

@@ -9,7 +9,6 @@ class PercentilesErrorWindow : public InfoWindow {
  public:
   explicit PercentilesErrorWindow(QWidget* mainWindow);
   QPlainTextEdit* PercentilesErrorMemo() const { return TextBox(); }
-  QPushButton* Button1() const { return OkButton(); }
   // Hides the window.
   void onOk();
 };

@@ -8,7 +8,6 @@ namespace quellon {
 class ResultsExplanationWindow : public InfoWindow {
  public:
   explicit ResultsExplanationWindow(QWidget* mainWindow);
-  QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Hides the window.
   void onOk();

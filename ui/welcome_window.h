@@ -8,8 +8,6 @@ namespace quellon {
 class WelcomeWindow : public InfoWindow {
  public:
   explicit WelcomeWindow(QWidget* mainWindow);
-  QLabel* Label2() const { return TitleLabel(); }
-  QPlainTextEdit* Memo1() const { return TextBox(); }
   QPushButton* ButtonOK() const { return OkButton(); }
   // Closes the window as its frame's close button does, which hides it.
   void onOk();

@@ -1,11 +1,11 @@
-#include "engine/vertical_test.h"
+#include "engine/vertical.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/host.h"
 #include "engine/percentiles.h"
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 #include "engine/run_state.h"
 
 namespace quellon {
@@ -82,7 +82,7 @@ std::vector<double> VerticalPoints(const VerticalSettings& settings) {
 
 void ComputeSubjectVertical(RunState& state, int s) {
   VerticalResult& v = state.Vertical;
-  auto sample = [](const TDistribution& dist, double shift) {
+  auto sample = [](const Distribution& dist, double shift) {
     std::vector<double> values(dist.Values + 1, dist.Values + 1 + dist.NValues);
     if (shift != 0.0)
       for (double& value : values) value += shift;

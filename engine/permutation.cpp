@@ -1,4 +1,4 @@
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 
 #include <cmath>
 #include <vector>
@@ -105,7 +105,7 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
   std::vector<std::vector<double>> d(points.size(), std::vector<double>(static_cast<size_t>(n)));
   for (size_t k = 0; k < points.size(); ++k) {
     for (int s = 1; s <= n; ++s) {
-      const TSubjectResult& r = state.SubjectResults[s][points[k]];
+      const SubjectPoint& r = state.SubjectResults[s][points[k]];
       d[k][static_cast<size_t>(s) - 1] = r.Bound - r.Z;
     }
   }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/permutation_test.h"
+#include "engine/permutation.h"
 #include "engine/run_state.h"
 #include "fake_host.h"
 #include "report/results_report.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/run_state.h"
-#include "engine/vertical_test.h"
+#include "engine/vertical.h"
 #include "fake_host.h"
 
 namespace quellon {

@@ -34,7 +34,7 @@ std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
                                                std::size_t maxPoints = MaxCurvePoints);
 
 // The same for the AND design: the UCIP-AND test and C_AND(t) = (K_X + K_Y) / K_XY from the
-// cumulative reverse hazards (see capacity_test.cpp), where C_AND is defined and positive.
+// cumulative reverse hazards (see capacity.cpp), where C_AND is defined and positive.
 CapacityStatistic UcipAndTest(const std::vector<double>& z, const std::vector<double>& x,
                               const std::vector<double>& y);
 std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,

@@ -1,4 +1,4 @@
-#include "engine/capacity_test.h"
+#include "engine/capacity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +188,7 @@ std::string_view CapacityWord(const CapacityStatistic& s) {
 
 void ComputeSubjectCapacity(RunState& state, int s) {
   // The tabulation left each sample sorted in Values[1..NValues].
-  auto sample = [](const TDistribution& dist, double shift) {
+  auto sample = [](const Distribution& dist, double shift) {
     return SortedSample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};
   };
   const SortedSample samples[3] = {sample(state.DistZ, 0.0),
