@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/option_table.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -13,74 +15,10 @@ namespace quellon {
 
 namespace {
 
-// Every option with the number of values that follow it.
-struct OptionArity {
-  std::string_view name;
-  size_t values;
-};
-constexpr std::array<OptionArity, 31> Options = {{
-    {"-skipwarnings", 0},
-    {"-soas", 2},
-    {"-pcts", 1},
-    {"-percentiles", 1},
-    {"-npcts", 1},
-    {"-plot", 1},
-    {"-permutations", 1},
-    {"-permrange", 2},
-    {"-seed", 1},
-    {"-csv", 1},
-    // The trial table's options; all but -table take effect only with it.
-    {"-table", 3},
-    {"-conditions", 3},
-    {"-keep", 2},
-    {"-drop", 2},
-    {"-rtrange", 2},
-    {"-rtunit", 1},
-    {"-skiprows", 1},
-    {"-decimal", 1},
-    {"-savedata", 1},
-    {"-summary", 1},
-    {"-grice", 0},
-    {"-capacity", 0},
-    {"-capacityplot", 1},
-    // The figures' size, resolution and title.
-    {"-plotsize", 1},
-    {"-plotdpi", 1},
-    {"-plottitle", 1},
-    // The vertical test, and the catch trials of a trial table.
-    {"-vertical", 0},
-    {"-vpoints", 3},
-    {"-verticalcsv", 1},
-    {"-catch", 1},
-    {"-design", 1},
-}};
-
-// The options whose value is the name of a file to write.
-struct FileOption {
-  std::string_view name;
-  bool CommandLineState::*given;
-  std::string CommandLineState::*fileName;
-};
-constexpr FileOption FileOptions[] = {
-    {"-plot", &CommandLineState::PlotGiven, &CommandLineState::PlotFileName},
-    {"-csv", &CommandLineState::CsvGiven, &CommandLineState::CsvFileName},
-    {"-capacityplot", &CommandLineState::CapacityPlotGiven,
-     &CommandLineState::CapacityPlotFileName},
-    {"-savedata", &CommandLineState::SaveDataGiven, &CommandLineState::SaveDataFileName},
-    {"-summary", &CommandLineState::SummaryGiven, &CommandLineState::SummaryFileName},
-    {"-verticalcsv", &CommandLineState::VerticalCsvGiven, &CommandLineState::VerticalCsvFileName},
-};
-
+// The table's options that mean something only with -table (not -table itself).
 bool IsTableOption(std::string_view name) {
-  return name == "-conditions" || name == "-keep" || name == "-drop" || name == "-rtrange" ||
-         name == "-rtunit" || name == "-skiprows" || name == "-decimal" || name == "-savedata" ||
-         name == "-summary" || name == "-catch";
-}
-
-const OptionArity* FindOption(std::string_view text) {
-  for (const OptionArity& option : Options)
-    if (option.name == text) return &option;
-  return nullptr;
+  const OptionRow* row = FindOption(name);
+  return row != nullptr && row->group == OptionGroup::TrialTable && name != "-table";
 }
 
 // The extension of a file name, lower case, without the dot ("" when it has none).
@@ -128,10 +66,6 @@ bool NamesExistingFile(const std::string& name) {
   return !name.empty() && std::filesystem::exists(std::filesystem::path(name), error);
 }
 
-bool IsHelpRequest(std::string_view param) {
-  return param == "--help" || param == "-h" || param == "-help";
-}
-
 std::optional<std::string_view> InformationRequest(const std::vector<std::string>& params) {
   // Position 2 is always the results file; every other position may ask.
   for (size_t i = 0; i < params.size(); ++i) {
@@ -176,74 +110,13 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     cl.ParamError = true;
     cl.ShowCmdHelpPending = true;
   };
-  // Parameters are numbered from 1; beyond the last one reads as an empty text.
-  auto param = [&](size_t i) -> std::string {
-    return i >= 1 && i <= params.size() ? params[i - 1] : std::string();
-  };
-  // What an option was given instead of the values it needs, for its message: nothing when
-  // it stands last, else the parameters that follow it (up to `count`).
-  auto givenInstead = [&](size_t i, size_t count) -> std::string {
-    if (i + 1 > params.size()) return {};
-    std::string given;
-    for (size_t k = 1; k <= count && i + k <= params.size(); ++k) {
-      if (k > 1) given += ' ';
-      given += param(i + k);
-    }
-    return ", not " + Quoted(given);
-  };
-
-  // Values that must be there and must not be options themselves (column names, filters).
-  auto valuesAfter = [&](size_t i, size_t count) -> std::optional<std::vector<std::string>> {
-    std::vector<std::string> values;
-    for (size_t k = 1; k <= count; ++k) {
-      std::string value = param(i + k);
-      if (i + k > params.size() || FindOption(value) != nullptr || IsHelpRequest(value))
-        return std::nullopt;
-      values.push_back(std::move(value));
-    }
-    return values;
-  };
-  std::vector<std::string> tableOptionsSeen;
-  // Bad or missing values of the options that do not belong to a trial table: the run stops
-  // before anything is read or written.
-  std::vector<std::string> figureValueErrors;
-  // Bad values of the table's options: errors that stop a table run (a filter silently
-  // dropped would analyse the wrong trials); without -table, today's generic message.
-  std::vector<std::string> tableValueErrors;
-  auto badTableValue = [&](std::string_view option, std::string_view needs, size_t i,
-                           size_t count) {
-    std::string given;
-    for (size_t k = 1; k <= count; ++k) {
-      if (k > 1) given += ' ';
-      given += param(i + k);
-    }
-    tableValueErrors.push_back("Option " + std::string(option) + " needs " + std::string(needs) +
-                               ", not " + Quoted(given) + ".");
-  };
-  // Values that are missing or are options themselves: "Option -keep needs a column and a
-  // value." when nothing follows, else what followed is named.
-  auto missingValues = [&](std::vector<std::string>& errors, std::string_view option,
-                           std::string_view needs, size_t i, size_t count) {
-    errors.push_back("Option " + std::string(option) + " needs " + std::string(needs) +
-                     givenInstead(i, count) + ".");
-  };
-  // A file name option's value must be there and must not be an option itself.
-  auto fileNameAfter = [&](size_t i, std::string_view option) -> std::optional<std::string> {
-    const std::string value = param(i + 1);
-    if (i + 1 > params.size() || value.empty() || FindOption(value) != nullptr ||
-        IsHelpRequest(value)) {
-      missingValues(IsTableOption(option) ? tableValueErrors : figureValueErrors, option,
-                    "a file name", i, 1);
-      return std::nullopt;
-    }
-    return value;
-  };
+  OptionScan scan{params, state, cl, showIllegalParams, 0, {}, {}, {}};
 
   if (params.size() == 1) showIllegalParams();
   if (!state.CommandLineMode) return;
 
-  cl.InputFileName = param(1);
-  cl.OutputFileName = param(2);
+  cl.InputFileName = scan.Param(1);
+  cl.OutputFileName = scan.Param(2);
   // Errors that stop the run before anything is read or written, whatever the options.
   std::vector<std::string> usageErrors;
   // A forgotten results file ("quellon study.txt -pcts 20") would make a report named after
@@ -258,10 +131,10 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   // Parameters after the results file that are neither options nor their values.
   std::vector<std::string> strays;
   // Positions that hold an option's value; every position is still tested as an option.
-  std::vector<bool> isValue(params.size() + 3, false);
+  std::vector<bool> isValue(params.size() + 4, false);
   for (size_t i = 3; i <= params.size(); ++i) {
     const std::string& p = params[i - 1];
-    const OptionArity* option = FindOption(p);
+    const OptionRow* option = FindOption(p);
     if (option == nullptr) {
       if (!isValue[i]) {
         cl.Notices.push_back("Unknown option " + Quoted(p) + " ignored.");
@@ -269,197 +142,10 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
       }
       continue;
     }
-    size_t values = option->values;
-    if (p == "-skipwarnings") state.ShowWarnings = false;
-    if (p == "-soas") {
-      if (auto v = TryTextToReal(param(i + 1), state.Separators))
-        state.SOAX = *v;
-      else
-        showIllegalParams();
-      if (auto v = TryTextToReal(param(i + 2), state.Separators))
-        state.SOAY = *v;
-      else
-        showIllegalParams();
-    }
-    if (p == "-pcts" || p == "-percentiles" || p == "-npcts") {
-      cl.PctsGiven = true;
-      cl.PctsText = param(i + 1);
-    }
-    if (p == "-permutations") {
-      const auto k = TryTextToInt(param(i + 1));
-      if (k && *k >= 1 && *k <= MaxPermutations) {
-        cl.PermutationGiven = true;
-        cl.Permutation.Permutations = *k;
-      } else {
-        figureValueErrors.push_back("Option -permutations needs a whole number from 1 to " +
-                                    std::to_string(MaxPermutations) + ", not " +
-                                    Quoted(param(i + 1)) + ".");
-      }
-    }
-    if (p == "-permrange") {
-      const auto low = TryTextToReal(param(i + 1), state.Separators);
-      const auto high = TryTextToReal(param(i + 2), state.Separators);
-      if (low && high && *low <= *high) {
-        cl.Permutation.Low = *low;
-        cl.Permutation.High = *high;
-      } else {
-        figureValueErrors.push_back(
-            "Option -permrange needs two numbers LO HI with LO <= HI (the percentile points "
-            "to test, between 0 and 1), not " +
-            Quoted(param(i + 1) + ' ' + param(i + 2)) + ".");
-      }
-    }
-    if (p == "-seed") {
-      if (auto v = TryTextToUInt64(param(i + 1)))
-        cl.Permutation.Seed = *v;
-      else
-        figureValueErrors.push_back(
-            "Option -seed needs a whole number from 0 to 18446744073709551615, not " +
-            Quoted(param(i + 1)) + ".");
-    }
-    if (p == "-grice") state.GriceWanted = true;
-    if (p == "-vertical") cl.VerticalGiven = true;
-    if (p == "-design") {
-      const std::string design = param(i + 1);
-      if (design == "and" || design == "or")
-        state.CapacityAndDesign = design == "and";
-      else
-        figureValueErrors.push_back("Option -design needs and or or, not " + Quoted(design) + ".");
-    }
-    if (p == "-vpoints") {
-      const auto low = TryTextToReal(param(i + 1), state.Separators);
-      const auto high = TryTextToReal(param(i + 2), state.Separators);
-      const auto step = TryTextToReal(param(i + 3), state.Separators);
-      VerticalSettings points = state.Vertical.Settings;
-      if (low && high && step) {
-        points.Low = *low;
-        points.High = *high;
-        points.Step = *step;
-      }
-      if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0 &&
-          VerticalPoints(points).size() > MaxVerticalPoints) {
-        figureValueErrors.push_back(
-            "Option -vpoints gives more than " + std::to_string(MaxVerticalPoints) +
-            " points from LO to HI by STEP; a larger STEP, not " +
-            Quoted(param(i + 1) + ' ' + param(i + 2) + ' ' + param(i + 3)) + ".");
-      } else if (low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0) {
-        state.Vertical.Settings = points;
-      } else {
-        figureValueErrors.push_back(
-            "Option -vpoints needs three numbers LO HI STEP with 0 < LO <= HI < 1 and STEP > 0, "
-            "not " +
-            Quoted(param(i + 1) + ' ' + param(i + 2) + ' ' + param(i + 3)) + ".");
-      }
-    }
-    if (p == "-catch") {
-      if (auto value = valuesAfter(i, 1)) {
-        cl.Import.catchValue = (*value)[0];
-      } else {
-        missingValues(tableValueErrors, p, "the condition value of catch trials", i, 1);
-        values = 0;
-      }
-    }
-    if (p == "-capacity") state.CapacityWanted = true;
-    for (const FileOption& option : FileOptions) {
-      if (p != option.name) continue;
-      if (auto name = fileNameAfter(i, p)) {
-        cl.*option.given = true;
-        cl.*option.fileName = *name;
-      } else {
-        values = 0;
-      }
-    }
-    if (p == "-capacityplot" && cl.CapacityPlotGiven) state.CapacityWanted = true;
-    if (IsTableOption(p)) tableOptionsSeen.push_back(p);
-    if (p == "-table") {
-      if (auto names = valuesAfter(i, 3)) {
-        cl.TableGiven = true;
-        cl.Import.subjectColumn = (*names)[0];
-        cl.Import.conditionColumn = (*names)[1];
-        cl.Import.rtColumn = (*names)[2];
-      } else {
-        missingValues(figureValueErrors, p, "the subject, condition and RT column names", i, 3);
-        values = 0;
-      }
-    }
-    if (p == "-conditions") {
-      if (auto names = valuesAfter(i, 3)) {
-        for (int c = 0; c < 3; ++c) cl.Import.conditionValues[c] = (*names)[c];
-      } else {
-        missingValues(tableValueErrors, p, "the values of X, Y and XY", i, 3);
-        values = 0;
-      }
-    }
-    if (p == "-keep" || p == "-drop") {
-      if (auto filter = valuesAfter(i, 2)) {
-        (p == "-keep" ? cl.Import.keep : cl.Import.drop).push_back({(*filter)[0], (*filter)[1]});
-      } else {
-        missingValues(tableValueErrors, p, "a column and a value", i, 2);
-        values = 0;
-      }
-    }
-    if (p == "-rtrange") {
-      const auto low = TryTextToReal(param(i + 1), state.Separators);
-      const auto high = TryTextToReal(param(i + 2), state.Separators);
-      if (low && high && *low <= *high) {
-        cl.Import.rangeGiven = true;
-        cl.Import.rtMin = *low;
-        cl.Import.rtMax = *high;
-      } else if (low && high) {
-        badTableValue(p, "two numbers (MIN MAX) with MIN <= MAX", i, 2);
-      } else {
-        badTableValue(p, "two numbers (MIN MAX)", i, 2);
-      }
-    }
-    if (p == "-rtunit") {
-      const std::string unit = param(i + 1);
-      if (unit == "s" || unit == "ms") {
-        cl.Import.rtInSeconds = unit == "s";
-        cl.RtUnitGiven = true;
-      } else {
-        badTableValue(p, "s or ms", i, 1);
-      }
-    }
-    if (p == "-skiprows") {
-      const auto n = TryTextToInt(param(i + 1));
-      if (n && *n >= 0)
-        cl.Import.skipRows = *n;
-      else
-        badTableValue(p, "a number of lines", i, 1);
-    }
-    if (p == "-decimal") {
-      const std::string mark = param(i + 1);
-      if (mark == "comma" || mark == "period")
-        cl.Import.decimal = mark == "comma" ? DecimalMark::Comma : DecimalMark::Period;
-      else
-        badTableValue(p, "comma or period", i, 1);
-    }
-    if (p == "-plotsize") {
-      if (const auto size = ParseFigureSize(param(i + 1))) {
-        cl.Figure.widthInches = size->first;
-        cl.Figure.heightInches = size->second;
-      } else {
-        figureValueErrors.push_back(
-            "Option -plotsize needs WIDTHxHEIGHT in cm or in, each side from 2 to 100 cm "
-            "(e.g. 16x10cm), not " +
-            Quoted(param(i + 1)) + ".");
-      }
-    }
-    if (p == "-plotdpi") {
-      if (const auto dpi = ParseFigureDpi(param(i + 1)))
-        cl.Figure.dpi = *dpi;
-      else
-        figureValueErrors.push_back("Option -plotdpi needs a whole number from 50 to 1200, not " +
-                                    Quoted(param(i + 1)) + ".");
-    }
-    if (p == "-plottitle") {
-      // Any text, the empty one included (no title); only a missing value is an error.
-      if (i + 1 <= params.size())
-        cl.Figure.title = param(i + 1);
-      else
-        figureValueErrors.push_back("Option -plottitle needs a text (\"\" for no title).");
-    }
-    for (size_t k = 1; k <= values; ++k) isValue[i + k] = true;
+    scan.values = option->values;
+    option->parse(scan, i);
+    if (IsTableOption(p)) scan.tableOptionsSeen.push_back(p);
+    for (size_t k = 1; k <= scan.values; ++k) isValue[i + k] = true;
   }
   if (!resultsMissing && LooksLikeSeveralDataFiles(cl.InputFileName, cl.OutputFileName, strays,
                                                    fileExists ? fileExists : NamesExistingFile)) {
@@ -469,12 +155,12 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
     usageErrors.push_back(SeveralDataFilesMessage(params, fileNames));
   }
   if (cl.TableGiven) {
-    cl.OptionValueErrors = std::move(tableValueErrors);
+    cl.OptionValueErrors = std::move(scan.tableValueErrors);
   } else {
-    for (size_t k = 0; k < tableValueErrors.size(); ++k) showIllegalParams();
+    for (size_t k = 0; k < scan.tableValueErrors.size(); ++k) showIllegalParams();
   }
-  cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), figureValueErrors.begin(),
-                              figureValueErrors.end());
+  cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), scan.valueErrors.begin(),
+                              scan.valueErrors.end());
   cl.OptionValueErrors.insert(cl.OptionValueErrors.begin(), usageErrors.begin(), usageErrors.end());
   // The vertical test takes the permutation test's count and seed when they are given.
   if (cl.VerticalGiven || cl.VerticalCsvGiven) {
@@ -484,7 +170,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {
-    for (const std::string& option : tableOptionsSeen)
+    for (const std::string& option : scan.tableOptionsSeen)
       cl.Notices.push_back("Unknown option " + Quoted(option) + " ignored.");
     cl.SaveDataGiven = cl.SummaryGiven = false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/figure_options.h"
+#include "app/option_table.h"
 #include "engine/permutation.h"
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
@@ -58,9 +59,6 @@ class OptionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// "--help", "-h" or "-help".
-bool IsHelpRequest(std::string_view param);
 
 // "--help" when a parameter asks for the usage, "--version" when one asks for the version
 // (position 2, always the results file, excepted); nothing otherwise.

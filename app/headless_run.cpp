@@ -30,7 +30,7 @@ int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost&
     if (params.empty()) host.ShowMessage(IllegalParamsMessage);
     std::fwrite(CommandLineHelpText.data(), 1, CommandLineHelpText.size(), out);
     std::fputc('\n', out);
-    std::fwrite(UsageText.data(), 1, UsageText.size(), out);
+    std::fwrite(UsageText().data(), 1, UsageText().size(), out);
     std::fflush(out);
     return 2;
   }
@@ -50,7 +50,7 @@ int PrintInformation(std::string_view request, std::FILE* out) {
   if (request == "--version") {
     std::fprintf(out, "quellon %s\n", QUELLON_VERSION_STRING);
   } else {
-    std::fwrite(UsageText.data(), 1, UsageText.size(), out);
+    std::fwrite(UsageText().data(), 1, UsageText().size(), out);
   }
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -415,6 +418,36 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
   EXPECT_TRUE(good->cl.OptionValueErrors.empty());
   EXPECT_EQ(good->cl.Permutation.Permutations, 1000000000);
   EXPECT_EQ(good->state->Vertical.Settings.Step, 0.001);
+}
+
+}  // namespace
+}  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// The option table: one row per name, each row's usage line names it with as many values as
+// the scan takes (the words after the name in the usage's first column).
+TEST(OptionTable, RowsAgreeWithTheirUsage) {
+  std::set<std::string_view> names;
+  for (const OptionRow& row : OptionTable()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(names.insert(row.name).second) << "a name given twice";
+    EXPECT_EQ(FindOption(row.name), &row);
+    if (row.usage.empty()) continue;  // a second name of an option (-pcts)
+    EXPECT_TRUE(row.usage.starts_with("  " + std::string(row.name) + ' '));
+    EXPECT_TRUE(row.usage.ends_with('\n'));
+    if (row.name == "-percentiles") continue;  // three names on one line
+    // The usage's first column: 21 characters after two blanks, the description after it.
+    std::istringstream words{std::string(row.usage.substr(2, 21))};
+    std::string word;
+    words >> word;  // the name
+    size_t values = 0;
+    while (words >> word) ++values;
+    EXPECT_EQ(values, row.values);
+  }
+  EXPECT_EQ(FindOption("-PCTS"), nullptr);
+  EXPECT_TRUE(UsageText().starts_with("Usage: quellon DATAFILE RESULTSFILE [options]\n"));
 }
 
 }  // namespace

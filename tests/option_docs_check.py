@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The command-line options are documented alike in three places: the usage that --help
-prints, the README's option table and the manual page's OPTIONS section. Their option names
-must be the same sets.   Usage: option_docs_check.py PROGRAM README MANPAGE"""
+prints (made from the program's option table), the README's option table and the manual page's
+OPTIONS section. Their option names must be the same sets, and every option the page passes to
+the batch run (web/app.js, its keep and drop filters included) must be one of them.
+   Usage: option_docs_check.py PROGRAM README MANPAGE [PAGE_SCRIPT]"""
 import os
 import re
 import subprocess
 import sys
 
 program, readme, manpage = sys.argv[1:4]
+page_script = sys.argv[4] if len(sys.argv) > 4 else None
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z]*)\b")
 
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -39,6 +42,17 @@ for name, found in (("--help", from_help), ("README", from_readme), ("manual pag
         ok = False
         print("%s differs from --help: only in %s: %s; missing: %s" % (
             name, name, sorted(found - from_help), sorted(from_help - found)))
+if page_script:
+    page = open(page_script, encoding="utf-8").read()
+    from_page = set(re.findall(r"'(-[a-z]+)'", page))
+    # The filter rows pass `-${kind.value}` with the kinds keep and drop.
+    if "`-${kind.value}`" in page:
+        from_page |= {"-" + kind for kind in re.findall(r"new Option\('(keep|drop)'", page)}
+    unknown = from_page - from_help
+    if unknown:
+        ok = False
+        print("the page passes options that --help does not list:", sorted(unknown))
+    print("the page's options:", " ".join(sorted(from_page)))
 print("options:", " ".join(sorted(from_help)))
 if len(from_help) < 20:
     ok = False
