@@ -83,7 +83,7 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   }
   if (cl.VerticalCsvGiven) {
     host.SaveFile(cl.VerticalCsvFileName,
-                  analysed && result.vertical.Ran ? VerticalCsv(result) : VerticalCsvHeader());
+                  analysed && result.vertical.ran ? VerticalCsv(result) : VerticalCsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);

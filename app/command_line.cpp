@@ -98,7 +98,7 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   state.CapacityAndDesign = false;
   cl.VerticalCsvGiven = false;
   state.VerticalWanted = false;
-  state.Vertical.Settings = VerticalSettings{};
+  state.Vertical.settings = VerticalSettings{};
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -165,8 +165,8 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   // The vertical test takes the permutation test's count and seed when they are given.
   if (cl.VerticalGiven || cl.VerticalCsvGiven) {
     state.VerticalWanted = true;
-    if (cl.PermutationGiven) state.Vertical.Settings.Permutations = cl.Permutation.Permutations;
-    state.Vertical.Settings.Seed = cl.Permutation.Seed;
+    if (cl.PermutationGiven) state.Vertical.settings.permutations = cl.Permutation.permutations;
+    state.Vertical.settings.seed = cl.Permutation.seed;
   }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {

@@ -125,7 +125,7 @@ constexpr std::array<OptionRow, 31> Rows = {{
        const auto k = TryTextToInt(s.Param(i + 1));
        if (k && *k >= 1 && *k <= MaxPermutations) {
          s.cl.PermutationGiven = true;
-         s.cl.Permutation.Permutations = *k;
+         s.cl.Permutation.permutations = *k;
        } else {
          s.BadValue(s.valueErrors, "-permutations",
                     "a whole number from 1 to " + std::to_string(MaxPermutations), i, 1);
@@ -137,8 +137,8 @@ constexpr std::array<OptionRow, 31> Rows = {{
        const auto low = TryTextToReal(s.Param(i + 1), s.state.Separators);
        const auto high = TryTextToReal(s.Param(i + 2), s.state.Separators);
        if (low && high && *low <= *high) {
-         s.cl.Permutation.Low = *low;
-         s.cl.Permutation.High = *high;
+         s.cl.Permutation.low = *low;
+         s.cl.Permutation.high = *high;
        } else {
          s.BadValue(s.valueErrors, "-permrange",
                     "two numbers LO HI with LO <= HI (the percentile points to test, between 0 "
@@ -150,7 +150,7 @@ constexpr std::array<OptionRow, 31> Rows = {{
      "  -seed S               seed of the permutation test's sign vectors (default 1)\n",
      [](Scan& s, std::size_t i) {
        if (auto v = TryTextToUInt64(s.Param(i + 1)))
-         s.cl.Permutation.Seed = *v;
+         s.cl.Permutation.seed = *v;
        else
          s.BadValue(s.valueErrors, "-seed", "a whole number from 0 to 18446744073709551615", i, 1);
      }},
@@ -226,17 +226,17 @@ constexpr std::array<OptionRow, 31> Rows = {{
                     "three numbers LO HI STEP with 0 < LO <= HI < 1 and STEP > 0", i, 3);
          return;
        }
-       VerticalSettings points = s.state.Vertical.Settings;
-       points.Low = *low;
-       points.High = *high;
-       points.Step = *step;
+       VerticalSettings points = s.state.Vertical.settings;
+       points.low = *low;
+       points.high = *high;
+       points.step = *step;
        if (VerticalPoints(points).size() > MaxVerticalPoints) {
          s.valueErrors.push_back(
              "Option -vpoints gives more than " + std::to_string(MaxVerticalPoints) +
              " points from LO to HI by STEP; a larger STEP, not " + Quoted(s.Joined(i, 3)) + ".");
          return;
        }
-       s.state.Vertical.Settings = points;
+       s.state.Vertical.settings = points;
      }},
     {"-verticalcsv", 1, Analysis,
      "  -verticalcsv FILE     also write its table as CSV, implies -vertical (default: none)\n",

@@ -56,9 +56,9 @@ quellon::Study Simulate(const Model& model, std::mt19937& rng) {
 bool Rejects(const quellon::Study& study) {
   quellon::Settings settings;
   settings.vertical = quellon::VerticalSettings{};
-  settings.vertical->Permutations = 1000;
+  settings.vertical->permutations = 1000;
   const quellon::AnalysisResult result = quellon::Analyze(study, settings);
-  return result.ok && result.vertical.Ran && result.vertical.OverallP < 0.05;
+  return result.ok && result.vertical.ran && result.vertical.overallP < 0.05;
 }
 
 }  // namespace

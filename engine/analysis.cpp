@@ -23,7 +23,7 @@ struct Stopped {};
 // order, questions are answered No, progress goes to the settings' callback.
 class LibraryHost : public Host {
  public:
-  LibraryHost(const Settings& settings, std::vector<std::string>& messages)
+  LibraryHost(const Settings& settings, std::vector<Message>& messages)
       : settings_(settings), messages_(messages) {}
   int DataLineCount() const override { return 0; }
   std::string DataLine(int) const override { return {}; }
@@ -33,12 +33,13 @@ class LibraryHost : public Host {
   void ClearResults() override {}
   void AppendResult(std::string_view) override {}
   void ResultsCaretToStart() override {}
-  void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
-  bool AskWarning(std::string_view text) override {
-    // The program's question after the warning is not part of the message.
-    constexpr std::string_view question = ".  Would you like more explanation?";
-    if (text.ends_with(question)) text.remove_suffix(question.size());
-    messages_.emplace_back(text);
+  // Every message of the analysis comes with its code (Report, AskAbout); the question after
+  // a warning is the program's, not part of the message, and is answered No.
+  void ShowMessage(std::string_view) override {}
+  bool AskWarning(std::string_view) override { return false; }
+  void Report(const Message& message) override { messages_.push_back(message); }
+  bool AskAbout(const Message& message, std::string_view) override {
+    messages_.push_back(message);
     return false;
   }
   void ShowPercentilesError() override {}
@@ -50,7 +51,7 @@ class LibraryHost : public Host {
 
  private:
   const Settings& settings_;
-  std::vector<std::string>& messages_;
+  std::vector<Message>& messages_;
   bool cancelled_ = false;
 };
 
@@ -99,22 +100,22 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
                    "SOAs in milliseconds"};
   if (settings.permutation) {
     const PermutationSettings& p = *settings.permutation;
-    if (p.Permutations < 1)
+    if (p.permutations < 1)
       return Refusal{
-          "the permutation test is asked for " + std::to_string(p.Permutations) + " sign vectors",
+          "the permutation test is asked for " + std::to_string(p.permutations) + " sign vectors",
           "at least 1 sign vector (10000 is usual)"};
-    if (!std::isfinite(p.Low) || !std::isfinite(p.High) || p.Low > p.High)
+    if (!std::isfinite(p.low) || !std::isfinite(p.high) || p.low > p.high)
       return Refusal{"the permutation test's range of points is not two ordered numbers",
                      "Low <= High, between 0 and 1"};
   }
   if (settings.vertical) {
     const VerticalSettings& v = *settings.vertical;
-    if (v.Permutations < 1)
+    if (v.permutations < 1)
       return Refusal{
-          "the vertical test is asked for " + std::to_string(v.Permutations) + " sign vectors",
+          "the vertical test is asked for " + std::to_string(v.permutations) + " sign vectors",
           "at least 1 sign vector (10000 is usual)"};
-    if (!(std::isfinite(v.Low) && std::isfinite(v.High) && std::isfinite(v.Step) && v.Low > 0 &&
-          v.Low <= v.High && v.High < 1 && v.Step > 0))
+    if (!(std::isfinite(v.low) && std::isfinite(v.high) && std::isfinite(v.step) && v.low > 0 &&
+          v.low <= v.high && v.high < 1 && v.step > 0))
       return Refusal{
           "the vertical test's points (Low, High, Step) are not finite, ordered "
           "probabilities with a positive step",
@@ -155,7 +156,7 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   run.CapacityWanted = settings.capacity;
   run.CapacityAndDesign = settings.andDesign;
   run.VerticalWanted = settings.vertical.has_value();
-  if (settings.vertical) run.Vertical.Settings = *settings.vertical;
+  if (settings.vertical) run.Vertical.settings = *settings.vertical;
   run.Separators.DecimalSeparator = settings.decimalSeparator;
   run.DataFileName = settings.dataFileName;
   run.NSubjects = static_cast<int>(study.subjects.size());
@@ -187,7 +188,7 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   if (run.ErrorCode != ErrNone) return fail(run.FailureCause, run.FailureHelp);
   ComputeResults(run, host, settings.permutation ? &*settings.permutation : nullptr);
 
-  std::vector<std::string> messages = std::move(result.messages);
+  std::vector<Message> messages = std::move(result.messages);
   result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
   result.messages = std::move(messages);
   result.ok = true;

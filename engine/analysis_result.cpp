@@ -28,26 +28,26 @@ AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
   for (int s = 1; s <= state.NSubjects; ++s) {
     for (int i = 1; i <= n; ++i) {
       const SubjectPoint& r = state.SubjectResults[s][i];
-      snap.subjects[s - 1].push_back({r.X, r.Y, r.Z, r.Bound});
+      snap.subjects[s - 1].push_back({r.x, r.y, r.z, r.bound});
     }
     snap.violations.push_back(ViolationMeasure(state, s));
   }
   snap.permutation = state.Permutation;
-  if (state.GriceWanted && state.Grice.Ran) {
-    snap.griceRan = true;
+  if (state.GriceWanted && state.Grice.ran) {
+    snap.grice.ran = true;
     for (int i = 1; i <= n; ++i) {
-      snap.griceMean.push_back(state.Grice.MeanGrice[i]);
-      snap.griceZ.push_back(state.Grice.MeanZ[i]);
-      snap.griceT.push_back(state.Grice.T[i]);
-      snap.griceP.push_back(state.Grice.P[i]);
-      snap.griceSignificant.push_back(state.Grice.Significant[i]);
+      snap.grice.mean.push_back(state.Grice.MeanGrice[i]);
+      snap.grice.z.push_back(state.Grice.MeanZ[i]);
+      snap.grice.t.push_back(state.Grice.t[i]);
+      snap.grice.p.push_back(state.Grice.p[i]);
+      snap.grice.significant.push_back(state.Grice.Significant[i]);
     }
-    snap.griceSubjects.resize(state.NSubjects);
+    snap.grice.subjects.resize(state.NSubjects);
     for (int s = 1; s <= state.NSubjects; ++s)
-      for (int i = 1; i <= n; ++i) snap.griceSubjects[s - 1].push_back(GriceBound(state, s, i));
+      for (int i = 1; i <= n; ++i) snap.grice.subjects[s - 1].push_back(GriceBound(state, s, i));
   }
-  if (state.CapacityWanted && state.Capacity.Ran) snap.capacity = state.Capacity;
-  if (state.VerticalWanted && state.Vertical.Ran) snap.vertical = state.Vertical;
+  if (state.CapacityWanted && state.Capacity.ran) snap.capacity = state.Capacity;
+  if (state.VerticalWanted && state.Vertical.ran) snap.vertical = state.Vertical;
   return snap;
 }
 

@@ -58,8 +58,9 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
           state,
           "line " + lineNumber + " of the data has more than " + std::to_string(MaxRT) + " values",
           "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
-      host.ShowMessage("Too many values in line " + lineNumber + " of data: at most " +
-                       std::to_string(MaxRT) + " are allowed.");
+      host.Report({MessageCode::TooManyValues, -1, "", -1,
+                   "Too many values in line " + lineNumber + " of data: at most " +
+                       std::to_string(MaxRT) + " are allowed."});
       nValues = 0;
       return;
     }
@@ -72,8 +73,9 @@ void ReadDataLine(RunState& state, Host& host, double* values, int& nValues) {
           "line " + lineNumber + " of the data holds " + Quoted(token) + ", which is not a number",
           "numbers only, separated by blanks, with the decimal separator " +
               Quoted(state.Separators.DecimalSeparator));
-      host.ShowMessage("Illegal number " + Quoted(token) + " encountered in line " + lineNumber +
-                       " of data.");
+      host.Report(
+          {MessageCode::IllegalNumber, -1, "", -1,
+           "Illegal number " + Quoted(token) + " encountered in line " + lineNumber + " of data."});
       nValues = 0;
       return;
     }
@@ -89,18 +91,18 @@ void ComputeSubject(RunState& state, Host& host, int s) {
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
     SubjectPoint& r = state.SubjectResults[s][i];
-    r.X = DistributionPercentile(state, host, state.DistX, s, "X", p);
-    r.Y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
-    r.Z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
-    r.Bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
+    r.x = DistributionPercentile(state, host, state.DistX, s, "X", p);
+    r.y = DistributionPercentile(state, host, state.DistY, s, "Y", p);
+    r.z = DistributionPercentile(state, host, state.DistZ, s, "XY", p);
+    r.bound = BoundPercentile(state, host, s, state.DistX, state.DistY, p);
     if (state.ErrorCode > 0) return;
   }
 }
 
 void FinishSubjects(RunState& state) {
   if (state.CapacityWanted) {
-    state.Capacity.Group = StoufferZ(state.Capacity.Subjects);
-    state.Capacity.Ran = true;
+    state.Capacity.group = StoufferZ(state.Capacity.subjects);
+    state.Capacity.ran = true;
   }
 }
 
@@ -140,11 +142,11 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
   state.ErrorCode = ErrNone;
   state.DataLineIndex = -1;
   state.Capacity = CapacityResult{};
-  state.Capacity.AndDesign = state.CapacityAndDesign;
-  const VerticalSettings vertical = state.Vertical.Settings;
+  state.Capacity.andDesign = state.CapacityAndDesign;
+  const VerticalSettings vertical = state.Vertical.settings;
   state.Vertical = VerticalResult{};
-  state.Vertical.Settings = vertical;
-  if (state.VerticalWanted) state.Vertical.P = VerticalPoints(vertical);
+  state.Vertical.settings = vertical;
+  if (state.VerticalWanted) state.Vertical.p = VerticalPoints(vertical);
   static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
   // Subject by subject as the data arrive: a subject's warnings come before a later line's
   // message.
@@ -176,11 +178,11 @@ void ComputeAllSubjects(RunState& state, Host& host, const Study* study) {
 }
 
 void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation) {
-  if (state.NSubjects == 1) host.ShowMessage(OneSubjectMessage);
+  if (state.NSubjects == 1) host.Report({MessageCode::OneSubject, 0, "", -1, OneSubjectMessage});
   ComputeGroupStatistics(state);
   state.Permutation = PermutationResult{};
   if (permutation) RunPermutationTest(state, host, *permutation);
-  state.Grice = GriceResult{};
+  state.Grice = GriceTable{};
   if (state.GriceWanted) ComputeGriceBound(state);
   if (state.VerticalWanted) FinishVerticalTest(state, host);
 }
@@ -195,14 +197,15 @@ bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {
   const int lines = study ? 3 * static_cast<int>(study->subjects.size()) : host.DataLineCount();
   state.NSubjects = lines / 3;
   if (state.NSubjects > MaxSubjects) {
-    host.ShowMessage("Sorry, this version can only handle a maximum of " +
-                     std::to_string(MaxSubjects) + " subjects. " + std::to_string(state.NSubjects) +
-                     " is too many!");
+    host.Report({MessageCode::TooManySubjects, -1, "", -1,
+                 "Sorry, this version can only handle a maximum of " + std::to_string(MaxSubjects) +
+                     " subjects. " + std::to_string(state.NSubjects) + " is too many!"});
     host.EndProcess(1);
   }
   if (state.NSubjects >= 1 && lines > 3 * state.NSubjects) {
-    host.ShowMessage(
-        "Warning: Number of data lines is not a multiple of 3. Ignoring extra line(s) at end.");
+    host.Report(
+        {MessageCode::LinesNotMultipleOfThree, -1, "", -1,
+         "Warning: Number of data lines is not a multiple of 3. Ignoring extra line(s) at end."});
   }
   // The result tables hold MaxPctiles points; a larger count is refused before any entry
   // beyond them could be written.
@@ -211,9 +214,9 @@ bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {
                   std::to_string(state.NPctiles) + " percentiles are more than the " +
                       std::to_string(MaxPctiles) + " this version can handle",
                   "fewer percentiles (-pcts " + std::to_string(MaxPctiles) + ")");
-    host.ShowMessage("Sorry, this version can only handle a maximum of " +
-                     std::to_string(MaxPctiles) + " percentiles. " +
-                     std::to_string(state.NPctiles) + " is too many!");
+    host.Report({MessageCode::TooManyPercentiles, -1, "", -1,
+                 "Sorry, this version can only handle a maximum of " + std::to_string(MaxPctiles) +
+                     " percentiles. " + std::to_string(state.NPctiles) + " is too many!"});
     return false;
   }
   if (!state.CommandLineMode) {
@@ -227,7 +230,8 @@ bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {
                   "the data have " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
                       ", fewer than the three of one subject",
                   "three data lines per subject: the RTs of X, of Y and of XY");
-    host.ShowMessage("There are not enough data lines to analyze!");
+    host.Report(
+        {MessageCode::NotEnoughLines, -1, "", -1, "There are not enough data lines to analyze!"});
   }
   return state.NSubjects > 0 && state.ErrorCode == ErrNone;
 }

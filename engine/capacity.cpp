@@ -55,7 +55,7 @@ CapacitySubject Capacity(const SortedSample (&samples)[3], std::size_t maxPoints
   const std::size_t stride =
       maxPoints >= 2 && values > maxPoints ? (values + maxPoints - 2) / (maxPoints - 1) : 1;
   CapacitySubject subject;
-  subject.Curve.reserve(std::min(values, maxPoints) + 1);
+  subject.curve.reserve(std::min(values, maxPoints) + 1);
   std::size_t index = 0;
   CapacityPoint last{0, 0};
   bool pending = false;
@@ -75,14 +75,14 @@ CapacitySubject Capacity(const SortedSample (&samples)[3], std::size_t maxPoints
     if (single > 0 && h[0] > 0) {
       last = {v, h[0] / single};
       pending = index % stride != 0;
-      if (!pending) subject.Curve.push_back(last);
+      if (!pending) subject.curve.push_back(last);
       ++index;
     }
   });
-  if (pending) subject.Curve.push_back(last);
+  if (pending) subject.curve.push_back(last);
   if (var > 0) {
-    subject.Test.Z = static_cast<double>(numer / Sqrt(var));
-    subject.Test.P = TwoSidedNormalP(subject.Test.Z);
+    subject.test.z = static_cast<double>(numer / Sqrt(var));
+    subject.test.p = TwoSidedNormalP(subject.test.z);
   }
   return subject;
 }
@@ -134,10 +134,10 @@ CapacitySubject CapacityAnd(const SortedSample (&samples)[3], std::size_t maxPoi
                                  ? (curve.size() + maxPoints - 2) / (maxPoints - 1)
                                  : 1;
   for (std::size_t i = 0; i < curve.size(); ++i)
-    if (i % stride == 0 || i + 1 == curve.size()) subject.Curve.push_back(curve[i]);
+    if (i % stride == 0 || i + 1 == curve.size()) subject.curve.push_back(curve[i]);
   if (var > 0) {
-    subject.Test.Z = static_cast<double>(numer / Sqrt(var));
-    subject.Test.P = TwoSidedNormalP(subject.Test.Z);
+    subject.test.z = static_cast<double>(numer / Sqrt(var));
+    subject.test.p = TwoSidedNormalP(subject.test.z);
   }
   return subject;
 }
@@ -151,13 +151,13 @@ SortedSample Of(const std::vector<double>& v) {
 CapacityStatistic UcipTest(const std::vector<double>& z, const std::vector<double>& x,
                            const std::vector<double>& y) {
   const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
-  return Capacity(samples, 0).Test;
+  return Capacity(samples, 0).test;
 }
 
 CapacityStatistic UcipAndTest(const std::vector<double>& z, const std::vector<double>& x,
                               const std::vector<double>& y) {
   const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
-  return CapacityAnd(samples, 0).Test;
+  return CapacityAnd(samples, 0).test;
 }
 
 std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,
@@ -165,7 +165,7 @@ std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,
                                                   const std::vector<double>& y,
                                                   std::size_t maxPoints) {
   const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
-  return CapacityAnd(samples, maxPoints).Curve;
+  return CapacityAnd(samples, maxPoints).curve;
 }
 
 std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
@@ -173,7 +173,7 @@ std::vector<CapacityPoint> CapacityCoefficient(const std::vector<double>& z,
                                                const std::vector<double>& y,
                                                std::size_t maxPoints) {
   const SortedSample samples[3] = {Of(z), Of(x), Of(y)};
-  return Capacity(samples, maxPoints).Curve;
+  return Capacity(samples, maxPoints).curve;
 }
 
 double TwoSidedNormalP(double z) {
@@ -181,8 +181,8 @@ double TwoSidedNormalP(double z) {
 }
 
 std::string_view CapacityWord(const CapacityStatistic& s) {
-  if (s.P < 0.05 && s.Z > 0) return "super capacity";
-  if (s.P < 0.05 && s.Z < 0) return "limited capacity";
+  if (s.p < 0.05 && s.z > 0) return "super capacity";
+  if (s.p < 0.05 && s.z < 0) return "limited capacity";
   return "unlimited capacity";
 }
 
@@ -194,10 +194,10 @@ void ComputeSubjectCapacity(RunState& state, int s) {
   const SortedSample samples[3] = {sample(state.DistZ, 0.0),
                                    sample(state.DistX, RoundShift(state.SOAX)),
                                    sample(state.DistY, RoundShift(state.SOAY))};
-  std::vector<CapacitySubject>& subjects = state.Capacity.Subjects;
+  std::vector<CapacitySubject>& subjects = state.Capacity.subjects;
   if (subjects.empty()) subjects.reserve(static_cast<std::size_t>(state.NSubjects));
   if (static_cast<int>(subjects.size()) < s) subjects.resize(static_cast<std::size_t>(s));
-  subjects[static_cast<std::size_t>(s) - 1] = state.Capacity.AndDesign
+  subjects[static_cast<std::size_t>(s) - 1] = state.Capacity.andDesign
                                                   ? CapacityAnd(samples, MaxCurvePoints)
                                                   : Capacity(samples, MaxCurvePoints);
 }
@@ -206,9 +206,9 @@ CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects) {
   CapacityStatistic group;
   if (subjects.empty()) return group;
   Ext sum = 0;
-  for (const CapacitySubject& s : subjects) sum += s.Test.Z;
-  group.Z = static_cast<double>(sum / Sqrt(static_cast<Ext>(subjects.size())));
-  group.P = TwoSidedNormalP(group.Z);
+  for (const CapacitySubject& s : subjects) sum += s.test.z;
+  group.z = static_cast<double>(sum / Sqrt(static_cast<Ext>(subjects.size())));
+  group.p = TwoSidedNormalP(group.z);
   return group;
 }
 

@@ -176,13 +176,14 @@ void TabulateDistribution(Distribution& dist, Host& host) {
   // The table reaches 1.0 at the first millisecond above the largest value; that must be
   // within the table.
   if (nd > 0 && !(dist.Distinct[nd] < MaxRT)) {
-    host.ShowMessage(
-        "Fatal Error: Halting because tabulation routine failed to reach cumulative "
-        "probability of 1.0.  This happens because data values exceed the assumed maximum "
-        "of " +
-        std::to_string(MaxRT) +
-        ". One solution is to rescore your data with any linear transformation to bring "
-        "them into the range between 1 and this maximum.");
+    host.Report(
+        {MessageCode::RtBeyondTables, -1, "", -1,
+         "Fatal Error: Halting because tabulation routine failed to reach cumulative "
+         "probability of 1.0.  This happens because data values exceed the assumed maximum "
+         "of " +
+             std::to_string(MaxRT) +
+             ". One solution is to rescore your data with any linear transformation to bring "
+             "them into the range between 1 and this maximum."});
     host.EndProcess(1);
   }
 }

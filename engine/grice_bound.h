@@ -11,13 +11,13 @@ namespace quellon {
 
 struct RunState;
 
-struct GriceResult {
-  bool Ran = false;
+struct GriceTable {
+  bool ran = false;
   // Indexed from 1 by percentile point.
   std::vector<double> MeanGrice;  // per point, over subjects
   std::vector<double> MeanZ;
-  std::vector<double> T;          // paired t of Z - Grice bound
-  std::vector<double> P;          // its two-tailed p
+  std::vector<double> t;          // paired t of Z - Grice bound
+  std::vector<double> p;          // its two-tailed p
   std::vector<bool> Significant;  // t > 0 and p < .05
 };
 

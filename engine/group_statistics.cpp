@@ -72,7 +72,7 @@ void ComputeGroupStatistics(RunState& state) {
       double sum = 0.0;
       for (int s = 1; s <= n; ++s) {
         const SubjectPoint& r = state.SubjectResults[s][i];
-        const double v = c == ColX ? r.X : c == ColY ? r.Y : c == ColZ ? r.Z : r.Bound;
+        const double v = c == ColX ? r.x : c == ColY ? r.y : c == ColZ ? r.z : r.bound;
         sum = static_cast<double>(static_cast<Ext>(sum) + static_cast<Ext>(v));
       }
       mean[c] = static_cast<double>(static_cast<Ext>(sum) / static_cast<Ext>(n));
@@ -82,7 +82,7 @@ void ComputeGroupStatistics(RunState& state) {
         static_cast<double>(static_cast<Ext>(mean[ColBound]) - static_cast<Ext>(mean[ColZ]));
     const PairedT test = PairedTStatistic(n, d, [&](int s) {
       const SubjectPoint& r = state.SubjectResults[s][i];
-      return static_cast<Ext>(r.Z) - static_cast<Ext>(r.Bound);
+      return static_cast<Ext>(r.z) - static_cast<Ext>(r.bound);
     });
     state.DiffSD[i] = test.sd;
     state.TValues[i] = test.t;
@@ -141,7 +141,7 @@ double ViolationMeasure(const RunState& state, int subject) {
   double viol = 0.0;
   for (int i = 1; i <= state.NPctiles; ++i) {
     const SubjectPoint& r = state.SubjectResults[subject][i];
-    if (r.Z < r.Bound) viol += (r.Bound - r.Z) / state.NPctiles;
+    if (r.z < r.bound) viol += (r.bound - r.z) / state.NPctiles;
   }
   return viol;
 }

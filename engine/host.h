@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "quellon/analysis.h"
+
 namespace quellon {
 
 class Host {
@@ -35,6 +37,13 @@ class Host {
   virtual void ShowMessage(std::string_view text) = 0;
   // A warning question with Yes and No; true only for Yes.
   virtual bool AskWarning(std::string_view text) = 0;
+  // A message of the analysis with what it concerns: the plain message box shows its text.
+  virtual void Report(const Message& message) { ShowMessage(message.text); }
+  // A warning with what it concerns and the question that follows its text: the question box.
+  virtual bool AskAbout(const Message& message, std::string_view question) {
+    (void)message;
+    return AskWarning(question);
+  }
   // Shows the percentile explanation window without waiting for it.
   virtual void ShowPercentilesError() = 0;
   // Ends the process at once with the exit code; never returns.

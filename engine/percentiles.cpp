@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/failure_cause.h"
-#include "engine/host.h"
 #include "engine/format_fixed.h"
+#include "engine/host.h"
 
 namespace quellon {
 
@@ -26,10 +26,16 @@ int FirstReaching(F value, double p, int lo = 1, int hi = MaxRT) {
   return lo;
 }
 
-double Fail(RunState& state, Host& host, int code, std::string message) {
+// The point p's number from 0, as the result's tables count it.
+int PointIndex(const RunState& state, double p) {
+  return static_cast<int>(std::lround(p * state.NPctiles - 0.5));
+}
+
+double Fail(RunState& state, Host& host, int code, Message message) {
   state.ErrorCode = code;
   if (state.ShowWarnings) {
-    if (host.AskWarning(message + ".  Would you like more explanation?")) {
+    const std::string question = message.text + ".  Would you like more explanation?";
+    if (host.AskAbout(message, question)) {
       host.ShowPercentilesError();
     }
   }
@@ -88,8 +94,8 @@ std::optional<double> EstimatePercentile(Distribution& dist, double p) {
   return (t - 1) + (p - below) / (here - below);
 }
 
-std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY,
-                                              double soaX, double soaY, double p) {
+std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY, double soaX,
+                                              double soaY, double p) {
   const double sX = RoundShift(soaX);
   const double sY = RoundShift(soaY);
   // Indices are formed in doubles, so no SOA can overflow them; outside the table the
@@ -126,8 +132,10 @@ double DistributionPercentile(RunState& state, Host& host, Distribution& dist, i
                   help.empty() ? "more trials for that subject, or leave the subject out" : help);
   }
   return Fail(state, host, ErrDistributionPercentile,
-              UnableText(state, p) + " percentile for observed distribution in condition " +
-                  std::string(conditionName) + " with subject " + std::to_string(subject));
+              {MessageCode::PercentileNotEstimated, subject - 1, std::string(conditionName),
+               PointIndex(state, p),
+               UnableText(state, p) + " percentile for observed distribution in condition " +
+                   std::string(conditionName) + " with subject " + std::to_string(subject)});
 }
 
 double BoundPercentile(RunState& state, Host& host, int subject, Distribution& distX,
@@ -144,8 +152,9 @@ double BoundPercentile(RunState& state, Host& host, int subject, Distribution& d
                                : help);
   }
   return Fail(state, host, ErrBoundPercentile,
-              UnableText(state, p) + " percentile for sum of single distributions with subject " +
-                  std::to_string(subject));
+              {MessageCode::BoundNotEstimated, subject - 1, "", PointIndex(state, p),
+               UnableText(state, p) + " percentile for sum of single distributions with subject " +
+                   std::to_string(subject)});
 }
 
 }  // namespace quellon

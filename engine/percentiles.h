@@ -21,8 +21,8 @@ std::optional<double> EstimatePercentile(Distribution& dist, double p);
 
 // The time at which the bound GX(t - sX) + GY(t - sY) reaches p, the SOAs rounded half to
 // even; nothing when p cannot be estimated.
-std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY,
-                                              double soaX, double soaY, double p);
+std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY, double soaX,
+                                              double soaY, double p);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
 // ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.

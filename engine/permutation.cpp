@@ -46,8 +46,8 @@ MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t per
   for (size_t k = 0; k < np; ++k)
     for (double diff : d[k]) sumSquares[k] += diff * diff;
   std::vector<double> e(static_cast<size_t>(n), 1.0);
-  test.T.resize(np);
-  for (size_t k = 0; k < np; ++k) test.T[k] = PointT(d[k].data(), e.data(), n, sumSquares[k]);
+  test.t.resize(np);
+  for (size_t k = 0; k < np; ++k) test.t[k] = PointT(d[k].data(), e.data(), n, sumSquares[k]);
   auto largestT = [&] {
     double largest = -INFINITY;
     for (size_t k = 0; k < np; ++k) {
@@ -57,48 +57,48 @@ MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t per
     return largest;
   };
 
-  test.Exact = n < 62 && (std::int64_t{1} << n) <= permutations;
-  const std::int64_t total = test.Exact ? (std::int64_t{1} << n) : permutations;
+  test.exact = n < 62 && (std::int64_t{1} << n) <= permutations;
+  const std::int64_t total = test.exact ? (std::int64_t{1} << n) : permutations;
   std::vector<std::int64_t> atLeast(np, 0);
   std::uint64_t rng = seed;
   for (std::int64_t v = 0; v < total; ++v) {
-    if (test.Exact) {
+    if (test.exact) {
       for (int s = 0; s < n; ++s) e[static_cast<size_t>(s)] = (v >> s) & 1 ? -1.0 : 1.0;
     } else if (v > 0) {
       for (int s = 0; s < n; ++s) e[static_cast<size_t>(s)] = (SplitMix64(rng) >> 63) ? -1.0 : 1.0;
     }
     const double T = largestT();
-    for (size_t k = 0; k < np; ++k) atLeast[k] += T >= test.T[k];
+    for (size_t k = 0; k < np; ++k) atLeast[k] += T >= test.t[k];
     if ((v & 1023) == 1023) {
       host.Progress(v + 1, total);
       if (host.Cancelled()) {
         host.Progress(total, total);
-        test.Cancelled = true;
+        test.cancelled = true;
         return test;
       }
     }
   }
   host.Progress(total, total);
-  test.SignVectors = total;
-  test.P.resize(np);
+  test.signVectors = total;
+  test.p.resize(np);
   for (size_t k = 0; k < np; ++k)
-    test.P[k] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
+    test.p[k] = static_cast<double>(atLeast[k]) / static_cast<double>(total);
   return test;
 }
 
 void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& settings) {
   PermutationResult& result = state.Permutation;
   result = PermutationResult{};
-  result.Settings = settings;
+  result.settings = settings;
   const int n = state.NSubjects;
 
   std::vector<int> points;
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
-    if (settings.Low <= p && p <= settings.High) points.push_back(i);
+    if (settings.low <= p && p <= settings.high) points.push_back(i);
   }
   if (n < 2 || points.empty()) {
-    host.ShowMessage(PermutationNeedsMessage);
+    host.Report({MessageCode::PermutationNotRun, -1, "", -1, PermutationNeedsMessage});
     return;
   }
 
@@ -106,31 +106,32 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
   for (size_t k = 0; k < points.size(); ++k) {
     for (int s = 1; s <= n; ++s) {
       const SubjectPoint& r = state.SubjectResults[s][points[k]];
-      d[k][static_cast<size_t>(s) - 1] = r.Bound - r.Z;
+      d[k][static_cast<size_t>(s) - 1] = r.bound - r.z;
     }
   }
-  const MaxTTest test = RunMaxTTest(d, settings.Permutations, settings.Seed, host);
-  if (test.Cancelled) {
+  const MaxTTest test = RunMaxTTest(d, settings.permutations, settings.seed, host);
+  if (test.cancelled) {
     // The report is written without the test's section.
-    host.ShowMessage(PermutationCancelledMessage);
+    host.Report({MessageCode::PermutationCancelled, -1, "", -1, PermutationCancelledMessage});
     return;
   }
   const int np = static_cast<int>(points.size());
-  result.Exact = test.Exact;
-  const std::int64_t total = test.SignVectors;
-  result.Ran = true;
-  result.SignVectors = total;
-  const size_t size = static_cast<size_t>(state.NPctiles) + 1;
-  result.Tested.assign(size, false);
-  result.T.assign(size, 0.0);
-  result.P.assign(size, 0.0);
-  result.OverallP = 1.0;
+  result.exact = test.exact;
+  const std::int64_t total = test.signVectors;
+  result.ran = true;
+  result.signVectors = total;
+  // Indexed from 0 by percentile point, as every table of the result.
+  const size_t size = static_cast<size_t>(state.NPctiles);
+  result.tested.assign(size, false);
+  result.t.assign(size, 0.0);
+  result.p.assign(size, 0.0);
+  result.overallP = 1.0;
   for (int k = 0; k < np; ++k) {
-    const int i = points[k];
-    result.Tested[i] = true;
-    result.T[i] = test.T[k];
-    result.P[i] = test.P[k];
-    if (result.P[i] < result.OverallP) result.OverallP = result.P[i];
+    const int i = points[k] - 1;
+    result.tested[i] = true;
+    result.t[i] = test.t[k];
+    result.p[i] = test.p[k];
+    if (result.p[i] < result.overallP) result.overallP = result.p[i];
   }
 }
 

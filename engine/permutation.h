@@ -25,10 +25,10 @@ std::uint64_t SplitMix64(std::uint64_t& state);
 // family-wise p of a point is the share of vectors whose largest t reaches its t. The host
 // hears of the progress and may cancel.
 struct MaxTTest {
-  bool Exact = false;
-  bool Cancelled = false;
-  std::int64_t SignVectors = 0;
-  std::vector<double> T, P;  // per point
+  bool exact = false;
+  bool cancelled = false;
+  std::int64_t signVectors = 0;
+  std::vector<double> t, p;  // per point
 };
 // The t of one point's differences with their observed signs, as RunMaxTTest forms it.
 double MaxTPointT(const std::vector<double>& d);

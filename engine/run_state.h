@@ -23,10 +23,10 @@ struct Regional {
 // Plain data without member initialisers, so the large tables below cost nothing at
 // start-up: a static RunState is zero-filled by the loader, not by a constructor.
 struct SubjectPoint {
-  double X;
-  double Y;
-  double Z;
-  double Bound;
+  double x;
+  double y;
+  double z;
+  double bound;
 };
 
 // Column order of MeanResults.
@@ -79,7 +79,7 @@ struct RunState {
   bool GriceWanted = false;
   bool CapacityWanted = false;
   bool CapacityAndDesign = false;  // the capacity test of an AND task
-  GriceResult Grice;               // by WriteResults
+  GriceTable Grice;                // by WriteResults
   CapacityResult Capacity;         // by ComputeAllSubjects, while each subject's samples are read
   // The vertical test, when asked for (VerticalWanted with its settings), and what the
   // current subject has beyond its samples: omissions of X, Y, XY, and catch trials (their

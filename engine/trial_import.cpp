@@ -7,9 +7,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/format_fixed.h"
 #include "engine/message_text.h"
 #include "engine/text_to_number.h"
-#include "engine/format_fixed.h"
 
 namespace quellon {
 

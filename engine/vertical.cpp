@@ -68,12 +68,12 @@ void VerticalDifferences(const VerticalSubject& subject, const std::vector<doubl
 
 std::vector<double> VerticalPoints(const VerticalSettings& settings) {
   std::vector<double> points;
-  if (!(settings.Step > 0) || !(settings.Low <= settings.High)) return points;
+  if (!(settings.step > 0) || !(settings.low <= settings.high)) return points;
   for (int k = 0;; ++k) {
     // Rounded to 12 decimals, so 0.05 + 2 x 0.05 is 0.15 and not 0.15000000000000002.
-    const double p = std::round((settings.Low + k * settings.Step) * 1e12) / 1e12;
-    if (p > settings.High + 1e-9 * std::max(1.0, std::abs(settings.High))) break;
-    points.push_back(std::min(p, settings.High));
+    const double p = std::round((settings.low + k * settings.step) * 1e12) / 1e12;
+    if (p > settings.high + 1e-9 * std::max(1.0, std::abs(settings.high))) break;
+    points.push_back(std::min(p, settings.high));
     // One point beyond the limit tells a caller that the settings ask for too many.
     if (points.size() > MaxVerticalPoints) break;
   }
@@ -99,55 +99,56 @@ void ComputeSubjectVertical(RunState& state, int s) {
   subject.catchTrials = state.CatchTrials;
   std::sort(subject.catchTrials.begin(), subject.catchTrials.end());
   subject.omittedCatch = state.CatchOmissions;
-  if (!subject.catchTrials.empty() || subject.omittedCatch > 0) ++v.CatchSubjects;
-  if (static_cast<int>(v.Times.size()) < s) {
-    v.Times.resize(static_cast<std::size_t>(s));
-    v.D.resize(static_cast<std::size_t>(s));
+  if (!subject.catchTrials.empty() || subject.omittedCatch > 0) ++v.catchSubjects;
+  if (static_cast<int>(v.times.size()) < s) {
+    v.times.resize(static_cast<std::size_t>(s));
+    v.d.resize(static_cast<std::size_t>(s));
   }
-  VerticalDifferences(subject, v.P, sX, sY, v.Times[static_cast<std::size_t>(s) - 1],
-                      v.D[static_cast<std::size_t>(s) - 1]);
+  VerticalDifferences(subject, v.p, sX, sY, v.times[static_cast<std::size_t>(s) - 1],
+                      v.d[static_cast<std::size_t>(s) - 1]);
 }
 
 void FinishVerticalTest(RunState& state, Host& host) {
   VerticalResult& v = state.Vertical;
-  const int n = static_cast<int>(v.D.size());
-  const std::size_t points = v.P.size();
-  v.MeanTime.assign(points, 0.0);
-  v.MeanD.assign(points, 0.0);
-  v.T.assign(points, 0.0);
-  v.PFwer.assign(points, 1.0);
+  const int n = static_cast<int>(v.d.size());
+  const std::size_t points = v.p.size();
+  v.meanTime.assign(points, 0.0);
+  v.meanD.assign(points, 0.0);
+  v.t.assign(points, 0.0);
+  v.pFwer.assign(points, 1.0);
   if (n == 0) return;
   // Per point the subjects' d, contiguous.
   std::vector<std::vector<double>> d(points, std::vector<double>(static_cast<std::size_t>(n)));
   for (std::size_t k = 0; k < points; ++k) {
     double time = 0, dSum = 0;
     for (int s = 0; s < n; ++s) {
-      d[k][static_cast<std::size_t>(s)] = v.D[static_cast<std::size_t>(s)][k];
-      time += v.Times[static_cast<std::size_t>(s)][k];
-      dSum += v.D[static_cast<std::size_t>(s)][k];
+      d[k][static_cast<std::size_t>(s)] = v.d[static_cast<std::size_t>(s)][k];
+      time += v.times[static_cast<std::size_t>(s)][k];
+      dSum += v.d[static_cast<std::size_t>(s)][k];
     }
-    v.MeanTime[k] = time / n;
-    v.MeanD[k] = dSum / n;
+    v.meanTime[k] = time / n;
+    v.meanD[k] = dSum / n;
   }
   if (n < 2 || points == 0) {
     // One subject: the t of each point, nothing to permute.
-    for (std::size_t k = 0; k < points; ++k) v.T[k] = MaxTPointT(d[k]);
-    v.Ran = true;
+    for (std::size_t k = 0; k < points; ++k) v.t[k] = MaxTPointT(d[k]);
+    v.ran = true;
     return;
   }
-  const MaxTTest test = RunMaxTTest(d, v.Settings.Permutations, v.Settings.Seed, host);
-  v.T = test.T;
-  if (test.Cancelled) {
-    host.ShowMessage("The vertical test was cancelled; the report has no vertical test section.");
-    v.Ran = false;
+  const MaxTTest test = RunMaxTTest(d, v.settings.permutations, v.settings.seed, host);
+  v.t = test.t;
+  if (test.cancelled) {
+    host.Report({MessageCode::VerticalCancelled, -1, "", -1,
+                 "The vertical test was cancelled; the report has no vertical test section."});
+    v.ran = false;
     return;
   }
-  v.Exact = test.Exact;
-  v.SignVectors = test.SignVectors;
-  v.PFwer = test.P;
-  v.OverallP = 1.0;
-  for (double p : v.PFwer) v.OverallP = std::min(v.OverallP, p);
-  v.Ran = true;
+  v.exact = test.exact;
+  v.signVectors = test.signVectors;
+  v.pFwer = test.p;
+  v.overallP = 1.0;
+  for (double p : v.pFwer) v.overallP = std::min(v.overallP, p);
+  v.ran = true;
 }
 
 }  // namespace quellon

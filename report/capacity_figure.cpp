@@ -9,12 +9,12 @@ namespace quellon {
 
 CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted) {
   CapacityFigure fig;
-  if (!snap.capacity.Ran || snap.capacity.Subjects.empty()) return fig;
+  if (!snap.capacity.ran || snap.capacity.subjects.empty()) return fig;
   fig.empty = false;
   fig.decimalSeparator = snap.decimalSeparator;
-  const int n = static_cast<int>(snap.capacity.Subjects.size());
+  const int n = static_cast<int>(snap.capacity.subjects.size());
   fig.highlighted = highlighted >= 1 && highlighted <= n ? highlighted : 0;
-  fig.title = std::string(snap.capacity.AndDesign ? "Capacity C_AND(t) of " : "Capacity C(t) of ") +
+  fig.title = std::string(snap.capacity.andDesign ? "Capacity C_AND(t) of " : "Capacity C(t) of ") +
               std::to_string(n) + " subjects";
   if (fig.highlighted > 0) {
     fig.title += ", subject " + std::to_string(fig.highlighted);
@@ -22,14 +22,14 @@ CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted
     fig.title += " in bold";
   }
   double lo = INFINITY, hi = -INFINITY, cLo = 1.0, cHi = 1.0;
-  for (const CapacitySubject& s : snap.capacity.Subjects) {
+  for (const CapacitySubject& s : snap.capacity.subjects) {
     std::vector<FigurePoint> points;
-    for (const CapacityPoint& p : s.Curve) {
-      points.push_back({p.T, p.C});
-      lo = std::min(lo, p.T);
-      hi = std::max(hi, p.T);
-      cLo = std::min(cLo, p.C);
-      cHi = std::max(cHi, p.C);
+    for (const CapacityPoint& p : s.curve) {
+      points.push_back({p.t, p.c});
+      lo = std::min(lo, p.t);
+      hi = std::max(hi, p.t);
+      cLo = std::min(cLo, p.c);
+      cHi = std::max(cHi, p.c);
     }
     fig.subjects.push_back(std::move(points));
   }

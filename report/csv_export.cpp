@@ -35,7 +35,7 @@ namespace {
 
 // The header of a result: an AND design's capacity columns say so.
 std::string HeaderOf(const AnalysisSnapshot& analysis) {
-  if (!analysis.capacity.AndDesign) return CsvHeader();
+  if (!analysis.capacity.andDesign) return CsvHeader();
   std::string header(Header);
   header.replace(header.find("capacity_z,capacity_p"), 21, "capacity_and_z,capacity_and_p");
   return header + "\r\n";
@@ -60,26 +60,25 @@ std::string CsvNumber(double value) {
 
 std::string ResultsCsv(const AnalysisSnapshot& analysis) {
   std::string out = HeaderOf(analysis);
-  const int n = analysis.NSubjects();
+  const int n = analysis.SubjectCount();
   const PermutationResult& perm = analysis.permutation;
-  const bool grice = analysis.griceRan;
+  const bool grice = analysis.grice.ran;
   const bool capacity =
-      analysis.capacity.Ran && static_cast<int>(analysis.capacity.Subjects.size()) == n;
+      analysis.capacity.ran && static_cast<int>(analysis.capacity.subjects.size()) == n;
   for (size_t k = 0; k < analysis.pcts.size(); ++k) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
-    const int i = static_cast<int>(k) + 1;
     AppendRow(
         out,
         {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
          CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), n > 1 ? CsvNumber(t) : std::string(),
          n > 1 ? CsvNumber(TwoTailedP(n, t)) : std::string(), analysis.significant[k] ? "1" : "0",
-         perm.Ran && perm.Tested[i] ? CsvNumber(perm.P[i]) : std::string(), "", "",
-         grice ? CsvNumber(analysis.griceMean[k]) : "",
-         grice && n > 1 ? CsvNumber(analysis.griceT[k]) : "",
-         grice && n > 1 ? CsvNumber(analysis.griceP[k]) : "",
-         capacity ? CsvNumber(analysis.capacity.Group.Z) : "",
-         capacity ? CsvNumber(analysis.capacity.Group.P) : ""});
+         perm.ran && perm.tested[k] ? CsvNumber(perm.p[k]) : std::string(), "", "",
+         grice ? CsvNumber(analysis.grice.mean[k]) : "",
+         grice && n > 1 ? CsvNumber(analysis.grice.t[k]) : "",
+         grice && n > 1 ? CsvNumber(analysis.grice.p[k]) : "",
+         capacity ? CsvNumber(analysis.capacity.group.z) : "",
+         capacity ? CsvNumber(analysis.capacity.group.p) : ""});
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);
@@ -88,9 +87,9 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
       const auto& r = analysis.subjects[s - 1][k];
       AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
                       CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
-                      "", viol, label, grice ? CsvNumber(analysis.griceSubjects[s - 1][k]) : "", "",
-                      "", capacity ? CsvNumber(analysis.capacity.Subjects[s - 1].Test.Z) : "",
-                      capacity ? CsvNumber(analysis.capacity.Subjects[s - 1].Test.P) : ""});
+                      "", viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "", "",
+                      "", capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
+                      capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.p) : ""});
     }
   }
   return out;

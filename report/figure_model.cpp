@@ -57,7 +57,7 @@ AxisRange NiceAxis(double lo, double hi, int ticks) {
 
 FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
   FigureModel fig;
-  if (snap.subjects.empty() || subject < 0 || subject > snap.NSubjects()) return fig;
+  if (snap.subjects.empty() || subject < 0 || subject > snap.SubjectCount()) return fig;
   fig.empty = false;
   fig.decimalSeparator = snap.decimalSeparator;
   const auto& rows = subject == 0 ? snap.means : snap.subjects[subject - 1];
@@ -66,11 +66,11 @@ FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
   std::string title;
   if (!snap.dataFileName.empty()) title = BaseName(snap.dataFileName) + ": ";
   if (subject == 0) {
-    title.append(std::to_string(snap.NSubjects())).append(" subjects (means)");
+    title.append(std::to_string(snap.SubjectCount())).append(" subjects (means)");
   } else {
     title.append("subject ").append(std::to_string(subject));
     title.append(LabelSuffix(snap.labels, subject));
-    title.append(" of ").append(std::to_string(snap.NSubjects()));
+    title.append(" of ").append(std::to_string(snap.SubjectCount()));
   }
   title.append(", SOA X = ").append(ShortNumber(snap.soaX, snap.decimalSeparator));
   title.append(" ms, SOA Y = ").append(ShortNumber(snap.soaY, snap.decimalSeparator));
@@ -89,9 +89,9 @@ FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
     fig.curves.push_back(std::move(curve));
   }
   // The Grice bound, when it was asked for, as a fifth curve.
-  if (snap.griceRan) {
+  if (snap.grice.ran) {
     const std::vector<double>& grice =
-        subject == 0 ? snap.griceMean : snap.griceSubjects[subject - 1];
+        subject == 0 ? snap.grice.mean : snap.grice.subjects[subject - 1];
     FigureCurve curve{"Grice", {}};
     for (size_t i = 0; i < n && i < grice.size(); ++i) {
       curve.points.push_back({grice[i], snap.pcts[i]});

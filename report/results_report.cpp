@@ -107,7 +107,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
-  const int nSubjects = r.NSubjects();
+  const int nSubjects = r.SubjectCount();
   const int nPctiles = static_cast<int>(r.pcts.size());
 
   if (!r.dataFileName.empty()) {
@@ -165,41 +165,41 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
     out.push_back(std::to_string(s) + '\t' + fmt(r.violations[s - 1], 7, 4));
 
   const PermutationResult& perm = r.permutation;
-  if (perm.Ran) {
+  if (perm.ran) {
     out.push_back("");
     out.push_back("");
     out.push_back("Permutation test of the largest t over percentiles " +
-                  fmt(perm.Settings.Low, 5, 3) + " to " + fmt(perm.Settings.High, 5, 3) + ":");
+                  fmt(perm.settings.low, 5, 3) + " to " + fmt(perm.settings.high, 5, 3) + ":");
     out.push_back(
-        std::to_string(perm.SignVectors) + " sign permutations (" +
-        (perm.Exact ? std::string("exact") : "random, seed " + std::to_string(perm.Settings.Seed)) +
+        std::to_string(perm.signVectors) + " sign permutations (" +
+        (perm.exact ? std::string("exact") : "random, seed " + std::to_string(perm.settings.seed)) +
         ")");
     out.push_back("  Pct       t  p(max)");
     out.push_back("=====  ======  ======");
-    for (int i = 1; i <= nPctiles; ++i) {
-      if (!perm.Tested[i]) continue;
-      row = fmt(r.pcts[i - 1], 5, 3) + ' ' + fmt(perm.T[i], 7, 3) + ' ' +
-            PValueText(perm.P[i], 6, sep);
-      if (perm.P[i] < 0.05) row += " !!";
+    for (int i = 0; i < nPctiles; ++i) {
+      if (!perm.tested[i]) continue;
+      row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(perm.t[i], 7, 3) + ' ' +
+            PValueText(perm.p[i], 6, sep);
+      if (perm.p[i] < 0.05) row += " !!";
       out.push_back(row);
     }
     out.push_back("");
-    const std::string overall = PValueText(perm.OverallP, 0, sep);
-    out.push_back(std::string(perm.OverallP < 0.05
+    const std::string overall = PValueText(perm.overallP, 0, sep);
+    out.push_back(std::string(perm.overallP < 0.05
                                   ? "Conclusion: Significant violation, family-wise p"
                                   : "Conclusion: No significant violation, family-wise p") +
                   (overall[0] == '<' ? " " : " = ") + overall);
     // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
-    if (perm.Exact) {
-      const double floor = 1.0 / static_cast<double>(perm.SignVectors);
+    if (perm.exact) {
+      const double floor = 1.0 / static_cast<double>(perm.signVectors);
       out.push_back("(An exact test of " + std::to_string(nSubjects) +
-                    " subjects gives no p below 1/" + std::to_string(perm.SignVectors) + " = " +
+                    " subjects gives no p below 1/" + std::to_string(perm.signVectors) + " = " +
                     FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
     }
   }
-  if (r.griceRan) AppendGriceSection(r, out);
-  if (r.capacity.Ran) AppendCapacitySection(r, out);
-  if (r.vertical.Ran) AppendVerticalSection(r, out);
+  if (r.grice.ran) AppendGriceSection(r, out);
+  if (r.capacity.ran) AppendCapacitySection(r, out);
+  if (r.vertical.ran) AppendVerticalSection(r, out);
   return out;
 }
 
@@ -215,16 +215,16 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
   out.push_back("=====  ======  ======  ======");
   bool anySignificant = false;
   for (size_t i = 0; i < r.pcts.size(); ++i) {
-    std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.griceMean[i], 7, 2) + ' ' +
-                      fmt(r.griceZ[i], 7, 2) + ' ' + TValueText(r.griceT[i], r.NSubjects(), 7, sep);
-    if (r.griceSignificant[i]) {
+    std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.grice.mean[i], 7, 2) + ' ' +
+                      fmt(r.grice.z[i], 7, 2) + ' ' + TValueText(r.grice.t[i], r.SubjectCount(), 7, sep);
+    if (r.grice.significant[i]) {
       row += " !!";
       anySignificant = true;
     }
     out.push_back(row);
   }
   out.push_back("");
-  out.push_back(r.NSubjects() < 2 ? "Conclusion: No test of the Grice bound: the paired t-test "
+  out.push_back(r.SubjectCount() < 2 ? "Conclusion: No test of the Grice bound: the paired t-test "
                                     "across subjects needs at least 2 subjects."
                 : anySignificant  ? "Conclusion: Significant violations of the Grice bound at t "
                                     "values marked !!"
@@ -239,12 +239,12 @@ void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& ou
   const CapacityResult& c = r.capacity;
   auto row = [&](const std::string& who, const CapacityStatistic& test) {
     const std::string name = who.size() < 5 ? std::string(5 - who.size(), ' ') + who : who;
-    out.push_back(name + ' ' + fmt(test.Z, 7, 3) + ' ' + PValueText(test.P, 7, sep) + "  " +
+    out.push_back(name + ' ' + fmt(test.z, 7, 3) + ' ' + PValueText(test.p, 7, sep) + "  " +
                   std::string(CapacityWord(test)));
   };
   out.push_back("");
   out.push_back("");
-  if (c.AndDesign) {
+  if (c.andDesign) {
     out.push_back("Capacity test (Houpt & Townsend's UCIP test, AND design):");
     out.push_back(
         "z compares the redundant RTs with an unlimited-capacity independent "
@@ -259,10 +259,10 @@ void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& ou
   }
   out.push_back("  Sub       z       p");
   out.push_back("=====  ======  ======");
-  for (std::size_t s = 0; s < c.Subjects.size(); ++s)
-    row(std::to_string(s + 1), c.Subjects[s].Test);
-  row("All", c.Group);
-  out.push_back("(All: Stouffer's z over the " + std::to_string(c.Subjects.size()) + " subjects)");
+  for (std::size_t s = 0; s < c.subjects.size(); ++s)
+    row(std::to_string(s + 1), c.subjects[s].test);
+  row("All", c.group);
+  out.push_back("(All: Stouffer's z over the " + std::to_string(c.subjects.size()) + " subjects)");
 }
 
 std::string ReportText(const AnalysisResult& result) {

@@ -10,10 +10,10 @@ namespace quellon {
 VerticalFigure BuildVerticalFigure(const AnalysisSnapshot& snap, int subject) {
   VerticalFigure fig;
   const VerticalResult& v = snap.vertical;
-  if (!v.Ran || v.P.empty()) return fig;
+  if (!v.ran || v.p.empty()) return fig;
   fig.empty = false;
   fig.decimalSeparator = snap.decimalSeparator;
-  const int n = static_cast<int>(v.D.size());
+  const int n = static_cast<int>(v.d.size());
   fig.title = "Vertical test: d(t) of " + std::to_string(n) + " subjects (means)";
   double tLo = INFINITY, tHi = -INFINITY, dLo = 0, dHi = 0;
   auto take = [&](double t, double d) {
@@ -22,16 +22,16 @@ VerticalFigure BuildVerticalFigure(const AnalysisSnapshot& snap, int subject) {
     dLo = std::min(dLo, d);
     dHi = std::max(dHi, d);
   };
-  for (std::size_t k = 0; k < v.P.size(); ++k) {
-    fig.group.push_back({v.MeanTime[k], v.MeanD[k]});
-    take(v.MeanTime[k], v.MeanD[k]);
-    if (v.SignVectors > 0 && v.PFwer[k] < 0.05) fig.marks.push_back(fig.group.back());
+  for (std::size_t k = 0; k < v.p.size(); ++k) {
+    fig.group.push_back({v.meanTime[k], v.meanD[k]});
+    take(v.meanTime[k], v.meanD[k]);
+    if (v.signVectors > 0 && v.pFwer[k] < 0.05) fig.marks.push_back(fig.group.back());
   }
   if (subject >= 1 && subject <= n) {
     const auto s = static_cast<std::size_t>(subject) - 1;
-    for (std::size_t k = 0; k < v.P.size(); ++k) {
-      fig.subject.push_back({v.Times[s][k], v.D[s][k]});
-      take(v.Times[s][k], v.D[s][k]);
+    for (std::size_t k = 0; k < v.p.size(); ++k) {
+      fig.subject.push_back({v.times[s][k], v.d[s][k]});
+      take(v.times[s][k], v.d[s][k]);
     }
     fig.title += ", subject " + std::to_string(subject) + LabelSuffix(snap.labels, subject);
   }

@@ -233,8 +233,8 @@ TEST(PrepareAnalysisTest, AllFourEstimatesOfAPointFail) {
   EXPECT_NE(host.messages[2].find("condition XY with subject 1"), std::string::npos);
   EXPECT_NE(host.messages[3].find("sum of single distributions"), std::string::npos);
   EXPECT_EQ(state->ErrorCode, 3);
-  EXPECT_EQ(state->SubjectResults[1][1].X, 0.0);
-  EXPECT_EQ(state->SubjectResults[1][1].Bound, 0.0);
+  EXPECT_EQ(state->SubjectResults[1][1].x, 0.0);
+  EXPECT_EQ(state->SubjectResults[1][1].bound, 0.0);
 }
 
 }  // namespace

@@ -266,10 +266,10 @@ TEST(CommandLineScan, PermutationAndCsvOptions) {
     EXPECT_EQ(scan->messages, 0);
     EXPECT_EQ(scan->cl.OptionValueErrors.size(), static_cast<size_t>(c.errors));
     EXPECT_EQ(scan->cl.PermutationGiven, c.given);
-    EXPECT_EQ(scan->cl.Permutation.Permutations, c.permutations);
-    EXPECT_EQ(scan->cl.Permutation.Low, c.low);
-    EXPECT_EQ(scan->cl.Permutation.High, c.high);
-    EXPECT_EQ(scan->cl.Permutation.Seed, c.seed);
+    EXPECT_EQ(scan->cl.Permutation.permutations, c.permutations);
+    EXPECT_EQ(scan->cl.Permutation.low, c.low);
+    EXPECT_EQ(scan->cl.Permutation.high, c.high);
+    EXPECT_EQ(scan->cl.Permutation.seed, c.seed);
   }
   auto csv = ScanParams({"d", "r", "-csv", "table.csv"});
   EXPECT_TRUE(csv->cl.CsvGiven);
@@ -416,8 +416,8 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
       ScanParams({"d", "r", "-permutations", "1000000000", "-permrange", "0", "1", "-vertical",
                   "-vpoints", "0.001", "0.999", "0.001", "-rtrange", "100", "100"});
   EXPECT_TRUE(good->cl.OptionValueErrors.empty());
-  EXPECT_EQ(good->cl.Permutation.Permutations, 1000000000);
-  EXPECT_EQ(good->state->Vertical.Settings.Step, 0.001);
+  EXPECT_EQ(good->cl.Permutation.permutations, 1000000000);
+  EXPECT_EQ(good->state->Vertical.settings.step, 0.001);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class FakeDialogs : public Dialogs {
   std::deque<std::optional<PermutationSettings>> permutationAnswers;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget*, const PermutationSettings& initial) override {
-    shown << QString("permutation dialog: %1").arg(initial.Permutations);
+    shown << QString("permutation dialog: %1").arg(initial.permutations);
     if (permutationAnswers.empty()) return std::nullopt;
     auto answer = permutationAnswers.front();
     permutationAnswers.pop_front();

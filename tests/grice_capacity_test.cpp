@@ -90,12 +90,12 @@ TEST(GriceBoundTest, HandWorkedCases) {
     for (int s = 1; s <= state->NSubjects; ++s)
       EXPECT_EQ(GriceBound(*state, s, 1), c.bounds[s - 1]) << c.name << " subject " << s;
     ComputeGriceBound(*state);
-    const GriceResult& g = state->Grice;
-    EXPECT_TRUE(g.Ran);
+    const GriceTable& g = state->Grice;
+    EXPECT_TRUE(g.ran);
     EXPECT_DOUBLE_EQ(g.MeanGrice[1], c.meanGrice) << c.name;
-    EXPECT_NEAR(g.T[1], c.t, 1e-9) << c.name;
+    EXPECT_NEAR(g.t[1], c.t, 1e-9) << c.name;
     if (c.p > 0) {
-      EXPECT_NEAR(g.P[1], c.p, 1e-9) << c.name;
+      EXPECT_NEAR(g.p[1], c.p, 1e-9) << c.name;
     }
     EXPECT_EQ(g.Significant[1], c.significant) << c.name;
   }
@@ -108,20 +108,20 @@ TEST(CapacityTest, UcipHandWorked) {
   // v = 2: n = (1, 1, 1), W = 2/3; Z adds 2/3 and X subtracts 2/3 (variance 4/9 each).
   // v = 3: n_Z = 0, so W = 0.
   CapacityStatistic a = UcipTest({1, 2}, {2}, {3});
-  EXPECT_NEAR(a.Z, 0.5 / std::sqrt(0.25 + 8.0 / 9), 1e-12);
+  EXPECT_NEAR(a.z, 0.5 / std::sqrt(0.25 + 8.0 / 9), 1e-12);
   // Ties: Z = {2, 2}, X = {2, 3}, Y = {1}.
   // v = 1: n = (2, 2, 1), W = 2 * 3 / 5 = 1.2; Y subtracts 1.2 (variance 1.44).
   // v = 2: n = (2, 2, 0), W = 1; each of Z's two 2s adds 1/2 (variance 1/4 each), X's 2
   //        subtracts 1/2 (variance 1/4).
   // v = 3: n_Z = 0, W = 0.
   CapacityStatistic b = UcipTest({2, 2}, {2, 3}, {1});
-  EXPECT_NEAR(b.Z, -0.7 / std::sqrt(2.19), 1e-12);
-  EXPECT_NEAR(b.P, std::erfc(0.7 / std::sqrt(2.19) / std::sqrt(2.0)), 1e-12);
+  EXPECT_NEAR(b.z, -0.7 / std::sqrt(2.19), 1e-12);
+  EXPECT_NEAR(b.p, std::erfc(0.7 / std::sqrt(2.19) / std::sqrt(2.0)), 1e-12);
   EXPECT_EQ(CapacityWord(b), "unlimited capacity");
   // No variance at all: z 0, p 1.
   CapacityStatistic none = UcipTest({}, {1}, {2});
-  EXPECT_EQ(none.Z, 0.0);
-  EXPECT_EQ(none.P, 1.0);
+  EXPECT_EQ(none.z, 0.0);
+  EXPECT_EQ(none.p, 1.0);
 }
 
 TEST(CapacityTest, WordsAndStouffer) {
@@ -130,10 +130,10 @@ TEST(CapacityTest, WordsAndStouffer) {
   EXPECT_EQ(CapacityWord({-2.5, 0.0124}), "limited capacity");
   EXPECT_EQ(CapacityWord({1.9, 0.0574}), "unlimited capacity");
   std::vector<CapacitySubject> subjects(3);
-  for (int s = 0; s < 3; ++s) subjects[s].Test.Z = s + 1.0;
+  for (int s = 0; s < 3; ++s) subjects[s].test.z = s + 1.0;
   const CapacityStatistic group = StoufferZ(subjects);
-  EXPECT_NEAR(group.Z, 6 / std::sqrt(3.0), 1e-12);
-  EXPECT_NEAR(group.P, TwoSidedNormalP(group.Z), 1e-15);
+  EXPECT_NEAR(group.z, 6 / std::sqrt(3.0), 1e-12);
+  EXPECT_NEAR(group.p, TwoSidedNormalP(group.z), 1e-15);
 }
 
 // C(t) against its definition, computed the slow way for random samples with many ties.
@@ -169,15 +169,15 @@ TEST(CapacityTest, CoefficientMatchesItsDefinition) {
     ASSERT_EQ(curve.size(), expected.size()) << "round " << round;
     std::size_t k = 0;
     for (const auto& [t, c] : expected) {
-      EXPECT_EQ(curve[k].T, t);
-      EXPECT_NEAR(curve[k].C, c, 1e-12) << "round " << round << " t " << t;
+      EXPECT_EQ(curve[k].t, t);
+      EXPECT_NEAR(curve[k].c, c, 1e-12) << "round " << round << " t " << t;
       ++k;
     }
     // Thinned for a figure: never more than about the limit, the last point kept.
     const std::vector<CapacityPoint> thin = CapacityCoefficient(z, x, y, 4);
     if (!curve.empty()) {
       EXPECT_LE(thin.size(), 5u);
-      EXPECT_EQ(thin.back().T, curve.back().T);
+      EXPECT_EQ(thin.back().t, curve.back().t);
     }
   }
 }
@@ -194,7 +194,7 @@ namespace {
 // z = (2/3) / sqrt(1/4 + 1/4 + 4/9) = (2/3) / sqrt(17/18).
 TEST(AndCapacityTest, WorkedByHand) {
   const CapacityStatistic s = UcipAndTest({100}, {100}, {200});
-  EXPECT_NEAR(s.Z, (2.0 / 3) / std::sqrt(17.0 / 18), 1e-12);
+  EXPECT_NEAR(s.z, (2.0 / 3) / std::sqrt(17.0 / 18), 1e-12);
 }
 
 // The same statistic and C_AND(t) counted directly: G(v) = values at or below v, every value
@@ -216,7 +216,7 @@ TEST(AndCapacityTest, AgreesWithDirectCounting) {
       var += term * term;
     }
   }
-  EXPECT_NEAR(UcipAndTest(xy, x, y).Z, static_cast<double>(numer / std::sqrt(var)), 1e-12);
+  EXPECT_NEAR(UcipAndTest(xy, x, y).z, static_cast<double>(numer / std::sqrt(var)), 1e-12);
   auto K = [&](const std::vector<double>& s, double t) {
     double sum = 0;
     for (double v : s)
@@ -226,8 +226,8 @@ TEST(AndCapacityTest, AgreesWithDirectCounting) {
   const std::vector<CapacityPoint> curve = AndCapacityCoefficient(xy, x, y);
   ASSERT_FALSE(curve.empty());
   for (const CapacityPoint& point : curve) {
-    const double c = (K(x, point.T) + K(y, point.T)) / K(xy, point.T);
-    EXPECT_NEAR(point.C, c, 1e-12) << point.T;
+    const double c = (K(x, point.t) + K(y, point.t)) / K(xy, point.t);
+    EXPECT_NEAR(point.c, c, 1e-12) << point.t;
   }
 }
 

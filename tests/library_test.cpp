@@ -162,24 +162,24 @@ void ExpectSameNumbers(const AnalysisResult& a, const AnalysisResult& b) {
   EXPECT_EQ(a.significant, b.significant);
   EXPECT_EQ(a.subjects, b.subjects);
   EXPECT_EQ(a.violations, b.violations);
-  EXPECT_EQ(a.permutation.Ran, b.permutation.Ran);
-  EXPECT_EQ(a.permutation.T, b.permutation.T);
-  EXPECT_EQ(a.permutation.P, b.permutation.P);
-  EXPECT_EQ(a.griceMean, b.griceMean);
-  EXPECT_EQ(a.griceT, b.griceT);
-  EXPECT_EQ(a.griceP, b.griceP);
-  EXPECT_EQ(a.griceSubjects, b.griceSubjects);
-  ASSERT_EQ(a.capacity.Subjects.size(), b.capacity.Subjects.size());
-  for (size_t s = 0; s < a.capacity.Subjects.size(); ++s) {
-    EXPECT_EQ(a.capacity.Subjects[s].Test.Z, b.capacity.Subjects[s].Test.Z);
-    EXPECT_EQ(a.capacity.Subjects[s].Curve.size(), b.capacity.Subjects[s].Curve.size());
+  EXPECT_EQ(a.permutation.ran, b.permutation.ran);
+  EXPECT_EQ(a.permutation.t, b.permutation.t);
+  EXPECT_EQ(a.permutation.p, b.permutation.p);
+  EXPECT_EQ(a.grice.mean, b.grice.mean);
+  EXPECT_EQ(a.grice.t, b.grice.t);
+  EXPECT_EQ(a.grice.p, b.grice.p);
+  EXPECT_EQ(a.grice.subjects, b.grice.subjects);
+  ASSERT_EQ(a.capacity.subjects.size(), b.capacity.subjects.size());
+  for (size_t s = 0; s < a.capacity.subjects.size(); ++s) {
+    EXPECT_EQ(a.capacity.subjects[s].test.z, b.capacity.subjects[s].test.z);
+    EXPECT_EQ(a.capacity.subjects[s].curve.size(), b.capacity.subjects[s].curve.size());
   }
-  EXPECT_EQ(a.capacity.Group.Z, b.capacity.Group.Z);
-  EXPECT_EQ(a.vertical.Ran, b.vertical.Ran);
-  EXPECT_EQ(a.vertical.Times, b.vertical.Times);
-  EXPECT_EQ(a.vertical.D, b.vertical.D);
-  EXPECT_EQ(a.vertical.T, b.vertical.T);
-  EXPECT_EQ(a.vertical.PFwer, b.vertical.PFwer);
+  EXPECT_EQ(a.capacity.group.z, b.capacity.group.z);
+  EXPECT_EQ(a.vertical.ran, b.vertical.ran);
+  EXPECT_EQ(a.vertical.times, b.vertical.times);
+  EXPECT_EQ(a.vertical.d, b.vertical.d);
+  EXPECT_EQ(a.vertical.t, b.vertical.t);
+  EXPECT_EQ(a.vertical.pFwer, b.vertical.pFwer);
 }
 
 TEST(LibraryTest, AnalyzeGivesTheBatchRunsNumbersReportAndCsv) {
@@ -242,7 +242,7 @@ TEST(LibraryTest, FailuresAndLimitsAreData) {
     const AnalysisResult result = Analyze(row.study, settings);
     if (row.cause == nullptr) {
       EXPECT_TRUE(result.ok) << result.failureCause;
-      EXPECT_EQ(result.NSubjects(), 520);
+      EXPECT_EQ(result.SubjectCount(), 520);
       EXPECT_EQ(result.pcts.size(), 110u);
       continue;
     }
@@ -254,9 +254,15 @@ TEST(LibraryTest, FailuresAndLimitsAreData) {
   Settings ten;
   const AnalysisResult failed = Analyze(tiny, ten);
   ASSERT_FALSE(failed.messages.empty());
-  EXPECT_EQ(failed.messages[0],
+  const Message& warning = failed.messages[0];
+  EXPECT_EQ(warning.text,
             "Unable to estimate  0.050 percentile for observed distribution in condition X with "
             "subject 1");
+  // Messages are data: what they concern, counted from 0.
+  EXPECT_EQ(warning.code, MessageCode::PercentileNotEstimated);
+  EXPECT_EQ(warning.subject, 0);
+  EXPECT_EQ(warning.condition, "X");
+  EXPECT_EQ(warning.point, 0);
 }
 
 // Settings and samples that would give results that are not true, or that no memory holds,
@@ -273,7 +279,7 @@ TEST(LibraryTest, SettingsThatWouldMakeFalseResultsAreRefused) {
   auto permutations = [](int k) {
     return [k](Settings& s, Study&) {
       s.permutation = PermutationSettings{};
-      s.permutation->Permutations = k;
+      s.permutation->permutations = k;
     };
   };
   auto vertical = [](double low, double high, double step, int k = 10000) {
@@ -324,6 +330,23 @@ TEST(LibraryTest, SettingsThatWouldMakeFalseResultsAreRefused) {
     EXPECT_EQ(result.failureCause.rfind(row.cause, 0), 0u) << result.failureCause;
     EXPECT_FALSE(result.failureHelp.empty());
   }
+}
+
+// The messages of a successful analysis, in order, with their codes: one subject has no t
+// across subjects, so the permutation test cannot run either.
+TEST(LibraryTest, MessagesAreDataInTheirOrder) {
+  const Study one = RandomStudy(1, 60, false, 8);
+  Settings settings;
+  settings.permutation = PermutationSettings{};
+  const AnalysisResult result = Analyze(one, settings);
+  ASSERT_TRUE(result.ok) << result.failureCause;
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].code, MessageCode::OneSubject);
+  EXPECT_EQ(result.messages[0].subject, 0);
+  EXPECT_EQ(result.messages[1].code, MessageCode::PermutationNotRun);
+  EXPECT_EQ(result.messages[1].text,
+            "The permutation test needs at least 2 subjects and one tested percentile.");
+  EXPECT_FALSE(result.permutation.ran);
 }
 
 // Memory that runs out is a failure with its cause, not an exception that ends the process.

@@ -39,12 +39,12 @@ TEST(PermutationTestTest, TwoSubjectsByHand) {
   FakeHost host;
   RunPermutationTest(*state, host, {10000, 0, 1, 1});
   const PermutationResult& r = state->Permutation;
-  ASSERT_TRUE(r.Ran);
-  EXPECT_TRUE(r.Exact);
-  EXPECT_EQ(r.SignVectors, 4);
-  EXPECT_NEAR(r.T[1], 3.0, 1e-12);
-  EXPECT_EQ(r.P[1], 0.25);
-  EXPECT_EQ(r.OverallP, 0.25);
+  ASSERT_TRUE(r.ran);
+  EXPECT_TRUE(r.exact);
+  EXPECT_EQ(r.signVectors, 4);
+  EXPECT_NEAR(r.t[0], 3.0, 1e-12);
+  EXPECT_EQ(r.p[0], 0.25);
+  EXPECT_EQ(r.overallP, 0.25);
 }
 
 // Cancelled at the first progress report: the test ends without a result and says so.
@@ -55,7 +55,7 @@ TEST(PermutationTestTest, CancelEndsTheTestWithoutAResult) {
   FakeHost host;
   host.cancel = true;
   RunPermutationTest(*state, host, {50000, 0, 1, 1});
-  EXPECT_FALSE(state->Permutation.Ran);
+  EXPECT_FALSE(state->Permutation.ran);
   EXPECT_EQ(host.messages, std::vector<std::string>{PermutationCancelledMessage});
   EXPECT_EQ(host.progressCalls, 2) << "the first report, then the end";
 }
@@ -68,18 +68,18 @@ TEST(PermutationTestTest, ThreeSubjectsByHand) {
   FakeHost host;
   RunPermutationTest(*state, host, {8, 0, 1, 1});
   const PermutationResult& r = state->Permutation;
-  ASSERT_TRUE(r.Exact);
-  EXPECT_EQ(r.SignVectors, 8);
-  EXPECT_EQ(r.T[1], 5000.0);
-  EXPECT_NEAR(r.T[2], 3.4641016151377544, 1e-12);
-  EXPECT_EQ(r.P[1], 0.125);
-  EXPECT_EQ(r.P[2], 0.125);
+  ASSERT_TRUE(r.exact);
+  EXPECT_EQ(r.signVectors, 8);
+  EXPECT_EQ(r.t[0], 5000.0);
+  EXPECT_NEAR(r.t[1], 3.4641016151377544, 1e-12);
+  EXPECT_EQ(r.p[0], 0.125);
+  EXPECT_EQ(r.p[1], 0.125);
 
   // One vector fewer than 2^3: random vectors, the first all +1, so p >= 1/7.
   RunPermutationTest(*state, host, {7, 0, 1, 1});
-  EXPECT_FALSE(state->Permutation.Exact);
-  EXPECT_EQ(state->Permutation.SignVectors, 7);
-  EXPECT_GE(state->Permutation.P[1], 1.0 / 7);
+  EXPECT_FALSE(state->Permutation.exact);
+  EXPECT_EQ(state->Permutation.signVectors, 7);
+  EXPECT_GE(state->Permutation.p[0], 1.0 / 7);
 }
 
 TEST(PermutationTestTest, RandomVectorsAreReproducibleForASeed) {
@@ -90,27 +90,27 @@ TEST(PermutationTestTest, RandomVectorsAreReproducibleForASeed) {
   FakeHost host;
   RunPermutationTest(*a, host, {2000, 0, 1, 42});
   RunPermutationTest(*b, host, {2000, 0, 1, 42});
-  EXPECT_EQ(a->Permutation.P, b->Permutation.P);
-  EXPECT_EQ(a->Permutation.SignVectors, 2000);
+  EXPECT_EQ(a->Permutation.p, b->Permutation.p);
+  EXPECT_EQ(a->Permutation.signVectors, 2000);
   RunPermutationTest(*b, host, {2000, 0, 1, 43});
-  EXPECT_NE(a->Permutation.P, b->Permutation.P);
+  EXPECT_NE(a->Permutation.p, b->Permutation.p);
 }
 
 TEST(PermutationTestTest, TestedRangeAndWhenItCannotRun) {
   auto state = WithDifferences({{10, 1, 2, 3}, {20, 2, 3, 4}});  // points .125 .375 .625 .875
   FakeHost host;
   RunPermutationTest(*state, host, {100, 0.375, 0.625, 1});
-  EXPECT_EQ(state->Permutation.Tested[1], false);
-  EXPECT_EQ(state->Permutation.Tested[2], true);
-  EXPECT_EQ(state->Permutation.Tested[3], true);
-  EXPECT_EQ(state->Permutation.Tested[4], false);
+  EXPECT_EQ(state->Permutation.tested[0], false);
+  EXPECT_EQ(state->Permutation.tested[1], true);
+  EXPECT_EQ(state->Permutation.tested[2], true);
+  EXPECT_EQ(state->Permutation.tested[3], false);
   EXPECT_TRUE(host.messages.empty());
 
   RunPermutationTest(*state, host, {100, 0.9, 1.0, 1});
-  EXPECT_FALSE(state->Permutation.Ran);
+  EXPECT_FALSE(state->Permutation.ran);
   auto one = WithDifferences({{10, 1}});
   RunPermutationTest(*one, host, {100, 0, 1, 1});
-  EXPECT_FALSE(one->Permutation.Ran);
+  EXPECT_FALSE(one->Permutation.ran);
   EXPECT_EQ(host.messages, std::vector<std::string>(2, PermutationNeedsMessage));
 }
 
@@ -141,7 +141,7 @@ TEST(PermutationTestTest, ReportSection) {
   FakeHost plain;
   WriteResults(*state, plain);
   EXPECT_EQ(plain.results.back(), "2\t12.0000") << "no section without settings";
-  EXPECT_FALSE(state->Permutation.Ran);
+  EXPECT_FALSE(state->Permutation.ran);
 }
 
 TEST(PermutationTestTest, SignificantSectionWithRandomVectors) {

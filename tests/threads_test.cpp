@@ -45,10 +45,10 @@ Settings AllMethods(int seed) {
   settings.capacity = true;
   settings.andDesign = seed % 2 == 1;
   settings.permutation = PermutationSettings{};
-  settings.permutation->Permutations = 500;
-  settings.permutation->Seed = static_cast<std::uint64_t>(seed);
+  settings.permutation->permutations = 500;
+  settings.permutation->seed = static_cast<std::uint64_t>(seed);
   settings.vertical = VerticalSettings{};
-  settings.vertical->Permutations = 300;
+  settings.vertical->permutations = 300;
   return settings;
 }
 

@@ -94,26 +94,26 @@ TEST(VerticalTest, MaximumTPermutationTest) {
   auto state = testing::NewRunState();
   testing::FakeHost host;
   VerticalResult& v = state->Vertical;
-  v.Settings.Permutations = 8;
-  v.P = {0.1, 0.2};
-  v.Times = {{300, 350}, {310, 360}, {320, 370}};
-  v.D = {{1, -1}, {2, 0}, {3, 1}};
+  v.settings.permutations = 8;
+  v.p = {0.1, 0.2};
+  v.times = {{300, 350}, {310, 360}, {320, 370}};
+  v.d = {{1, -1}, {2, 0}, {3, 1}};
   FinishVerticalTest(*state, host);
-  ASSERT_TRUE(v.Ran);
-  EXPECT_TRUE(v.Exact);
-  EXPECT_EQ(v.SignVectors, 8);
-  EXPECT_DOUBLE_EQ(v.T[0], 2 * std::sqrt(3.0));
-  EXPECT_DOUBLE_EQ(v.T[1], 0.0);
-  EXPECT_EQ(v.PFwer[0], 1.0 / 8);
-  EXPECT_EQ(v.PFwer[1], 7.0 / 8);
-  EXPECT_EQ(v.MeanTime, (std::vector<double>{310, 360}));
-  EXPECT_EQ(v.OverallP, 1.0 / 8);
+  ASSERT_TRUE(v.ran);
+  EXPECT_TRUE(v.exact);
+  EXPECT_EQ(v.signVectors, 8);
+  EXPECT_DOUBLE_EQ(v.t[0], 2 * std::sqrt(3.0));
+  EXPECT_DOUBLE_EQ(v.t[1], 0.0);
+  EXPECT_EQ(v.pFwer[0], 1.0 / 8);
+  EXPECT_EQ(v.pFwer[1], 7.0 / 8);
+  EXPECT_EQ(v.meanTime, (std::vector<double>{310, 360}));
+  EXPECT_EQ(v.overallP, 1.0 / 8);
 }
 
 TEST(VerticalTest, PointsFromLowToHigh) {
   EXPECT_EQ(VerticalPoints({}), (std::vector<double>{0.05, 0.1, 0.15, 0.2, 0.25, 0.3}));
   VerticalSettings one;
-  one.Low = one.High = 0.2;
+  one.low = one.high = 0.2;
   EXPECT_EQ(VerticalPoints(one), std::vector<double>{0.2});
 }
 

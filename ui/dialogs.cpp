@@ -136,10 +136,10 @@ std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Permutation test"));
   auto* form = new QFormLayout(&dialog);
-  auto* permutations = new QLineEdit(QString::number(initial.Permutations), &dialog);
-  auto* low = new QLineEdit(real(initial.Low), &dialog);
-  auto* high = new QLineEdit(real(initial.High), &dialog);
-  auto* seed = new QLineEdit(QString::number(initial.Seed), &dialog);
+  auto* permutations = new QLineEdit(QString::number(initial.permutations), &dialog);
+  auto* low = new QLineEdit(real(initial.low), &dialog);
+  auto* high = new QLineEdit(real(initial.high), &dialog);
+  auto* seed = new QLineEdit(QString::number(initial.seed), &dialog);
   form->addRow(QStringLiteral("Sign permutations (at most):"), permutations);
   form->addRow(QStringLiteral("Lowest percentile tested:"), low);
   form->addRow(QStringLiteral("Highest percentile tested:"), high);

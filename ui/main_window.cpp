@@ -500,10 +500,10 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   // The vertical test with its defaults, and the permutation test's count and seed when the
   // Permutation test dialog set them.
   state_.VerticalWanted = VerticalTestItem->isChecked();
-  state_.Vertical.Settings = VerticalSettings{};
+  state_.Vertical.settings = VerticalSettings{};
   if (permutation) {
-    state_.Vertical.Settings.Permutations = permutation->Permutations;
-    state_.Vertical.Settings.Seed = permutation->Seed;
+    state_.Vertical.settings.permutations = permutation->permutations;
+    state_.Vertical.settings.seed = permutation->seed;
   }
   bool succeeded = false;
   explanationShown_ = false;
@@ -520,7 +520,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
     WriteResults(state_, *this, permutation);
     lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
     if (windows_.Plot) windows_.Plot->SetAnalysis(*lastAnalysis_);
-    if (permutation && state_.Permutation.Ran) ScrollResultsTo(PermutationSectionStart);
+    if (permutation && state_.Permutation.ran) ScrollResultsTo(PermutationSectionStart);
     succeeded = true;
   });
   // After a failure the results box is empty: nothing older is plotted or exported either,

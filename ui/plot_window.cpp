@@ -157,7 +157,7 @@ void PlotWindow::SetAnalysis(AnalysisSnapshot snapshot) {
     const QSignalBlocker block(ComboSubject);
     ComboSubject->clear();
     ComboSubject->addItem(QStringLiteral("All subjects (means)"));
-    for (int s = 1; s <= snapshot_->NSubjects(); ++s) {
+    for (int s = 1; s <= snapshot_->SubjectCount(); ++s) {
       if (snapshot_->labels.empty())
         ComboSubject->addItem(QStringLiteral("Subject %1").arg(s));
       else

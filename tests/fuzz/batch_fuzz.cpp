@@ -133,17 +133,17 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
   settings.capacity = std::find(params.begin(), params.end(), "-capacity") != params.end();
   if (const std::string* k = ValueAfter(params, "-permutations")) {
     PermutationSettings p;
-    p.Permutations = std::min(IntOr(k, 100), MaxFuzzPermutations);
-    p.Low = RealOr(ValueAfter(params, "-permrange"), 0);
-    p.High = RealOr(ValueAfter(params, "-permrange", 2), 1);
+    p.permutations = std::min(IntOr(k, 100), MaxFuzzPermutations);
+    p.low = RealOr(ValueAfter(params, "-permrange"), 0);
+    p.high = RealOr(ValueAfter(params, "-permrange", 2), 1);
     settings.permutation = p;
   }
   if (std::find(params.begin(), params.end(), "-vertical") != params.end()) {
     VerticalSettings v;
-    v.Low = RealOr(ValueAfter(params, "-vpoints"), v.Low);
-    v.High = RealOr(ValueAfter(params, "-vpoints", 2), v.High);
-    v.Step = RealOr(ValueAfter(params, "-vpoints", 3), v.Step);
-    v.Permutations = std::min(IntOr(ValueAfter(params, "-permutations"), 100), MaxFuzzPermutations);
+    v.low = RealOr(ValueAfter(params, "-vpoints"), v.low);
+    v.high = RealOr(ValueAfter(params, "-vpoints", 2), v.high);
+    v.step = RealOr(ValueAfter(params, "-vpoints", 3), v.step);
+    v.permutations = std::min(IntOr(ValueAfter(params, "-permutations"), 100), MaxFuzzPermutations);
     settings.vertical = v;
   }
   // Analyze promises never to throw: an exception here ends the fuzzer with a report.
@@ -159,13 +159,13 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
     if (result.significant[i] && !(result.tValues[i] > 0)) Fail("a mark without a positive t", "");
   }
   const PermutationResult& perm = result.permutation;
-  if (perm.Ran) {
-    CheckProbability(perm.OverallP, "a family-wise p");
-    for (std::size_t i = 0; i < perm.P.size(); ++i)
-      if (perm.Tested[i]) CheckProbability(perm.P[i], "a permutation p");
+  if (perm.ran) {
+    CheckProbability(perm.overallP, "a family-wise p");
+    for (std::size_t i = 0; i < perm.p.size(); ++i)
+      if (perm.tested[i]) CheckProbability(perm.p[i], "a permutation p");
   }
-  if (result.vertical.Ran && result.vertical.SignVectors > 0)
-    for (double p : result.vertical.PFwer) CheckProbability(p, "a vertical p");
+  if (result.vertical.ran && result.vertical.signVectors > 0)
+    for (double p : result.vertical.pFwer) CheckProbability(p, "a vertical p");
   (void)ReportText(result);
   (void)ResultsCsvText(result);
 }
@@ -202,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool plot = cl.PlotGiven || cl.CapacityPlotGiven;
   if (cl.PlotGiven) (void)FigureTypeOf(cl.PlotFileName);
   cl.PlotGiven = cl.CapacityPlotGiven = false;
-  cl.Permutation.Permutations = std::min(cl.Permutation.Permutations, MaxFuzzPermutations);
-  state->Vertical.Settings.Permutations =
-      std::min(state->Vertical.Settings.Permutations, MaxFuzzPermutations);
+  cl.Permutation.permutations = std::min(cl.Permutation.permutations, MaxFuzzPermutations);
+  state->Vertical.settings.permutations =
+      std::min(state->Vertical.settings.permutations, MaxFuzzPermutations);
   bool analysed = false;
   try {
     analysed = RunFromCommandLine(*state, cl, host);
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   if (analysed && plot) {
     const AnalysisSnapshot snapshot = TakeSnapshot(*state, "");
-    for (int subject = 0; subject <= std::min(snapshot.NSubjects(), 3); ++subject) {
+    for (int subject = 0; subject <= std::min(snapshot.SubjectCount(), 3); ++subject) {
       (void)BuildFigure(snapshot, subject);
       (void)BuildCapacityFigure(snapshot, subject);
     }

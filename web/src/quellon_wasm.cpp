@@ -241,7 +241,7 @@ QUELLON_EXPORT const char* quellon_subjects(void* handle) {
   auto* run = static_cast<Run*>(handle);
   std::vector<std::string> labels;
   if (run->analysed) {
-    for (int s = 1; s <= run->result.NSubjects(); ++s) {
+    for (int s = 1; s <= run->result.SubjectCount(); ++s) {
       const auto i = static_cast<std::size_t>(s - 1);
       labels.push_back(i < run->result.labels.size() ? run->result.labels[i] : std::to_string(s));
     }

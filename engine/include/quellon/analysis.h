@@ -45,24 +45,24 @@ struct Study {
 // --- The settings -----------------------------------------------------------------------
 
 struct PermutationSettings {
-  int Permutations = 10000;  // K: at most this many sign vectors
-  double Low = 0.0;          // tested points: Low <= PercentilePoint(i) <= High
-  double High = 1.0;
-  std::uint64_t Seed = 1;
+  int permutations = 10000;  // K: at most this many sign vectors
+  double low = 0.0;          // the points tested: low <= point <= high (probabilities)
+  double high = 1.0;
+  std::uint64_t seed = 1;
 };
 
-// The vertical test at fixed time points: the points are the quantiles p = Low, Low + Step,
-// ..., High of each subject's pooled RTs.
+// The vertical test at fixed time points: the points are the quantiles p = low, low + step,
+// ..., high (probabilities, 0 < low <= high < 1) of each subject's pooled RTs.
 struct VerticalSettings {
-  double Low = 0.05;
-  double High = 0.30;
-  double Step = 0.05;
-  int Permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
-  std::uint64_t Seed = 1;
+  double low = 0.05;
+  double high = 0.30;
+  double step = 0.05;
+  int permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
+  std::uint64_t seed = 1;
 };
 
 struct Settings {
-  int percentiles = 10;  // the points (i - 0.5) / percentiles, i = 1..percentiles
+  int percentiles = 10;  // the points (i + 0.5) / percentiles, i = 0 .. percentiles - 1
   double soaX = 0.0;     // ms; X and Y are shifted by their SOAs for the bound
   double soaY = 0.0;
   bool grice = false;      // also test the race model's lower (Grice) bound
@@ -80,53 +80,94 @@ struct Settings {
 
 // --- The result -------------------------------------------------------------------------
 
+// What a message of the analysis is about.
+enum class MessageCode {
+  PercentileNotEstimated,  // a condition's percentile cannot be estimated: the analysis stops
+  BoundNotEstimated,       // the race-model bound's percentile cannot be estimated: it stops
+  RtBeyondTables,          // an RT of 30000 ms or more: the analysis stops
+  OneSubject,              // one subject: no t across subjects
+  PermutationNotRun,       // the permutation test needs 2 subjects and a tested point
+  PermutationCancelled,    // the permutation test was cancelled (progress returned false)
+  VerticalCancelled,       // the vertical test was cancelled
+  // The program's data lines (not met by Analyze): their reading and the program's limits.
+  TooManyValues,
+  IllegalNumber,
+  TooManySubjects,
+  LinesNotMultipleOfThree,
+  TooManyPercentiles,
+  NotEnoughLines,
+};
+
+// A message of the analysis: its code, the subject, condition and percentile point it
+// concerns (where it concerns one), and the program's words for it.
+struct Message {
+  MessageCode code;
+  int subject = -1;       // the subject, from 0; -1 for none
+  std::string condition;  // "X", "Y" or "XY"; empty for none
+  int point = -1;         // the percentile point, from 0 as pcts; -1 for none
+  std::string text;
+};
+
 struct PermutationResult {
-  bool Ran = false;
-  bool Exact = false;            // all 2^n sign vectors
-  std::int64_t SignVectors = 0;  // how many were used
-  PermutationSettings Settings;
-  // Indexed from 1 by percentile point (size NPctiles + 1 once the test ran).
-  std::vector<bool> Tested;
-  std::vector<double> T;  // observed t of each tested point
-  std::vector<double> P;  // adjusted p of each tested point
-  double OverallP = 1.0;  // the smallest adjusted p
+  bool ran = false;
+  bool exact = false;            // all 2^n sign vectors
+  std::int64_t signVectors = 0;  // how many were used
+  PermutationSettings settings;
+  // Indexed from 0 by percentile point, as pcts.
+  std::vector<bool> tested;
+  std::vector<double> t;  // observed t of each tested point
+  std::vector<double> p;  // adjusted p of each tested point
+  double overallP = 1.0;  // the smallest adjusted p
+};
+
+// The race model's lower (Grice) bound min(X', Y'): is Z slower than the faster single
+// target? Per point (indexed as pcts) the means over subjects, the paired t of Z - bound
+// with its two-tailed p and the mark; per subject and point the subject's bound.
+struct GriceResult {
+  bool ran = false;
+  std::vector<double> mean;                   // ms, the bound's mean over subjects
+  std::vector<double> z;                      // ms, the mean of Z
+  std::vector<double> t;                      // paired t of Z - bound, n - 1 df
+  std::vector<double> p;                      // its two-tailed p
+  std::vector<bool> significant;              // t > 0 and p < .05
+  std::vector<std::vector<double>> subjects;  // ms, [subject][point]
 };
 
 struct CapacityStatistic {
-  double Z = 0.0;
-  double P = 1.0;  // two-sided, standard normal
+  double z = 0.0;
+  double p = 1.0;  // two-sided, standard normal
 };
 
 struct CapacityPoint {
-  double T;  // ms
-  double C;  // the capacity coefficient there
+  double t;  // ms
+  double c;  // the capacity coefficient there
 };
 
 struct CapacitySubject {
-  CapacityStatistic Test;
-  std::vector<CapacityPoint> Curve;  // where the coefficient is defined and positive
+  CapacityStatistic test;
+  std::vector<CapacityPoint> curve;  // where the coefficient is defined and positive
 };
 
 struct CapacityResult {
-  bool Ran = false;
-  bool AndDesign = false;                 // the AND test and C_AND(t); otherwise the OR design's
-  std::vector<CapacitySubject> Subjects;  // subject s at s - 1
-  CapacityStatistic Group;                // Stouffer's z over the subjects
+  bool ran = false;
+  bool andDesign = false;                 // the AND test and C_AND(t); otherwise the OR design's
+  std::vector<CapacitySubject> subjects;  // [subject], from 0
+  CapacityStatistic group;                // Stouffer's z over the subjects
 };
 
 // The vertical test: per subject and point the time and the difference d of the CDFs (with
 // the kill-the-twin correction when the subject has catch trials); per point the means, the
 // t over subjects and the family-wise p of the maximum-t permutation test.
 struct VerticalResult {
-  bool Ran = false;
-  bool Exact = false;
-  std::int64_t SignVectors = 0;
-  VerticalSettings Settings;
-  std::vector<double> P;                          // the probabilities p_k
-  std::vector<std::vector<double>> Times, D;      // [subject - 1][k]
-  std::vector<double> MeanTime, MeanD, T, PFwer;  // per point
-  double OverallP = 1.0;                          // the smallest family-wise p
-  int CatchSubjects = 0;  // subjects whose d has the kill-the-twin correction
+  bool ran = false;
+  bool exact = false;
+  std::int64_t signVectors = 0;
+  VerticalSettings settings;
+  std::vector<double> p;                          // the probabilities p_k
+  std::vector<std::vector<double>> times, d;      // [subject][k], ms and probabilities
+  std::vector<double> meanTime, meanD, t, pFwer;  // per point
+  double overallP = 1.0;                          // the smallest family-wise p
+  int catchSubjects = 0;  // subjects whose d has the kill-the-twin correction
 };
 
 struct AnalysisResult {
@@ -136,28 +177,23 @@ struct AnalysisResult {
   std::string failureCause;
   std::string failureHelp;
   // Every message of the run, in order: warnings, failures, notes of the tests.
-  std::vector<std::string> messages;
+  std::vector<Message> messages;
 
   std::string dataFileName;  // empty when there is none
   std::string decimalSeparator = ".";
-  double soaX = 0.0, soaY = 0.0;
-  std::vector<double> pcts;                                  // the percentile points, ascending
-  std::vector<std::array<double, 4>> means;                  // per point: X, Y, Z, Bound
+  double soaX = 0.0, soaY = 0.0;  // ms
+  std::vector<double> pcts;       // the percentile points (probabilities), ascending; [point]
+  std::vector<std::array<double, 4>> means;                  // ms, per point: X, Y, Z, Bound
   std::vector<double> tValues;                               // per point: paired t of Bound - Z
   std::vector<bool> significant;                             // per point, the report's "!!"
-  std::vector<std::vector<std::array<double, 4>>> subjects;  // [subject - 1][point]
-  std::vector<double> violations;                            // per subject
-  PermutationResult permutation;                             // Ran is false without a test
+  std::vector<std::vector<std::array<double, 4>>> subjects;  // ms, [subject][point]: X Y Z Bound
+  std::vector<double> violations;   // ms, per subject: the mean of Bound - Z where positive
+  PermutationResult permutation;    // ran is false without a test
   std::vector<std::string> labels;  // per subject from a trial table; empty otherwise
-  // The Grice bound, when it was asked for: per point the mean bound, the mean Z, t, p and
-  // the mark; per subject and point the subject's bound.
-  bool griceRan = false;
-  std::vector<double> griceMean, griceZ, griceT, griceP;
-  std::vector<bool> griceSignificant;
-  std::vector<std::vector<double>> griceSubjects;  // [subject - 1][point]
-  CapacityResult capacity;                         // Ran is false when not asked for
-  VerticalResult vertical;                         // Ran is false when not asked for
-  int NSubjects() const { return static_cast<int>(subjects.size()); }
+  GriceResult grice;                // ran is false when not asked for
+  CapacityResult capacity;          // ran is false when not asked for
+  VerticalResult vertical;          // ran is false when not asked for
+  int SubjectCount() const { return static_cast<int>(subjects.size()); }
 };
 
 // Analyses the study: per subject the CDFs on a 1-ms grid (RTs from 0 to below 30000 ms),
