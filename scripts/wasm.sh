@@ -6,7 +6,7 @@
 #   scripts/wasm.sh [OUT_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-quellon_require_packages emscripten nodejs
+quellon_require_packages emscripten nodejs cmake make
 cd "$quellon_root"
 out=${1:-build-wasm}
 mkdir -p "$out"
