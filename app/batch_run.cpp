@@ -72,7 +72,10 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
   const bool analysed = PrepareAnalysis(state, host, table && !host.ShowsData() ? &study : nullptr);
   AnalysisResult result;
-  if (analysed) result = WriteResults(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
+  if (analysed) {
+    result = FinishAnalysis(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
+    WriteReport(result, host);
+  }
   host.SaveResultsFile(cl.OutputFileName);
   if (table && cl.SaveDataGiven) host.SaveFile(cl.SaveDataFileName, table->DataText());
   if (table && cl.SummaryGiven) host.SaveFile(cl.SummaryFileName, ImportSummaryCsv(*table));

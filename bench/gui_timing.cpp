@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the analysis did not succeed\n");
     return 1;
   }
-  quellon::WriteResults(g_state, window);
+  quellon::WriteReport(quellon::FinishAnalysis(g_state, window), window);
   QApplication::processEvents();
   const qint64 report = timer.restart();
 

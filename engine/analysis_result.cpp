@@ -1,6 +1,7 @@
 #include "engine/analysis_result.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
@@ -22,6 +23,8 @@ AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
     const double* m = state.MeanResults[i].data();
     snap.means.push_back({m[0], m[1], m[2], m[3]});
     snap.tValues.push_back(state.TValues[i]);
+    snap.pValues.push_back(state.NSubjects > 1 ? TwoTailedP(state.NSubjects, state.TValues[i])
+                                               : std::numeric_limits<double>::quiet_NaN());
     snap.significant.push_back(IsSignificant(state, i));
   }
   snap.subjects.resize(state.NSubjects);

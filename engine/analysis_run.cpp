@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis_result.h"
 #include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/failure_cause.h"
@@ -185,6 +186,13 @@ void ComputeResults(RunState& state, Host& host, const PermutationSettings* perm
   state.Grice = GriceTable{};
   if (state.GriceWanted) ComputeGriceBound(state);
   if (state.VerticalWanted) FinishVerticalTest(state, host);
+}
+
+AnalysisResult FinishAnalysis(RunState& state, Host& host, const PermutationSettings* permutation) {
+  ComputeResults(state, host, permutation);
+  AnalysisResult result = ResultOf(state, state.DataFileName, state.SubjectLabels);
+  result.ok = true;
+  return result;
 }
 
 bool PrepareAnalysis(RunState& state, Host& host, const Study* study) {

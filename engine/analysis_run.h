@@ -38,6 +38,11 @@ inline constexpr const char* OneSubjectMessage =
     "Only one subject: the paired t-test across subjects needs at least 2, so no t is computed "
     "and no point can be significant.";
 
+// After a successful PrepareAnalysis: the results over the subjects (ComputeResults) and the
+// analysis's result value with them.
+AnalysisResult FinishAnalysis(RunState& state, Host& host,
+                              const PermutationSettings* permutation = nullptr);
+
 // The results over the subjects computed: the means and t-tests of the points, the
 // permutation test when settings are given, the Grice bound when the state asks for it.
 void ComputeResults(RunState& state, Host& host, const PermutationSettings* permutation);

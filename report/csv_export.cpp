@@ -5,8 +5,6 @@
 #include <charconv>
 #include <initializer_list>
 
-#include "engine/group_statistics.h"
-
 namespace quellon {
 
 namespace {
@@ -68,17 +66,17 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
   for (size_t k = 0; k < analysis.pcts.size(); ++k) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
-    AppendRow(
-        out,
-        {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
-         CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), n > 1 ? CsvNumber(t) : std::string(),
-         n > 1 ? CsvNumber(TwoTailedP(n, t)) : std::string(), analysis.significant[k] ? "1" : "0",
-         perm.ran && perm.tested[k] ? CsvNumber(perm.p[k]) : std::string(), "", "",
-         grice ? CsvNumber(analysis.grice.mean[k]) : "",
-         grice && n > 1 ? CsvNumber(analysis.grice.t[k]) : "",
-         grice && n > 1 ? CsvNumber(analysis.grice.p[k]) : "",
-         capacity ? CsvNumber(analysis.capacity.group.z) : "",
-         capacity ? CsvNumber(analysis.capacity.group.p) : ""});
+    AppendRow(out,
+              {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
+               CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), n > 1 ? CsvNumber(t) : std::string(),
+               n > 1 ? CsvNumber(analysis.pValues[k]) : std::string(),
+               analysis.significant[k] ? "1" : "0",
+               perm.ran && perm.tested[k] ? CsvNumber(perm.p[k]) : std::string(), "", "",
+               grice ? CsvNumber(analysis.grice.mean[k]) : "",
+               grice && n > 1 ? CsvNumber(analysis.grice.t[k]) : "",
+               grice && n > 1 ? CsvNumber(analysis.grice.p[k]) : "",
+               capacity ? CsvNumber(analysis.capacity.group.z) : "",
+               capacity ? CsvNumber(analysis.capacity.group.p) : ""});
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);
@@ -87,8 +85,8 @@ std::string ResultsCsv(const AnalysisSnapshot& analysis) {
       const auto& r = analysis.subjects[s - 1][k];
       AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
                       CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
-                      "", viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "", "",
-                      "", capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
+                      "", viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "",
+                      "", "", capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
                       capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.p) : ""});
     }
   }

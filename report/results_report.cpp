@@ -1,15 +1,9 @@
 #include "report/results_report.h"
 
-#include "engine/analysis_run.h"
 #include "engine/capacity.h"
-#include "engine/grice_bound.h"
-#include "engine/group_statistics.h"
-#include "engine/host.h"
-#include "engine/percentiles.h"
-#include "engine/permutation.h"
-#include "engine/subject_label.h"
-#include "report/analysis_snapshot.h"
 #include "engine/format_fixed.h"
+#include "engine/host.h"
+#include "engine/subject_label.h"
 #include "report/vertical_section.h"
 
 namespace quellon {
@@ -91,14 +85,10 @@ std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
   return lines;
 }
 
-AnalysisResult WriteResults(RunState& state, Host& host, const PermutationSettings* permutation) {
-  ComputeResults(state, host, permutation);
-  AnalysisResult result = TakeSnapshot(state, state.DataFileName, state.SubjectLabels);
-  result.ok = true;
+void WriteReport(const AnalysisResult& result, Host& host) {
   host.ClearResults();
   for (const std::string& line : ReportLines(result)) host.AppendResult(line);
   host.ResultsCaretToStart();
-  return result;
 }
 
 std::vector<std::string> ReportLines(const AnalysisResult& r) {
@@ -178,8 +168,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
     out.push_back("=====  ======  ======");
     for (int i = 0; i < nPctiles; ++i) {
       if (!perm.tested[i]) continue;
-      row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(perm.t[i], 7, 3) + ' ' +
-            PValueText(perm.p[i], 6, sep);
+      row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(perm.t[i], 7, 3) + ' ' + PValueText(perm.p[i], 6, sep);
       if (perm.p[i] < 0.05) row += " !!";
       out.push_back(row);
     }
@@ -216,7 +205,8 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
   bool anySignificant = false;
   for (size_t i = 0; i < r.pcts.size(); ++i) {
     std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.grice.mean[i], 7, 2) + ' ' +
-                      fmt(r.grice.z[i], 7, 2) + ' ' + TValueText(r.grice.t[i], r.SubjectCount(), 7, sep);
+                      fmt(r.grice.z[i], 7, 2) + ' ' +
+                      TValueText(r.grice.t[i], r.SubjectCount(), 7, sep);
     if (r.grice.significant[i]) {
       row += " !!";
       anySignificant = true;
@@ -225,10 +215,10 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
   }
   out.push_back("");
   out.push_back(r.SubjectCount() < 2 ? "Conclusion: No test of the Grice bound: the paired t-test "
-                                    "across subjects needs at least 2 subjects."
-                : anySignificant  ? "Conclusion: Significant violations of the Grice bound at t "
-                                    "values marked !!"
-                                  : "Conclusion: No significant violations of the Grice bound.");
+                                       "across subjects needs at least 2 subjects."
+                : anySignificant     ? "Conclusion: Significant violations of the Grice bound at t "
+                                       "values marked !!"
+                                     : "Conclusion: No significant violations of the Grice bound.");
 }
 
 void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& out) {

@@ -5,19 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run_state.h"
 #include "quellon/analysis.h"
 
 namespace quellon {
 
 class Host;
 
-struct PermutationSettings;
-
-// Computes the results of the subjects computed (ComputeResults), replaces the result lines
-// with their report and returns them. Only called after a successful PrepareAnalysis.
-AnalysisResult WriteResults(RunState& state, Host& host,
-                            const PermutationSettings* permutation = nullptr);
+// Replaces the result lines with the report of a successful analysis.
+void WriteReport(const AnalysisResult& result, Host& host);
 
 // The report of a result, line by line: the overall table, the subjects' tables, the
 // summary measure, then the sections of the permutation test, the Grice bound and the

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/analysis_run.h"
 #include "fake_host.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
@@ -53,7 +54,7 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   testing::FakeHost host;
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   const std::string csv = ResultsCsv(TakeSnapshot(*state, ""));
   const std::string expectedStart =
       "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/analysis_run.h"
 #include "engine/permutation.h"
 #include "engine/run_state.h"
 #include "fake_host.h"
@@ -120,7 +121,7 @@ TEST(PermutationTestTest, ReportSection) {
   auto state = WithDifferences({{10, -3}, {20, 4}});
   FakeHost host;
   const PermutationSettings settings{1000, 0, 1, 1};
-  WriteResults(*state, host, &settings);
+  WriteReport(FinishAnalysis(*state, host, &settings), host);
   const std::vector<std::string> tail(host.results.end() - 12, host.results.end());
   const std::vector<std::string> expected = {
       "2\t12.0000",
@@ -139,7 +140,7 @@ TEST(PermutationTestTest, ReportSection) {
   EXPECT_EQ(tail, expected);
 
   FakeHost plain;
-  WriteResults(*state, plain);
+  WriteReport(FinishAnalysis(*state, plain), plain);
   EXPECT_EQ(plain.results.back(), "2\t12.0000") << "no section without settings";
   EXPECT_FALSE(state->Permutation.ran);
 }
@@ -150,7 +151,7 @@ TEST(PermutationTestTest, SignificantSectionWithRandomVectors) {
   auto state = WithDifferences(d);
   FakeHost host;
   const PermutationSettings settings{500, 0, 1, 9};
-  WriteResults(*state, host, &settings);
+  WriteReport(FinishAnalysis(*state, host, &settings), host);
   const auto& r = host.results;
   EXPECT_EQ(r[r.size() - 7], "500 sign permutations (random, seed 9)");
   // Differences 10..21: mean 15.5, SD sqrt(13), t = 15.5 / sqrt(13) * sqrt(12) = 14.892.

@@ -27,11 +27,11 @@ std::unique_ptr<RunState> ThreeSubjects() {
   return state;
 }
 
-TEST(WriteResultsTest, ThreeSubjectReport) {
+TEST(WriteReportTest, ThreeSubjectReport) {
   auto state = ThreeSubjects();
   FakeHost host;
   host.results = {"an older report"};
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   const std::vector<std::string> expected = {
       "Data file: C:\\Data\\session1.txt",
       "",
@@ -76,25 +76,25 @@ TEST(WriteResultsTest, ThreeSubjectReport) {
   EXPECT_TRUE(host.caretAtStart);
 }
 
-TEST(WriteResultsTest, CommaSeparatorAndNoHeaderInBatch) {
+TEST(WriteReportTest, CommaSeparatorAndNoHeaderInBatch) {
   auto state = ThreeSubjects();
   state->DataFileName.clear();
   state->Separators = {",", "."};
   FakeHost host;
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   EXPECT_EQ(host.results[0], "****** Overall results for 3 subjects: *****");
   EXPECT_EQ(host.results[3], "0,250  310,00  315,00  285,00  297,83   7,375 !!");
   EXPECT_EQ(host.results.back(), "3\t 6,2500");
 }
 
-TEST(WriteResultsTest, OneSubjectAndNoPoints) {
+TEST(WriteReportTest, OneSubjectAndNoPoints) {
   {
     SCOPED_TRACE("one subject: no t, a warning and a conclusion that says why");
     auto state = ThreeSubjects();
     state->NSubjects = 1;
     state->DataFileName.clear();
     FakeHost host;
-    WriteResults(*state, host);
+    WriteReport(FinishAnalysis(*state, host), host);
     EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00     n/a");
     EXPECT_EQ(host.results[6],
               "Conclusion: No test: the paired t-test across subjects needs at least 2 subjects.");
@@ -109,7 +109,7 @@ TEST(WriteResultsTest, OneSubjectAndNoPoints) {
     state->NPctiles = 0;
     state->DataFileName.clear();
     FakeHost host;
-    WriteResults(*state, host);
+    WriteReport(FinishAnalysis(*state, host), host);
     const std::vector<std::string> head = {
         "****** Overall results for 3 subjects: *****",
         "  Pct       X       Y       Z   Bound     t",
@@ -128,14 +128,14 @@ TEST(WriteResultsTest, OneSubjectAndNoPoints) {
   }
 }
 
-TEST(WriteResultsTest, WideNumbersPushTheRowRight) {
+TEST(WriteReportTest, WideNumbersPushTheRowRight) {
   auto state = ThreeSubjects();
   state->NSubjects = 2;
   state->DataFileName.clear();
   state->SubjectResults[1][1] = {12345.678, 310, 280, 290};
   state->SubjectResults[2][1] = {12345.678, 310, 280, 290};  // constant difference: t = 10000
   FakeHost host;
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   EXPECT_EQ(host.results[3], "0.250 12345.68  310.00  280.00  290.00 10000.000 !!");
 }
 
@@ -181,10 +181,10 @@ TEST(AnalysisAndReport, SecondRunShowsOnlyItsOwnSubjects) {
     host.data.push_back(line(260 + s));
   }
   ASSERT_TRUE(PrepareAnalysis(*state, host));
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   host.data.resize(6);
   ASSERT_TRUE(PrepareAnalysis(*state, host));
-  WriteResults(*state, host);
+  WriteReport(FinishAnalysis(*state, host), host);
   EXPECT_EQ(host.results[0], "****** Overall results for 2 subjects: *****");
   EXPECT_EQ(host.results.back().substr(0, 2), "2\t");
 }

@@ -517,8 +517,8 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
       RecordFailure(state_, e.what(), {});
       throw;
     }
-    WriteResults(state_, *this, permutation);
-    lastAnalysis_ = TakeSnapshot(state_, state_.DataFileName, subjectLabels_);
+    lastAnalysis_ = FinishAnalysis(state_, *this, permutation);
+    WriteReport(*lastAnalysis_, *this);
     if (windows_.Plot) windows_.Plot->SetAnalysis(*lastAnalysis_);
     if (permutation && state_.Permutation.ran) ScrollResultsTo(PermutationSectionStart);
     succeeded = true;

@@ -183,9 +183,10 @@ struct AnalysisResult {
   std::string decimalSeparator = ".";
   double soaX = 0.0, soaY = 0.0;  // ms
   std::vector<double> pcts;       // the percentile points (probabilities), ascending; [point]
-  std::vector<std::array<double, 4>> means;                  // ms, per point: X, Y, Z, Bound
-  std::vector<double> tValues;                               // per point: paired t of Bound - Z
-  std::vector<bool> significant;                             // per point, the report's "!!"
+  std::vector<std::array<double, 4>> means;  // ms, per point: X, Y, Z, Bound
+  std::vector<double> tValues;               // per point: paired t of Bound - Z
+  std::vector<double> pValues;    // per point: t's two-tailed p, n - 1 df (NaN for one subject)
+  std::vector<bool> significant;  // per point, the report's "!!"
   std::vector<std::vector<std::array<double, 4>>> subjects;  // ms, [subject][point]: X Y Z Bound
   std::vector<double> violations;   // ms, per subject: the mean of Bound - Z where positive
   PermutationResult permutation;    // ran is false without a test
