@@ -43,8 +43,8 @@ std::string AnalysisFailedLine(const RunState& state, const std::string& results
   return AnalysisFailedText(state) + " The results file " + Quoted(resultsFileName) + " is empty.";
 }
 
-bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
-                        const FigureWriter& writeFigure) {
+std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandLineState& cl,
+                                                 BatchHost& host, const FigureWriter& writeFigure) {
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
   if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
@@ -66,7 +66,6 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
     host.LoadDataFile(cl.InputFileName);
   }
   state.SubjectLabels = table ? table->Labels() : std::vector<std::string>();
-  const std::vector<std::string>& labels = state.SubjectLabels;
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
   // A table's study goes to the analysis as numbers; the data lines only where they are shown.
   const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
@@ -81,19 +80,21 @@ bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& 
   if (table && cl.SummaryGiven) host.SaveFile(cl.SummaryFileName, ImportSummaryCsv(*table));
   // After a failed analysis the table holds its header only, never older numbers.
   if (cl.CsvGiven) {
-    host.SaveFile(cl.CsvFileName,
-                  analysed ? ResultsCsv(TakeSnapshot(state, "", labels)) : CsvHeader());
+    host.SaveFile(cl.CsvFileName, analysed ? ResultsCsv(result) : CsvHeader());
   }
   if (cl.VerticalCsvGiven) {
     host.SaveFile(cl.VerticalCsvFileName,
                   analysed && result.vertical.ran ? VerticalCsv(result) : VerticalCsvHeader());
   }
   if (analysed && cl.PlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
+    writeFigure(result, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
-    writeFigure(state, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
-  if (!analysed) host.Note(AnalysisFailedLine(state, cl.OutputFileName));
-  return analysed;
+    writeFigure(result, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
+  if (!analysed) {
+    host.Note(AnalysisFailedLine(state, cl.OutputFileName));
+    return std::nullopt;
+  }
+  return result;
 }
 
 }  // namespace quellon

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -50,7 +51,7 @@ enum class FigureKind { Cdf = 0, Capacity = 1 };
 
 // Writes a group figure of a successful run; FileError when the file cannot be written.
 using FigureWriter =
-    std::function<void(const RunState& state, const std::string& dataFileName,
+    std::function<void(const AnalysisResult& result, const std::string& dataFileName,
                        const std::string& fileName, FigureKind kind, const FigureOptions& options)>;
 
 // With "-table" the data file is a trial table: its three data lines per subject take the
@@ -61,9 +62,10 @@ using FigureWriter =
 // Errors that reach the default error report (a trial table that cannot be imported, output files
 // that clash with the data file or each other, a figure of unknown type, file errors, a percentile
 // count that is not an integer) propagate as exceptions and the remaining steps are skipped. After
-// a successful analysis and with "-plot", the figure is written once the results are saved. True
-// when the analysis succeeded.
-bool RunFromCommandLine(RunState& state, const CommandLineState& cl, BatchHost& host,
-                        const FigureWriter& writeFigure = {});
+// a successful analysis and with "-plot", the figure is written once the results are saved. The
+// result of a successful analysis; nothing after a failed one.
+std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandLineState& cl,
+                                                 BatchHost& host,
+                                                 const FigureWriter& writeFigure = {});
 
 }  // namespace quellon

@@ -11,7 +11,7 @@
 extern "C" {
 using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std::string>* params,
                                   quellon::RunState* state);
-using QuellonWriteGroupFigure = void (*)(const quellon::RunState* state,
+using QuellonWriteGroupFigure = void (*)(const quellon::AnalysisResult* result,
                                          const std::string* dataFileName,
                                          const std::string* fileName, int kind,
                                          const quellon::FigureOptions* options);

@@ -17,8 +17,9 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
 }
 
 int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost& host,
-             std::FILE* out, const FigureWriter& writeFigure, bool* analysed) {
-  if (analysed != nullptr) *analysed = false;
+             std::FILE* out, const FigureWriter& writeFigure,
+             std::optional<AnalysisResult>* result) {
+  if (result != nullptr) result->reset();
   CommandLineState cl;
   ScanCommandLine(
       params, state, cl, [&](std::string_view text) { host.ShowMessage(text); },
@@ -35,8 +36,8 @@ int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost&
     return 2;
   }
   try {
-    const bool ok = RunFromCommandLine(state, cl, host, writeFigure);
-    if (analysed != nullptr) *analysed = ok;
+    std::optional<AnalysisResult> analysed = RunFromCommandLine(state, cl, host, writeFigure);
+    if (result != nullptr) *result = std::move(analysed);
   } catch (const ProcessExit& e) {
     return e.exitCode;
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,11 @@ int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FI
                 std::FILE* err, const FigureWriter& writeFigure = {});
 
 // The same with the host given: its messages, files and data come from where the host takes
-// them (standard error and real files for RunHeadless, memory for the page). `analysed`,
-// when given, tells whether the analysis succeeded (its results then stay in `state`).
+// them (standard error and real files for RunHeadless, memory for the page). `result`, when
+// given, receives the result of a successful analysis (and stays empty after a failed one).
 int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost& host,
-             std::FILE* out, const FigureWriter& writeFigure = {}, bool* analysed = nullptr);
+             std::FILE* out, const FigureWriter& writeFigure = {},
+             std::optional<AnalysisResult>* result = nullptr);
 
 // Prints the usage ("--help") or the version ("--version") on `out`; the exit code.
 int PrintInformation(std::string_view request, std::FILE* out);

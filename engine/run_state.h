@@ -29,8 +29,6 @@ struct SubjectPoint {
   double bound;
 };
 
-// Column order of MeanResults.
-enum Column { ColX = 0, ColY = 1, ColZ = 2, ColBound = 3 };
 
 // ErrorCode values.
 constexpr int ErrNone = 0;

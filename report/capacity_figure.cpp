@@ -7,7 +7,7 @@
 
 namespace quellon {
 
-CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snap, int highlighted) {
+CapacityFigure BuildCapacityFigure(const AnalysisResult& snap, int highlighted) {
   CapacityFigure fig;
   if (!snap.capacity.ran || snap.capacity.subjects.empty()) return fig;
   fig.empty = false;

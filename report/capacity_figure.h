@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/analysis_snapshot.h"
+#include "quellon/analysis.h"
 #include "report/figure_model.h"
 
 namespace quellon {
@@ -22,6 +22,6 @@ struct CapacityFigure {
 };
 
 // The figure of the analysis's capacity test; `highlighted` 0 (none) or a subject.
-CapacityFigure BuildCapacityFigure(const AnalysisSnapshot& snapshot, int highlighted);
+CapacityFigure BuildCapacityFigure(const AnalysisResult& snapshot, int highlighted);
 
 }  // namespace quellon

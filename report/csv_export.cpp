@@ -32,7 +32,7 @@ std::string CsvHeader() {
 namespace {
 
 // The header of a result: an AND design's capacity columns say so.
-std::string HeaderOf(const AnalysisSnapshot& analysis) {
+std::string HeaderOf(const AnalysisResult& analysis) {
   if (!analysis.capacity.andDesign) return CsvHeader();
   std::string header(Header);
   header.replace(header.find("capacity_z,capacity_p"), 21, "capacity_and_z,capacity_and_p");
@@ -56,7 +56,7 @@ std::string CsvNumber(double value) {
   return ShortestDouble(value);
 }
 
-std::string ResultsCsv(const AnalysisSnapshot& analysis) {
+std::string ResultsCsv(const AnalysisResult& analysis) {
   std::string out = HeaderOf(analysis);
   const int n = analysis.SubjectCount();
   const PermutationResult& perm = analysis.permutation;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/analysis_snapshot.h"
+#include "quellon/analysis.h"
 
 namespace quellon {
 
@@ -13,7 +13,7 @@ namespace quellon {
 std::string CsvHeader();
 
 // Header, one row per percentile point for the means, then each subject's rows.
-std::string ResultsCsv(const AnalysisSnapshot& analysis);
+std::string ResultsCsv(const AnalysisResult& analysis);
 
 // A field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(std::string_view text);

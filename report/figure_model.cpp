@@ -55,7 +55,7 @@ AxisRange NiceAxis(double lo, double hi, int ticks) {
   return axis;
 }
 
-FigureModel BuildFigure(const AnalysisSnapshot& snap, int subject) {
+FigureModel BuildFigure(const AnalysisResult& snap, int subject) {
   FigureModel fig;
   if (snap.subjects.empty() || subject < 0 || subject > snap.SubjectCount()) return fig;
   fig.empty = false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/analysis_snapshot.h"
+#include "quellon/analysis.h"
 
 namespace quellon {
 
@@ -45,7 +45,7 @@ struct FigureModel {
 };
 
 // subject 0: the group figure (means, with significance marks); 1..N: one subject's figure.
-FigureModel BuildFigure(const AnalysisSnapshot& snapshot, int subject);
+FigureModel BuildFigure(const AnalysisResult& snapshot, int subject);
 
 // A range covering lo..hi whose ends and ticks are multiples of a round step (1, 2, 2.5 or
 // 5 times a power of ten), with about `ticks` intervals.

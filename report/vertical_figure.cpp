@@ -7,7 +7,7 @@
 
 namespace quellon {
 
-VerticalFigure BuildVerticalFigure(const AnalysisSnapshot& snap, int subject) {
+VerticalFigure BuildVerticalFigure(const AnalysisResult& snap, int subject) {
   VerticalFigure fig;
   const VerticalResult& v = snap.vertical;
   if (!v.ran || v.p.empty()) return fig;

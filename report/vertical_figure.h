@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/analysis_snapshot.h"
+#include "quellon/analysis.h"
 #include "report/figure_model.h"
 
 namespace quellon {
@@ -22,6 +22,6 @@ struct VerticalFigure {
 };
 
 // The figure of the analysis's vertical test; `subject` 0 (the group alone) or a subject.
-VerticalFigure BuildVerticalFigure(const AnalysisSnapshot& snapshot, int subject);
+VerticalFigure BuildVerticalFigure(const AnalysisResult& snapshot, int subject);
 
 }  // namespace quellon

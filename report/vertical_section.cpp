@@ -1,7 +1,7 @@
 #include "report/vertical_section.h"
 
-#include "report/csv_export.h"
 #include "engine/format_fixed.h"
+#include "report/csv_export.h"
 #include "report/results_report.h"
 
 namespace quellon {

@@ -54,8 +54,9 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   testing::FakeHost host;
-  WriteReport(FinishAnalysis(*state, host), host);
-  const std::string csv = ResultsCsv(TakeSnapshot(*state, ""));
+  AnalysisResult result = FinishAnalysis(*state, host);
+  WriteReport(result, host);
+  const std::string csv = ResultsCsv(result);
   const std::string expectedStart =
       "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"
       "capacity_p\r\n"
@@ -71,7 +72,8 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
             "capacity_z,capacity_p\r\n");
 
   // Subjects from a trial table carry their labels, quoted where needed; means have none.
-  const std::string labelled = ResultsCsv(TakeSnapshot(*state, "", {"P01", "Smith, J", "P\"3\""}));
+  result.labels = {"P01", "Smith, J", "P\"3\""};
+  const std::string labelled = ResultsCsv(result);
   EXPECT_NE(labelled.find(",1,,,,,,,,\r\nmean,0.75,"), std::string::npos);
   EXPECT_NE(labelled.find("\r\n1,0.75,400,420,395,380,,,,,5,P01,,,,,\r\n"), std::string::npos);
   EXPECT_NE(labelled.find(",\"Smith, J\",,,,,\r\n2,0.75,"), std::string::npos) << labelled;

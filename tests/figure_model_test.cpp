@@ -8,8 +8,8 @@ namespace quellon {
 namespace {
 
 // Three points; Bound - Z is +10, -10 and +5, and point 1 alone is significant.
-AnalysisSnapshot Small() {
-  AnalysisSnapshot s;
+AnalysisResult Small() {
+  AnalysisResult s;
   s.dataFileName = "/home/ana/study 1.txt";
   s.soaX = 0;
   s.soaY = 12.5;
@@ -62,9 +62,9 @@ TEST(FigureModelTest, MarksOnlyOnTheGroupFigure) {
 }
 
 TEST(FigureModelTest, NothingToDrawAndCommaSeparator) {
-  EXPECT_TRUE(BuildFigure(AnalysisSnapshot{}, 0).empty);
+  EXPECT_TRUE(BuildFigure(AnalysisResult{}, 0).empty);
   EXPECT_TRUE(BuildFigure(Small(), 3).empty);
-  AnalysisSnapshot s = Small();
+  AnalysisResult s = Small();
   s.dataFileName.clear();
   s.decimalSeparator.assign(1, ',');
   EXPECT_EQ(BuildFigure(s, 0).title, "2 subjects (means), SOA X = 0 ms, SOA Y = 12,5 ms");

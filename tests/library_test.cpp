@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/headless_host.h"
 #include "app/headless_run.h"
 #include "quellon/analysis.h"
-#include "report/analysis_snapshot.h"
 #include "report/csv_export.h"
 
 namespace quellon {
@@ -136,7 +136,7 @@ struct BatchRun {
   int exitCode;
   std::string report;
   std::string csv;
-  AnalysisResult result;  // the numbers of the batch run's own state
+  AnalysisResult result;  // the numbers of the batch run
 };
 
 BatchRun RunBatch(const Case& c, const fs::path& dir) {
@@ -147,11 +147,13 @@ BatchRun RunBatch(const Case& c, const fs::path& dir) {
   auto state = std::make_unique<RunState>();
   std::FILE* sink = std::tmpfile();
   BatchRun run;
-  run.exitCode = RunHeadless(params, *state, sink, sink);
+  HeadlessHost host(sink);
+  std::optional<AnalysisResult> result;
+  run.exitCode = quellon::RunBatch(params, *state, host, sink, {}, &result);
   std::fclose(sink);
   run.report = ReadFile(results);
   run.csv = ReadFile(csv);
-  run.result = TakeSnapshot(*state, "");
+  if (result) run.result = *result;
   return run;
 }
 

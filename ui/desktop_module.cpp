@@ -48,10 +48,10 @@ extern "C" Q_DECL_EXPORT int quellon_probe_screen(int reasonFd) {
   return 0;
 }
 
-extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::RunState* state,
+extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::AnalysisResult* result,
                                                          const std::string* dataFileName,
                                                          const std::string* fileName, int kind,
                                                          const quellon::FigureOptions* options) {
-  quellon::WriteFigureFile(*state, *dataFileName, *fileName, static_cast<quellon::FigureKind>(kind),
-                           *options);
+  quellon::WriteFigureFile(*result, *dataFileName, *fileName,
+                           static_cast<quellon::FigureKind>(kind), *options);
 }

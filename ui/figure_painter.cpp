@@ -397,7 +397,7 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.restore();
 }
 
-void WriteFigureFile(const RunState& state, const std::string& dataFileName,
+void WriteFigureFile(const AnalysisResult& result, const std::string& dataFileName,
                      const std::string& fileName, FigureKind kind, const FigureOptions& options) {
   if (QGuiApplication::instance() == nullptr) {
     // Fonts need the toolkit's font database; an offscreen platform needs no screen.
@@ -408,7 +408,9 @@ void WriteFigureFile(const RunState& state, const std::string& dataFileName,
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
   }
-  const AnalysisSnapshot snapshot = TakeSnapshot(state, dataFileName);
+  // The figure's title names the data file.
+  AnalysisResult snapshot = result;
+  snapshot.dataFileName = dataFileName;
   if (kind == FigureKind::Capacity)
     SaveFigure(BuildCapacityFigure(snapshot, 0), fileName, options);
   else

@@ -120,7 +120,7 @@ void SaveFigure(CapacityFigure model, const std::string& fileName,
 // Writes the group figure (the CDFs and bounds, or the capacity coefficients) of the
 // analysis just reported. Without a running toolkit (the headless batch run) it starts one
 // that draws offscreen and prints nothing.
-void WriteFigureFile(const RunState& state, const std::string& dataFileName,
+void WriteFigureFile(const AnalysisResult& result, const std::string& dataFileName,
                      const std::string& fileName, FigureKind kind, const FigureOptions& options);
 
 }  // namespace quellon

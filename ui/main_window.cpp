@@ -607,7 +607,7 @@ void MainWindow::onPaint() {
 
 int MainWindow::RunBatch() {
   try {
-    RunFromCommandLine(state_, commandLine_, *this, WriteFigureFile);
+    (void)RunFromCommandLine(state_, commandLine_, *this, WriteFigureFile);
   } catch (const std::exception& e) {
     // A batch run cannot go on after an error of the default error report.
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));

@@ -20,7 +20,7 @@
 #include "app/command_line.h"
 #include "app/text_buffer.h"
 #include "engine/run_state.h"
-#include "report/analysis_snapshot.h"
+#include "quellon/analysis.h"
 #include "ui/dialogs.h"
 #include "ui/recent_files.h"
 #include "ui/up_down.h"
@@ -201,7 +201,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   TextBuffer reportLines_;  // the report being written, shown when complete
   bool batchStarted_ = false;
   PermutationSettings permutationSettings_;
-  std::optional<AnalysisSnapshot> lastAnalysis_;  // what Export CSV and the plot show
+  std::optional<AnalysisResult> lastAnalysis_;  // what Export CSV and the plot show
   QString csvName_;
   QString importDialogName_;
   std::optional<ImportSettings> importSettings_;  // the import dialog's last settings

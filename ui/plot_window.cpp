@@ -150,7 +150,7 @@ void PlotWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void PlotWindow::SetAnalysis(AnalysisSnapshot snapshot) {
+void PlotWindow::SetAnalysis(AnalysisResult snapshot) {
   const int keep = ComboSubject->currentIndex();
   snapshot_ = std::move(snapshot);
   {

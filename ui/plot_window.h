@@ -57,7 +57,7 @@ class PlotWindow : public QWidget {
   PlotWindow(QWidget* mainWindow, Dialogs& dialogs);
 
   // The results of a new successful analysis; the figure is redrawn at once.
-  void SetAnalysis(AnalysisSnapshot snapshot);
+  void SetAnalysis(AnalysisResult snapshot);
   // The last analysis failed: no figure, and a line that says so.
   void SetAnalysisFailed();
   void ShowInFront();
@@ -82,7 +82,7 @@ class PlotWindow : public QWidget {
  private:
   QWidget* mainWindow_;
   Dialogs& dialogs_;
-  std::optional<AnalysisSnapshot> snapshot_;
+  std::optional<AnalysisResult> snapshot_;
   QString saveName_;
   FigureOptions figureOptions_;  // the save dialog's last choice of size and title
   bool placed_ = false;

@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,6 @@
 #include "engine/text_to_number.h"
 #include "engine/trial_table.h"
 #include "quellon/analysis.h"
-#include "report/analysis_snapshot.h"
 #include "report/capacity_figure.h"
 #include "report/csv_export.h"
 #include "report/figure_model.h"
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   cl.Permutation.permutations = std::min(cl.Permutation.permutations, MaxFuzzPermutations);
   state->Vertical.settings.permutations =
       std::min(state->Vertical.settings.permutations, MaxFuzzPermutations);
-  bool analysed = false;
+  std::optional<AnalysisResult> analysed;
   try {
     analysed = RunFromCommandLine(*state, cl, host);
   } catch (const ProcessExit&) {
@@ -218,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Fail("an exception that is not the program's own message", e.what());
   }
   if (analysed && plot) {
-    const AnalysisSnapshot snapshot = TakeSnapshot(*state, "");
+    const AnalysisResult& snapshot = *analysed;
     for (int subject = 0; subject <= std::min(snapshot.SubjectCount(), 3); ++subject) {
       (void)BuildFigure(snapshot, subject);
       (void)BuildCapacityFigure(snapshot, subject);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "engine/run_state.h"
 #include "engine/trial_import.h"
 #include "engine/trial_table.h"
-#include "report/analysis_snapshot.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
 #include "report/import_summary.h"
@@ -201,13 +201,13 @@ QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int leng
   PageHost host(std::string(input, static_cast<std::size_t>(length)));
   // Value-initialised (zero-filled), as the program's static run state is.
   const auto state = std::make_unique<quellon::RunState>();
-  bool analysed = false;
+  std::optional<quellon::AnalysisResult> analysed;
   run->exitCode = quellon::RunBatch(Split(params, '\n'), *state, host, stdout, {}, &analysed);
   run->messages = std::move(host.messages);
   run->files = std::move(host.files);
-  // The run's results stay in its state after the batch run: the figures are drawn from them.
-  run->analysed = analysed && run->exitCode == 0;
-  if (run->analysed) run->result = quellon::TakeSnapshot(*state, "", state->SubjectLabels);
+  // The run's result is kept: the figures are drawn from it.
+  run->analysed = analysed.has_value() && run->exitCode == 0;
+  if (run->analysed) run->result = std::move(*analysed);
   return run;
 }
 

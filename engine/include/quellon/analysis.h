@@ -170,6 +170,10 @@ struct VerticalResult {
   int catchSubjects = 0;  // subjects whose d has the kill-the-twin correction
 };
 
+// The columns of the result's per point values (means, subjects): the RTs of X, Y, Z and
+// the race-model bound.
+enum Column { ColX = 0, ColY = 1, ColZ = 2, ColBound = 3 };
+
 struct AnalysisResult {
   // False when the analysis failed; then `failureCause` and `failureHelp` say why and what
   // helps, and no numbers below are filled.
