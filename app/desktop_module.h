@@ -10,7 +10,7 @@
 
 extern "C" {
 using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std::string>* params,
-                                  quellon::RunState* state);
+                                  const quellon::Regional* separators);
 using QuellonWriteGroupFigure = void (*)(const quellon::AnalysisResult* result,
                                          const std::string* dataFileName,
                                          const std::string* fileName, int kind,

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,26 +10,24 @@
 #include "app/screen.h"
 #include "engine/run_state.h"
 
-namespace {
-
-// The run state of the whole program: created once, overwritten by every run.
-quellon::RunState g_runState;
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "quellon";
   const std::vector<std::string> params(argv + 1, argv + argc);
   // The usage and the version are printed before anything else, with or without a screen.
   if (const auto request = quellon::InformationRequest(params))
     return quellon::PrintInformation(*request, stdout);
-  g_runState.Separators = quellon::SystemRegional(program);
+  const quellon::Regional separators = quellon::SystemRegional(program);
+  // A batch run's state (about 3.5 MB of tables): on the heap, zero-filled.
+  auto runHeadless = [&] {
+    auto state = std::make_unique<quellon::RunState>();
+    state->Separators = separators;
+    return quellon::RunHeadless(params, *state, stdout, stderr, quellon::LazyFigureWriter(program));
+  };
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code. A build
   // without the windows always runs so.
   if (!QUELLON_GUI || !quellon::HasScreen()) {
-    return quellon::RunHeadless(params, g_runState, stdout, stderr,
-                                quellon::LazyFigureWriter(program));
+    return runHeadless();
   }
   std::string error;
   QuellonRunDesktop runDesktop = quellon::LoadRunDesktop(program, error);
@@ -44,11 +43,10 @@ int main(int argc, char** argv) {
     if (params.size() >= 2) {
       std::fputs("No screen could be opened; running without windows.\n", stderr);
       std::fflush(stderr);
-      return quellon::RunHeadless(params, g_runState, stdout, stderr,
-                                  quellon::LazyFigureWriter(program));
+      return runHeadless();
     }
     std::fprintf(stderr, "Cannot open the windows: %s\n", reason.c_str());
     return 2;
   }
-  return runDesktop(program, &params, &g_runState);
+  return runDesktop(program, &params, &separators);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/command_line.h"
 #include "ui/command_line_window.h"
@@ -20,7 +21,12 @@
 
 namespace quellon {
 
-int RunDesktop(const char* programName, const std::vector<std::string>& params, RunState& state) {
+int RunDesktop(const char* programName, const std::vector<std::string>& params,
+               const Regional& separators) {
+  // The windows' run state: overwritten by every analysis, owned here for the process's life.
+  auto runState = std::make_unique<RunState>();
+  RunState& state = *runState;
+  state.Separators = separators;
   // The command line is the program's own: the toolkit is given none of it.
   int qtArgc = 1;
   char* qtArgv[] = {const_cast<char*>(programName), nullptr};

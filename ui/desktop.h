@@ -9,6 +9,7 @@
 namespace quellon {
 
 // Runs the program with its windows; returns the exit code of a normal end.
-int RunDesktop(const char* programName, const std::vector<std::string>& params, RunState& state);
+int RunDesktop(const char* programName, const std::vector<std::string>& params,
+               const Regional& separators);
 
 }  // namespace quellon

@@ -12,8 +12,8 @@
 
 extern "C" Q_DECL_EXPORT int quellon_run_desktop(const char* programName,
                                                  const std::vector<std::string>* params,
-                                                 quellon::RunState* state) {
-  return quellon::RunDesktop(programName, *params, *state);
+                                                 const quellon::Regional* separators) {
+  return quellon::RunDesktop(programName, *params, *separators);
 }
 
 namespace {
