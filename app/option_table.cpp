@@ -1,5 +1,6 @@
 #include "app/option_table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/command_line.h"
@@ -25,12 +26,7 @@ std::string OptionScan::Joined(std::size_t i, std::size_t count) const {
 
 std::string OptionScan::GivenInstead(std::size_t i, std::size_t count) const {
   if (i + 1 > params.size()) return {};
-  std::string given;
-  for (std::size_t k = 1; k <= count && i + k <= params.size(); ++k) {
-    if (k > 1) given += ' ';
-    given += Param(i + k);
-  }
-  return ", not " + Quoted(given);
+  return ", not " + Quoted(Joined(i, std::min(count, params.size() - i)));
 }
 
 void OptionScan::BadValue(std::vector<std::string>& errors, std::string_view option,
@@ -75,6 +71,17 @@ void FileName(Scan& s, std::size_t i, std::string_view option, bool CommandLineS
   }
   s.cl.*given = true;
   s.cl.*fileName = value;
+}
+
+// -keep and -drop: a column and a value that must be there and must not be options.
+void Filter(Scan& s, std::size_t i, std::string_view option,
+            std::vector<RowFilter> ImportSettings::*filters) {
+  if (auto filter = s.ValuesAfter(i, 2)) {
+    (s.cl.Import.*filters).push_back({(*filter)[0], (*filter)[1]});
+  } else {
+    s.MissingValues(s.tableValueErrors, option, "a column and a value", i, 2);
+    s.values = 0;
+  }
 }
 
 void Percentiles(Scan& s, std::size_t i) {
@@ -272,24 +279,10 @@ constexpr std::array<OptionRow, 31> Rows = {{
     {"-keep", 2, TrialTable,
      "  -keep COLUMN VALUE    use only rows where COLUMN is VALUE; repeatable (default: all "
      "rows)\n",
-     [](Scan& s, std::size_t i) {
-       if (auto filter = s.ValuesAfter(i, 2)) {
-         s.cl.Import.keep.push_back({(*filter)[0], (*filter)[1]});
-       } else {
-         s.MissingValues(s.tableValueErrors, "-keep", "a column and a value", i, 2);
-         s.values = 0;
-       }
-     }},
+     [](Scan& s, std::size_t i) { Filter(s, i, "-keep", &ImportSettings::keep); }},
     {"-drop", 2, TrialTable,
      "  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE; repeatable (default: none)\n",
-     [](Scan& s, std::size_t i) {
-       if (auto filter = s.ValuesAfter(i, 2)) {
-         s.cl.Import.drop.push_back({(*filter)[0], (*filter)[1]});
-       } else {
-         s.MissingValues(s.tableValueErrors, "-drop", "a column and a value", i, 2);
-         s.values = 0;
-       }
-     }},
+     [](Scan& s, std::size_t i) { Filter(s, i, "-drop", &ImportSettings::drop); }},
     {"-rtrange", 2, TrialTable,
      "  -rtrange MIN MAX      use only RTs from MIN to MAX ms (default: all)\n",
      [](Scan& s, std::size_t i) {

@@ -98,28 +98,28 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
     return Refusal{std::string("the SOA of ") + (std::isfinite(settings.soaX) ? "Y" : "X") +
                        " is not a finite number",
                    "SOAs in milliseconds"};
+  // A p from no sign vector at all is no p.
+  auto noSignVectors = [](const char* test, int permutations) {
+    return Refusal{std::string("the ") + test + " test is asked for " +
+                       std::to_string(permutations) + " sign vectors",
+                   "at least 1 sign vector (10000 is usual)"};
+  };
   if (settings.permutation) {
     const PermutationSettings& p = *settings.permutation;
-    if (p.permutations < 1)
-      return Refusal{
-          "the permutation test is asked for " + std::to_string(p.permutations) + " sign vectors",
-          "at least 1 sign vector (10000 is usual)"};
+    if (p.permutations < 1) return noSignVectors("permutation", p.permutations);
     if (!std::isfinite(p.low) || !std::isfinite(p.high) || p.low > p.high)
       return Refusal{"the permutation test's range of points is not two ordered numbers",
-                     "Low <= High, between 0 and 1"};
+                     "low <= high, between 0 and 1"};
   }
   if (settings.vertical) {
     const VerticalSettings& v = *settings.vertical;
-    if (v.permutations < 1)
-      return Refusal{
-          "the vertical test is asked for " + std::to_string(v.permutations) + " sign vectors",
-          "at least 1 sign vector (10000 is usual)"};
+    if (v.permutations < 1) return noSignVectors("vertical", v.permutations);
     if (!(std::isfinite(v.low) && std::isfinite(v.high) && std::isfinite(v.step) && v.low > 0 &&
           v.low <= v.high && v.high < 1 && v.step > 0))
       return Refusal{
-          "the vertical test's points (Low, High, Step) are not finite, ordered "
+          "the vertical test's points (low, high, step) are not finite, ordered "
           "probabilities with a positive step",
-          "0 < Low <= High < 1 and Step > 0"};
+          "0 < low <= high < 1 and step > 0"};
     if (VerticalPoints(v).size() > MaxVerticalPoints)
       return Refusal{
           "the vertical test's points are more than " + std::to_string(MaxVerticalPoints),
@@ -199,23 +199,21 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
 
 AnalysisResult Analyze(const Study& study, const Settings& settings) {
   // Nothing escapes: a failure of any kind, memory included, is a result that says so.
+  auto failed = [](std::string cause, std::string help) {
+    AnalysisResult result;
+    result.failureCause = std::move(cause);
+    result.failureHelp = std::move(help);
+    return result;
+  };
   try {
     return AnalyzeChecked(study, settings);
   } catch (const std::bad_alloc&) {
-    AnalysisResult result;
-    result.failureCause = "the analysis needs more memory than there is";
-    result.failureHelp = "fewer subjects, percentiles or points of the vertical test";
-    return result;
+    return failed("the analysis needs more memory than there is",
+                  "fewer subjects, percentiles or points of the vertical test");
   } catch (const std::exception& e) {
-    AnalysisResult result;
-    result.failureCause = std::string("the analysis stopped: ") + e.what();
-    result.failureHelp = "other settings";
-    return result;
+    return failed(std::string("the analysis stopped: ") + e.what(), "other settings");
   } catch (...) {
-    AnalysisResult result;
-    result.failureCause = "the analysis stopped";
-    result.failureHelp = "other settings";
-    return result;
+    return failed("the analysis stopped", "other settings");
   }
 }
 
