@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
   if (const auto request = quellon::InformationRequest(params))
     return quellon::PrintInformation(*request, stdout);
   const quellon::Regional separators = quellon::SystemRegional(program);
-  // A batch run's state (about 3.5 MB of tables): on the heap, zero-filled.
+  // A batch run's state: about 3.5 MB of tables, zero-filled by the loader as static storage,
+  // so only the pages a run touches cost anything (zero-filling them on the heap adds about
+  // 10 ms to every start, which simulation studies pay thousands of times).
   auto runHeadless = [&] {
-    auto state = std::make_unique<quellon::RunState>();
-    state->Separators = separators;
-    return quellon::RunHeadless(params, *state, stdout, stderr, quellon::LazyFigureWriter(program));
+    static quellon::RunState state;
+    state.Separators = separators;
+    return quellon::RunHeadless(params, state, stdout, stderr, quellon::LazyFigureWriter(program));
   };
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code. A build
