@@ -6,11 +6,9 @@
 
 #include "app/output_files.h"
 #include "app/text_file.h"
-#include "engine/analysis_run.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 #include "report/csv_export.h"
 #include "report/import_summary.h"
-#include "report/results_report.h"
 
 namespace quellon {
 
@@ -32,19 +30,14 @@ void BatchHost::CheckOutputs(const CommandLineState& cl) {
   CheckOutputFiles(cl);
 }
 
-std::string AnalysisFailedText(const RunState& state) {
-  std::string text = "The analysis failed";
-  if (!state.FailureCause.empty()) text += ": " + state.FailureCause;
-  if (!state.FailureHelp.empty()) text += "; " + state.FailureHelp;
-  return text + ".";
+std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName) {
+  return AnalysisFailedText(result) + " The results file " + Quoted(resultsFileName) +
+         " is empty.";
 }
 
-std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName) {
-  return AnalysisFailedText(state) + " The results file " + Quoted(resultsFileName) + " is empty.";
-}
-
-std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandLineState& cl,
-                                                 BatchHost& host, const FigureWriter& writeFigure) {
+std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
+                                                 const Regional& regional, BatchHost& host,
+                                                 const FigureWriter& writeFigure) {
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
   if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
@@ -52,11 +45,11 @@ std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandL
   std::optional<TrialImport> table;
   if (cl.TableGiven) {
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
-                             state.Separators);
+                             regional);
     if (host.ShowsData()) host.SetDataText(table->DataText());
     for (const ImportNotice& notice :
          ImportNotices(*table, cl.Import, cl.InputFileName, cl.RtUnitGiven,
-                       state.Separators.DecimalSeparator)) {
+                       regional.DecimalSeparator)) {
       if (notice.message)
         host.ShowMessage(notice.text);
       else
@@ -65,16 +58,18 @@ std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandL
   } else {
     host.LoadDataFile(cl.InputFileName);
   }
-  state.SubjectLabels = table ? table->Labels() : std::vector<std::string>();
   if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
-  // A table's study goes to the analysis as numbers; the data lines only where they are shown.
+  RouteRequest request;
+  // A table's study goes to the analysis as numbers; its data lines only where they are shown.
   const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
-  const bool analysed = PrepareAnalysis(state, host, table && !host.ShowsData() ? &study : nullptr);
-  AnalysisResult result;
-  if (analysed) {
-    result = FinishAnalysis(state, host, cl.PermutationGiven ? &cl.Permutation : nullptr);
-    WriteReport(result, host);
-  }
+  if (table && !host.ShowsData()) request.study = &study;
+  if (table) request.labels = table->Labels();
+  request.settings = cl.Analysis;
+  if (cl.PermutationGiven) request.settings.permutation = cl.Permutation;
+  request.showWarnings = cl.ShowWarnings;
+  request.regional = regional;
+  const AnalysisResult result = AnalyseAndReport(host, request);
+  const bool analysed = result.ok;
   host.SaveResultsFile(cl.OutputFileName);
   if (table && cl.SaveDataGiven) host.SaveFile(cl.SaveDataFileName, table->DataText());
   if (table && cl.SummaryGiven) host.SaveFile(cl.SummaryFileName, ImportSummaryCsv(*table));
@@ -91,7 +86,7 @@ std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandL
   if (analysed && cl.CapacityPlotGiven && writeFigure)
     writeFigure(result, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
   if (!analysed) {
-    host.Note(AnalysisFailedLine(state, cl.OutputFileName));
+    host.Note(AnalysisFailedLine(result, cl.OutputFileName));
     return std::nullopt;
   }
   return result;

@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "app/analysis_route.h"
 #include "app/command_line.h"
 #include "app/figure_options.h"
-#include "engine/host.h"
-#include "engine/run_state.h"
+#include "app/run_shell.h"
 
 namespace quellon {
 
-// What a batch run needs of the main window beyond the analysis host: its boxes moved to
-// and from files and the percentile edit's text.
-class BatchHost : public Host {
+// What a batch run needs of its shell beyond the analysis route's: the data and result
+// lines moved to and from files, the percentile text, notes and output files.
+class BatchHost : public RunShell {
  public:
   // Replace the data lines by the file's lines; FileError when it cannot be read.
   virtual void LoadDataFile(const std::string& fileName) = 0;
@@ -40,11 +40,8 @@ class BatchHost : public Host {
   virtual bool FileExists(const std::string& name) const { return NamesExistingFile(name); }
 };
 
-// What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."
-std::string AnalysisFailedText(const RunState& state);
-
 // The last line of a failed batch run: AnalysisFailedText and the empty results file.
-std::string AnalysisFailedLine(const RunState& state, const std::string& resultsFileName);
+std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName);
 
 // The two figures: the CDFs with the race model's bounds, and the capacity coefficients.
 enum class FigureKind { Cdf = 0, Capacity = 1 };
@@ -64,8 +61,8 @@ using FigureWriter =
 // count that is not an integer) propagate as exceptions and the remaining steps are skipped. After
 // a successful analysis and with "-plot", the figure is written once the results are saved. The
 // result of a successful analysis; nothing after a failed one.
-std::optional<AnalysisResult> RunFromCommandLine(RunState& state, const CommandLineState& cl,
-                                                 BatchHost& host,
+std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
+                                                 const Regional& regional, BatchHost& host,
                                                  const FigureWriter& writeFigure = {});
 
 }  // namespace quellon

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/message_text.h"
-#include "engine/text_to_number.h"
-#include "engine/vertical.h"
+#include "quellon/message_text.h"
+#include "quellon/text_to_number.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 
@@ -76,12 +76,12 @@ std::optional<std::string_view> InformationRequest(const std::vector<std::string
   return std::nullopt;
 }
 
-void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
+void ScanCommandLine(const std::vector<std::string>& params, const Regional& regional,
+                     CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage,
                      const std::function<bool(const std::string&)>& fileExists) {
-  state.ShowWarnings = true;
-  state.GriceWanted = false;
-  state.CapacityWanted = false;
+  cl.ShowWarnings = true;
+  cl.Analysis = Settings{};
   cl.ShowCmdHelpPending = false;
   cl.PctsGiven = false;
   cl.PlotGiven = false;
@@ -95,25 +95,23 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.OptionValueErrors.clear();
   cl.Figure = FigureOptions{};
   cl.VerticalGiven = false;
-  state.CapacityAndDesign = false;
   cl.VerticalCsvGiven = false;
-  state.VerticalWanted = false;
-  state.Vertical.settings = VerticalSettings{};
+  cl.Vertical = VerticalSettings{};
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
   cl.Notices.clear();
-  state.CommandLineMode = params.size() >= 2;
+  cl.CommandLineMode = params.size() >= 2;
 
   auto showIllegalParams = [&] {
     showMessage(IllegalParamsMessage);
     cl.ParamError = true;
     cl.ShowCmdHelpPending = true;
   };
-  OptionScan scan{params, state, cl, showIllegalParams, 0, {}, {}, {}};
+  OptionScan scan{params, regional, cl, showIllegalParams, 0, {}, {}, {}};
 
   if (params.size() == 1) showIllegalParams();
-  if (!state.CommandLineMode) return;
+  if (!cl.CommandLineMode) return;
 
   cl.InputFileName = scan.Param(1);
   cl.OutputFileName = scan.Param(2);
@@ -164,9 +162,9 @@ void ScanCommandLine(const std::vector<std::string>& params, RunState& state, Co
   cl.OptionValueErrors.insert(cl.OptionValueErrors.begin(), usageErrors.begin(), usageErrors.end());
   // The vertical test takes the permutation test's count and seed when they are given.
   if (cl.VerticalGiven || cl.VerticalCsvGiven) {
-    state.VerticalWanted = true;
-    if (cl.PermutationGiven) state.Vertical.settings.permutations = cl.Permutation.permutations;
-    state.Vertical.settings.seed = cl.Permutation.seed;
+    if (cl.PermutationGiven) cl.Vertical.permutations = cl.Permutation.permutations;
+    cl.Vertical.seed = cl.Permutation.seed;
+    cl.Analysis.vertical = cl.Vertical;
   }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {

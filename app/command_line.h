@@ -10,13 +10,19 @@
 
 #include "app/figure_options.h"
 #include "app/option_table.h"
-#include "engine/permutation.h"
-#include "engine/run_state.h"
-#include "engine/trial_import.h"
+#include "quellon/trial_table.h"
+#include "quellon/analysis.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 
 struct CommandLineState {
+  bool CommandLineMode = false;  // two parameters or more: a batch run
+  bool ShowWarnings = true;      // "-skipwarnings" clears it
+  // The analyses asked for: the SOAs, the Grice bound, the capacity test and its design, the
+  // vertical test (set after the scan from VerticalGiven and Vertical).
+  Settings Analysis;
+  VerticalSettings Vertical;  // "-verticalpoints" and the permutation test's count and seed
   std::string InputFileName;
   std::string OutputFileName;
   bool PctsGiven = false;
@@ -30,7 +36,7 @@ struct CommandLineState {
   bool CapacityPlotGiven = false;
   std::string CapacityPlotFileName;  // the C(t) figure of "-capacityplot"
   FigureOptions Figure;              // "-plotsize", "-plotdpi", "-plottitle": both figures
-  bool VerticalGiven = false;        // "-vertical": the vertical test (its settings in the state)
+  bool VerticalGiven = false;        // "-vertical": the vertical test
   bool VerticalCsvGiven = false;
   std::string VerticalCsvFileName;  // "-verticalcsv"
   // A trial table as the data file ("-table" and its options).
@@ -67,12 +73,13 @@ std::optional<std::string_view> InformationRequest(const std::vector<std::string
 // True when the name is that of an existing file or folder.
 bool NamesExistingFile(const std::string& name);
 
-// Start-up's reading of the parameters (the program's name excluded): sets the command-line
-// state and the run settings ShowWarnings, CommandLineMode, SOAX and SOAY. Each rejection
+// Start-up's reading of the parameters (the program's name excluded) into the command-line
+// state; numbers in option values have the regional separators. Each rejection
 // is shown through showMessage as it is found. `fileExists` tells whether a parameter names
 // an existing file (several data files given where one was meant); the file system's
 // answer (NamesExistingFile) when it is empty.
-void ScanCommandLine(const std::vector<std::string>& params, RunState& state, CommandLineState& cl,
+void ScanCommandLine(const std::vector<std::string>& params, const Regional& regional,
+                     CommandLineState& cl,
                      const std::function<void(std::string_view)>& showMessage,
                      const std::function<bool(const std::string&)>& fileExists = {});
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/limits.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/text_file.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 

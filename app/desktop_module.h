@@ -6,7 +6,7 @@
 
 #include "app/batch_run.h"
 #include "app/figure_options.h"
-#include "engine/run_state.h"
+#include "quellon/text_to_number.h"
 
 extern "C" {
 using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std::string>* params,

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/number_chars.h"
+#include "quellon/number_chars.h"
 
 namespace quellon {
 

@@ -10,22 +10,22 @@
 
 namespace quellon {
 
-int RunHeadless(const std::vector<std::string>& params, RunState& state, std::FILE* out,
+int RunHeadless(const std::vector<std::string>& params, const Regional& regional, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure) {
   HeadlessHost host(err);
-  return RunBatch(params, state, host, out, writeFigure);
+  return RunBatch(params, regional, host, out, writeFigure);
 }
 
-int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost& host,
+int RunBatch(const std::vector<std::string>& params, const Regional& regional, BatchHost& host,
              std::FILE* out, const FigureWriter& writeFigure,
              std::optional<AnalysisResult>* result) {
   if (result != nullptr) result->reset();
   CommandLineState cl;
   ScanCommandLine(
-      params, state, cl, [&](std::string_view text) { host.ShowMessage(text); },
+      params, regional, cl, [&](std::string_view text) { host.ShowMessage(text); },
       [&](const std::string& name) { return host.FileExists(name); });
   for (const std::string& notice : cl.Notices) host.ShowMessage(notice);
-  if (!state.CommandLineMode) {
+  if (!cl.CommandLineMode) {
     // No window to open: the message (already shown for one parameter), the command-line
     // help and a short usage.
     if (params.empty()) host.ShowMessage(IllegalParamsMessage);
@@ -36,7 +36,7 @@ int RunBatch(const std::vector<std::string>& params, RunState& state, BatchHost&
     return 2;
   }
   try {
-    std::optional<AnalysisResult> analysed = RunFromCommandLine(state, cl, host, writeFigure);
+    std::optional<AnalysisResult> analysed = RunFromCommandLine(cl, regional, host, writeFigure);
     if (result != nullptr) *result = std::move(analysed);
   } catch (const ProcessExit& e) {
     return e.exitCode;

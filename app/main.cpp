@@ -8,7 +8,6 @@
 #include "app/headless_run.h"
 #include "app/regional.h"
 #include "app/screen.h"
-#include "engine/run_state.h"
 
 int main(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "quellon";
@@ -17,13 +16,9 @@ int main(int argc, char** argv) {
   if (const auto request = quellon::InformationRequest(params))
     return quellon::PrintInformation(*request, stdout);
   const quellon::Regional separators = quellon::SystemRegional(program);
-  // A batch run's state: about 3.5 MB of tables, zero-filled by the loader as static storage,
-  // so only the pages a run touches cost anything (zero-filling them on the heap adds about
-  // 10 ms to every start, which simulation studies pay thousands of times).
   auto runHeadless = [&] {
-    static quellon::RunState state;
-    state.Separators = separators;
-    return quellon::RunHeadless(params, state, stdout, stderr, quellon::LazyFigureWriter(program));
+    return quellon::RunHeadless(params, separators, stdout, stderr,
+                                quellon::LazyFigureWriter(program));
   };
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code. A build

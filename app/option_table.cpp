@@ -5,9 +5,9 @@
 
 #include "app/command_line.h"
 #include "app/figure_options.h"
-#include "engine/message_text.h"
-#include "engine/text_to_number.h"
-#include "engine/vertical.h"
+#include "quellon/message_text.h"
+#include "quellon/text_to_number.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 
@@ -101,19 +101,19 @@ constexpr std::array<OptionRow, 31> Rows = {{
     {"-soas", 2, Analysis, "  -soas MM NN           SOAs of stimulus X and Y in ms (default 0 0)\n",
      [](Scan& s, std::size_t i) {
        // Two independent conversions: a bad first value does not stop the second.
-       if (auto v = TryTextToReal(s.Param(i + 1), s.state.Separators))
-         s.state.SOAX = *v;
+       if (auto v = TryTextToReal(s.Param(i + 1), s.regional))
+         s.cl.Analysis.soaX = *v;
        else
          s.showIllegalParams();
-       if (auto v = TryTextToReal(s.Param(i + 2), s.state.Separators))
-         s.state.SOAY = *v;
+       if (auto v = TryTextToReal(s.Param(i + 2), s.regional))
+         s.cl.Analysis.soaY = *v;
        else
          s.showIllegalParams();
      }},
     {"-skipwarnings", 0, Analysis,
      "  -skipwarnings         do not report percentiles that cannot be estimated (default: "
      "report)\n",
-     [](Scan& s, std::size_t) { s.state.ShowWarnings = false; }},
+     [](Scan& s, std::size_t) { s.cl.ShowWarnings = false; }},
     {"-plot", 1, Analysis,
      "  -plot FILE            also write the group figure, PNG, SVG or PDF by extension "
      "(default: none)\n",
@@ -141,8 +141,8 @@ constexpr std::array<OptionRow, 31> Rows = {{
     {"-permrange", 2, Analysis,
      "  -permrange LO HI      percentile points the permutation test covers (default 0 1)\n",
      [](Scan& s, std::size_t i) {
-       const auto low = TryTextToReal(s.Param(i + 1), s.state.Separators);
-       const auto high = TryTextToReal(s.Param(i + 2), s.state.Separators);
+       const auto low = TryTextToReal(s.Param(i + 1), s.regional);
+       const auto high = TryTextToReal(s.Param(i + 2), s.regional);
        if (low && high && *low <= *high) {
          s.cl.Permutation.low = *low;
          s.cl.Permutation.high = *high;
@@ -164,17 +164,17 @@ constexpr std::array<OptionRow, 31> Rows = {{
     {"-grice", 0, Analysis,
      "  -grice                also test the Grice (lower) bound of the race model (default: "
      "no)\n",
-     [](Scan& s, std::size_t) { s.state.GriceWanted = true; }},
+     [](Scan& s, std::size_t) { s.cl.Analysis.grice = true; }},
     {"-capacity", 0, Analysis,
      "  -capacity             also run the capacity test, UCIP, OR design (default: no)\n",
-     [](Scan& s, std::size_t) { s.state.CapacityWanted = true; }},
+     [](Scan& s, std::size_t) { s.cl.Analysis.capacity = true; }},
     {"-capacityplot", 1, Analysis,
      "  -capacityplot FILE    also write the capacity figure C(t), PNG, SVG or PDF (default: "
      "none)\n",
      [](Scan& s, std::size_t i) {
        FileName(s, i, "-capacityplot", &CommandLineState::CapacityPlotGiven,
                 &CommandLineState::CapacityPlotFileName, false);
-       if (s.cl.CapacityPlotGiven) s.state.CapacityWanted = true;
+       if (s.cl.CapacityPlotGiven) s.cl.Analysis.capacity = true;
      }},
     {"-design", 1, Analysis,
      "  -design and|or        the capacity test's task: either target (or) or both (and)\n"
@@ -182,7 +182,7 @@ constexpr std::array<OptionRow, 31> Rows = {{
      [](Scan& s, std::size_t i) {
        const std::string design = s.Param(i + 1);
        if (design == "and" || design == "or")
-         s.state.CapacityAndDesign = design == "and";
+         s.cl.Analysis.andDesign = design == "and";
        else
          s.BadValue(s.valueErrors, "-design", "and or or", i, 1);
      }},
@@ -225,15 +225,15 @@ constexpr std::array<OptionRow, 31> Rows = {{
      "  -vpoints LO HI STEP   its time points as quantiles of the pooled RTs (default 0.05 0.30 "
      "0.05)\n",
      [](Scan& s, std::size_t i) {
-       const auto low = TryTextToReal(s.Param(i + 1), s.state.Separators);
-       const auto high = TryTextToReal(s.Param(i + 2), s.state.Separators);
-       const auto step = TryTextToReal(s.Param(i + 3), s.state.Separators);
+       const auto low = TryTextToReal(s.Param(i + 1), s.regional);
+       const auto high = TryTextToReal(s.Param(i + 2), s.regional);
+       const auto step = TryTextToReal(s.Param(i + 3), s.regional);
        if (!(low && high && step && *low > 0 && *low <= *high && *high < 1 && *step > 0)) {
          s.BadValue(s.valueErrors, "-vpoints",
                     "three numbers LO HI STEP with 0 < LO <= HI < 1 and STEP > 0", i, 3);
          return;
        }
-       VerticalSettings points = s.state.Vertical.settings;
+       VerticalSettings points = s.cl.Vertical;
        points.low = *low;
        points.high = *high;
        points.step = *step;
@@ -243,7 +243,7 @@ constexpr std::array<OptionRow, 31> Rows = {{
              " points from LO to HI by STEP; a larger STEP, not " + Quoted(s.Joined(i, 3)) + ".");
          return;
        }
-       s.state.Vertical.settings = points;
+       s.cl.Vertical = points;
      }},
     {"-verticalcsv", 1, Analysis,
      "  -verticalcsv FILE     also write its table as CSV, implies -vertical (default: none)\n",
@@ -286,8 +286,8 @@ constexpr std::array<OptionRow, 31> Rows = {{
     {"-rtrange", 2, TrialTable,
      "  -rtrange MIN MAX      use only RTs from MIN to MAX ms (default: all)\n",
      [](Scan& s, std::size_t i) {
-       const auto low = TryTextToReal(s.Param(i + 1), s.state.Separators);
-       const auto high = TryTextToReal(s.Param(i + 2), s.state.Separators);
+       const auto low = TryTextToReal(s.Param(i + 1), s.regional);
+       const auto high = TryTextToReal(s.Param(i + 2), s.regional);
        if (low && high && *low <= *high) {
          s.cl.Import.rangeGiven = true;
          s.cl.Import.rtMin = *low;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run_state.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 
@@ -22,7 +22,7 @@ struct CommandLineState;
 // the errors found so far.
 struct OptionScan {
   const std::vector<std::string>& params;
-  RunState& state;
+  const Regional& regional;  // the separators of the numbers in option values
   CommandLineState& cl;
   std::function<void()> showIllegalParams;
   // The option's values that it took this time; 0 when they were missing (so the positions

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/text_file.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

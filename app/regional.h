@@ -1,7 +1,7 @@
 // The separators of the user's regional settings, as the platform reports them.
 #pragma once
 
-#include "engine/run_state.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 

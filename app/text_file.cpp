@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 #if defined(_WIN32)
 #include <QFile>

@@ -7,15 +7,9 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "engine/analysis_run.h"
-#include "report/results_report.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/text_box.h"
-
-namespace {
-quellon::RunState g_state;
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -25,7 +19,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   quellon::QtDialogs dialogs;
   quellon::CommandLineState commandLine;
-  quellon::MainWindow window(g_state, commandLine, dialogs, [](int code) { std::exit(code); });
+  quellon::MainWindow window(quellon::Regional{}, commandLine, dialogs, [](int code) { std::exit(code); });
   window.show();
   if (argc > 2) window.PercentilesEdit->setText(argv[2]);
   QApplication::processEvents();
@@ -36,18 +30,16 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   const qint64 load = timer.restart();
 
-  const bool ok = quellon::PrepareAnalysis(g_state, window);
+  window.onAnalyze();
+  QApplication::processEvents();
   const qint64 analyze = timer.restart();
-  if (!ok) {
+  const int lines = quellon::BoxLines(window.ResultsBox).LineCount();
+  if (lines <= 1) {
     std::fprintf(stderr, "the analysis did not succeed\n");
     return 1;
   }
-  quellon::WriteReport(quellon::FinishAnalysis(g_state, window), window);
-  QApplication::processEvents();
-  const qint64 report = timer.restart();
 
-  std::printf("load %lld ms, analyze %lld ms, report written and shown %lld ms (%d result lines)\n",
-              static_cast<long long>(load), static_cast<long long>(analyze),
-              static_cast<long long>(report), quellon::BoxLines(window.ResultsBox).LineCount());
+  std::printf("load %lld ms, analysis with its report written and shown %lld ms (%d result lines)\n",
+              static_cast<long long>(load), static_cast<long long>(analyze), lines);
   return 0;
 }

@@ -1,59 +1,21 @@
 #include "quellon/analysis.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 
 #include "engine/analysis_result.h"
-#include "engine/analysis_run.h"
-#include "engine/host.h"
-#include "engine/run_state.h"
+#include "engine/analysis_steps.h"
+#include "engine/analysis_log.h"
+#include "engine/analysis_work.h"
 #include "engine/vertical.h"
 
 namespace quellon {
 
 namespace {
-
-// Thrown where the program would end the process: a sample that the 1-ms tables cannot hold.
-struct Stopped {};
-
-// The analysis's window to the world when it runs as a library: messages are collected in
-// order, questions are answered No, progress goes to the settings' callback.
-class LibraryHost : public Host {
- public:
-  LibraryHost(const Settings& settings, std::vector<Message>& messages)
-      : settings_(settings), messages_(messages) {}
-  int DataLineCount() const override { return 0; }
-  std::string DataLine(int) const override { return {}; }
-  std::string NPctilesText() const override { return {}; }
-  std::string SOA1Text() const override { return {}; }
-  std::string SOA2Text() const override { return {}; }
-  void ClearResults() override {}
-  void AppendResult(std::string_view) override {}
-  void ResultsCaretToStart() override {}
-  // Every message of the analysis comes with its code (Report, AskAbout); the question after
-  // a warning is the program's, not part of the message, and is answered No.
-  void ShowMessage(std::string_view) override {}
-  bool AskWarning(std::string_view) override { return false; }
-  void Report(const Message& message) override { messages_.push_back(message); }
-  bool AskAbout(const Message& message, std::string_view) override {
-    messages_.push_back(message);
-    return false;
-  }
-  void ShowPercentilesError() override {}
-  [[noreturn]] void EndProcess(int) override { throw Stopped{}; }
-  void Progress(long long done, long long total) override {
-    if (settings_.progress && !settings_.progress(done, total)) cancelled_ = true;
-  }
-  bool Cancelled() const override { return cancelled_; }
-
- private:
-  const Settings& settings_;
-  std::vector<Message>& messages_;
-  bool cancelled_ = false;
-};
 
 // Why settings or a study cannot give a true result: the cause and what helps.
 struct Refusal {
@@ -135,8 +97,10 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
       if (samples[c]->omissions < 0)
         return Refusal{where + " has a negative number of omissions",
                        "omission counts of 0 or more"};
-      for (double rt : samples[c]->rts)
-        if (rt < 0) return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};
+      if (!settings.allowNegativeRts)
+        for (double rt : samples[c]->rts)
+          if (rt < 0)
+            return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};
     }
   }
   return std::nullopt;
@@ -144,53 +108,57 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
 
 AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   AnalysisResult result;
-  // The run's tables: about 3.5 MB, so on the heap, one per call.
-  auto state = std::make_unique<RunState>();
-  RunState& run = *state;
-  run.NPctiles = settings.percentiles;
-  run.SOAX = settings.soaX;
-  run.SOAY = settings.soaY;
-  run.ShowWarnings = true;
-  run.CommandLineMode = true;
-  run.GriceWanted = settings.grice;
-  run.CapacityWanted = settings.capacity;
-  run.CapacityAndDesign = settings.andDesign;
-  run.VerticalWanted = settings.vertical.has_value();
-  if (settings.vertical) run.Vertical.settings = *settings.vertical;
-  run.Separators.DecimalSeparator = settings.decimalSeparator;
-  run.DataFileName = settings.dataFileName;
-  run.NSubjects = static_cast<int>(study.subjects.size());
-  bool labelled = false;
-  for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();
-  if (labelled)
-    for (const StudySubject& subject : study.subjects) run.SubjectLabels.push_back(subject.label);
-  LibraryHost host(settings, result.messages);
-
   auto fail = [&](std::string cause, std::string help) {
     result.ok = false;
     result.failureCause = std::move(cause);
     result.failureHelp = std::move(help);
     return result;
   };
-  if (run.NSubjects == 0)
+  if (study.subjects.empty())
     return fail("the study has no subjects", "three samples per subject: X, Y and XY");
   if (const auto refusal = CheckStudyAndSettings(study, settings))
     return fail(refusal->cause, refusal->help);
 
-  run.SizeResultTables();
-  // The program's own subject loop, with the study as the source of the samples.
-  try {
-    ComputeAllSubjects(run, host, &study);
-  } catch (const Stopped&) {
-    // Only an RT beyond the tables ends the program's run; here it is a failure.
-    return fail(run.FailureCause, run.FailureHelp);
-  }
-  if (run.ErrorCode != ErrNone) return fail(run.FailureCause, run.FailureHelp);
-  ComputeResults(run, host, settings.permutation ? &*settings.permutation : nullptr);
+  // The working tables: about 3.5 MB, so on the heap, one per call. calloc gives them zeroed
+  // without writing them (fresh pages of the system are zero), so only the pages the analysis
+  // touches cost anything: zero-filling them would add about 10 ms to each batch run, which
+  // simulation studies pay thousands of times.
+  void* memory = std::calloc(1, sizeof(AnalysisWork));
+  if (memory == nullptr) throw std::bad_alloc();
+  struct Destroy {
+    void operator()(AnalysisWork* work) const {
+      work->~AnalysisWork();
+      std::free(work);
+    }
+  };
+  const std::unique_ptr<AnalysisWork, Destroy> work(new (memory) AnalysisWork);
+  AnalysisWork& run = *work;
+  run.NPctiles = settings.percentiles;
+  run.SOAX = settings.soaX;
+  run.SOAY = settings.soaY;
+  run.GriceWanted = settings.grice;
+  run.CapacityWanted = settings.capacity;
+  run.CapacityAndDesign = settings.andDesign;
+  run.VerticalWanted = settings.vertical.has_value();
+  if (settings.vertical) run.Vertical.settings = *settings.vertical;
+  run.DecimalSeparator = settings.decimalSeparator;
+  run.NSubjects = static_cast<int>(study.subjects.size());
+  bool labelled = false;
+  for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();
+  if (labelled)
+    for (const StudySubject& subject : study.subjects) run.SubjectLabels.push_back(subject.label);
+  AnalysisLog log(settings.progress);
 
-  std::vector<Message> messages = std::move(result.messages);
+  run.SizeResultTables();
+  ComputeAllSubjects(run, log, study);
+  if (run.ErrorCode != ErrNone) {
+    result = fail(run.FailureCause, run.FailureHelp);
+    result.messages = std::move(log.messages);
+    return result;
+  }
+  ComputeResults(run, log, settings.permutation ? &*settings.permutation : nullptr);
   result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
-  result.messages = std::move(messages);
+  result.messages = std::move(log.messages);
   result.ok = true;
   return result;
 }

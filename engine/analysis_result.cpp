@@ -9,12 +9,12 @@
 
 namespace quellon {
 
-AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
+AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileName,
                         const std::vector<std::string>& labels) {
   AnalysisResult snap;
   if (static_cast<int>(labels.size()) == state.NSubjects) snap.labels = labels;
   snap.dataFileName = dataFileName;
-  snap.decimalSeparator = state.Separators.DecimalSeparator;
+  snap.decimalSeparator = state.DecimalSeparator;
   snap.soaX = state.SOAX;
   snap.soaY = state.SOAY;
   const int n = std::max(state.NPctiles, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 #include "quellon/analysis.h"
 
 namespace quellon {
@@ -12,7 +12,7 @@ namespace quellon {
 // The numbers of the run that ComputeResults has just completed (ok is left false: the
 // caller knows whether the run succeeded). `labels` are the subjects' labels from a trial
 // table, or none.
-AnalysisResult ResultOf(const RunState& state, const std::string& dataFileName,
+AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileName,
                         const std::vector<std::string>& labels = {});
 
 }  // namespace quellon

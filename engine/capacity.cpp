@@ -5,7 +5,7 @@
 
 #include "engine/extended.h"
 #include "engine/percentiles.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -186,7 +186,7 @@ std::string_view CapacityWord(const CapacityStatistic& s) {
   return "unlimited capacity";
 }
 
-void ComputeSubjectCapacity(RunState& state, int s) {
+void ComputeSubjectCapacity(AnalysisWork& state, int s) {
   // The tabulation left each sample sorted in Values[1..NValues].
   auto sample = [](const Distribution& dist, double shift) {
     return SortedSample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};

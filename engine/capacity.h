@@ -11,7 +11,7 @@
 
 namespace quellon {
 
-struct RunState;
+struct AnalysisWork;
 
 // The most points of one subject's C(t) curve that are kept for its figure.
 inline constexpr std::size_t MaxCurvePoints = 256;
@@ -50,7 +50,7 @@ double TwoSidedNormalP(double z);
 std::string_view CapacityWord(const CapacityStatistic& s);
 
 // The test and curve of subject s from the run's DistX, DistY and DistZ, just tabulated.
-void ComputeSubjectCapacity(RunState& state, int s);
+void ComputeSubjectCapacity(AnalysisWork& state, int s);
 
 // Stouffer's z of the subjects' z values: their sum over the square root of their number.
 CapacityStatistic StoufferZ(const std::vector<CapacitySubject>& subjects);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/extended.h"
-#include "engine/host.h"
 
 namespace quellon {
 
@@ -111,7 +110,7 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
 
 }  // namespace
 
-void TabulateDistribution(Distribution& dist, Host& host) {
+bool TabulateDistribution(Distribution& dist) {
   const int n = dist.NValues;
   int nd = 0;
   int lo = 0, hi = 0;
@@ -175,17 +174,7 @@ void TabulateDistribution(Distribution& dist, Host& host) {
 
   // The table reaches 1.0 at the first millisecond above the largest value; that must be
   // within the table.
-  if (nd > 0 && !(dist.Distinct[nd] < MaxRT)) {
-    host.Report(
-        {MessageCode::RtBeyondTables, -1, "", -1,
-         "Fatal Error: Halting because tabulation routine failed to reach cumulative "
-         "probability of 1.0.  This happens because data values exceed the assumed maximum "
-         "of " +
-             std::to_string(MaxRT) +
-             ". One solution is to rescore your data with any linear transformation to bring "
-             "them into the range between 1 and this maximum."});
-    host.EndProcess(1);
-  }
+  return nd == 0 || dist.Distinct[nd] < MaxRT;
 }
 
 }  // namespace quellon

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-#include "engine/limits.h"
+#include "quellon/limits.h"
 
 namespace quellon {
-
-class Host;
 
 struct Distribution {
   double Values[MaxRT + 1];    // the sample, entries 1..NValues
@@ -36,9 +34,9 @@ void ShellSort(double* values, int n);
 // Sorts the sample (by counting where every value is a whole millisecond of the tables and
 // the range is not much wider than the sample, otherwise by comparison: the same order either
 // way) and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
-// sample replaces the old one. A sample whose table would not reach probability 1.0 by MaxRT
-// (a value of MaxRT or more) shows the fatal message and ends the process through the host.
-void TabulateDistribution(Distribution& dist, Host& host);
+// sample replaces the old one. False when the table cannot reach probability 1.0 by MaxRT
+// (a value of MaxRT or more, or one that is not a number).
+bool TabulateDistribution(Distribution& dist);
 
 // The table entry at whole millisecond t (0..MaxRT): 0 at t = 0, and for t >= 1 the value
 // CdfAt gives when the table is filled from t = 1 upwards (the estimate, 1.0 above the

@@ -1,16 +1,16 @@
 #include "engine/failure_cause.h"
 
-#include "engine/subject_label.h"
+#include "quellon/subject_label.h"
 
 namespace quellon {
 
-void RecordFailure(RunState& state, std::string cause, std::string help) {
+void RecordFailure(AnalysisWork& state, std::string cause, std::string help) {
   if (!state.FailureCause.empty()) return;
   state.FailureCause = std::move(cause);
   state.FailureHelp = std::move(help);
 }
 
-std::string SubjectName(const RunState& state, int subject) {
+std::string SubjectName(const AnalysisWork& state, int subject) {
   return "subject " + std::to_string(subject) + LabelSuffix(state.SubjectLabels, subject);
 }
 

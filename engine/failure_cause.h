@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
 // Keeps the first cause and its help in FailureCause and FailureHelp; later ones are not
 // kept. PrepareAnalysis clears both.
-void RecordFailure(RunState& state, std::string cause, std::string help);
+void RecordFailure(AnalysisWork& state, std::string cause, std::string help);
 
 // "subject 3", with its label from a trial table: "subject 3 (P03)".
-std::string SubjectName(const RunState& state, int subject);
+std::string SubjectName(const AnalysisWork& state, int subject);
 
 }  // namespace quellon

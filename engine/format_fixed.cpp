@@ -1,4 +1,4 @@
-#include "engine/format_fixed.h"
+#include "quellon/format_fixed.h"
 
 #include <array>
 #include <cmath>

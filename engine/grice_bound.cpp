@@ -4,7 +4,7 @@
 
 #include "engine/group_statistics.h"
 #include "engine/percentiles.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -12,12 +12,12 @@ namespace {
 using Ext = Extended;
 }  // namespace
 
-double GriceBound(const RunState& state, int s, int i) {
+double GriceBound(const AnalysisWork& state, int s, int i) {
   const SubjectPoint& r = state.SubjectResults[s][i];
   return std::min(r.x + RoundShift(state.SOAX), r.y + RoundShift(state.SOAY));
 }
 
-void ComputeGriceBound(RunState& state) {
+void ComputeGriceBound(AnalysisWork& state) {
   GriceTable& g = state.Grice;
   g = GriceTable{};
   const int n = state.NSubjects;

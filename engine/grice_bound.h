@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "engine/limits.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 
-struct RunState;
+struct AnalysisWork;
 
 struct GriceTable {
   bool ran = false;
@@ -23,9 +23,9 @@ struct GriceTable {
 
 // Subject s's Grice bound at point i, with the SOAs rounded as the bound's table shift
 // rounds them.
-double GriceBound(const RunState& state, int s, int i);
+double GriceBound(const AnalysisWork& state, int s, int i);
 
 // The group test of every point into state.Grice, from SubjectResults.
-void ComputeGriceBound(RunState& state);
+void ComputeGriceBound(AnalysisWork& state);
 
 }  // namespace quellon

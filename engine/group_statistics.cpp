@@ -64,7 +64,7 @@ double TwoTailedP(int nSubjects, double t) {
   return static_cast<double>(p);
 }
 
-void ComputeGroupStatistics(RunState& state) {
+void ComputeGroupStatistics(AnalysisWork& state) {
   const int n = state.NSubjects;
   for (int i = 1; i <= state.NPctiles; ++i) {
     double* mean = state.MeanResults[i].data();
@@ -129,7 +129,7 @@ double FProbability(int m, int n, double xValue) {
   return static_cast<double>(1.0L - p);
 }
 
-bool IsSignificant(const RunState& state, int i) {
+bool IsSignificant(const AnalysisWork& state, int i) {
   const double t = state.TValues[i];
   if (!(t > 0.0)) return false;
   if (state.NSubjects <= 1) return false;
@@ -137,7 +137,7 @@ bool IsSignificant(const RunState& state, int i) {
   return FProbability(1, state.NSubjects - 1, t2) < 0.05;
 }
 
-double ViolationMeasure(const RunState& state, int subject) {
+double ViolationMeasure(const AnalysisWork& state, int subject) {
   double viol = 0.0;
   for (int i = 1; i <= state.NPctiles; ++i) {
     const SubjectPoint& r = state.SubjectResults[subject][i];

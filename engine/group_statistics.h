@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/extended.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -23,16 +23,16 @@ PairedT PairedTStatistic(int n, double d, const std::function<Extended(int)>& di
 double TwoTailedP(int nSubjects, double t);
 
 // Fills MeanResults, DiffSD and TValues for points 1..NPctiles from SubjectResults.
-void ComputeGroupStatistics(RunState& state);
+void ComputeGroupStatistics(AnalysisWork& state);
 
 // Upper-tail probability of the F distribution on m and n degrees of freedom at x.
 double FProbability(int m, int n, double x);
 
 // The subject's summary measure: the sum over points where Z < Bound of (Bound - Z) / NPctiles.
-double ViolationMeasure(const RunState& state, int subject);
+double ViolationMeasure(const AnalysisWork& state, int subject);
 
 // Point i is a significant violation: t > 0, more than one subject, and the two-tailed
 // probability of t below 0.05.
-bool IsSignificant(const RunState& state, int i);
+bool IsSignificant(const AnalysisWork& state, int i);
 
 }  // namespace quellon

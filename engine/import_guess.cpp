@@ -1,10 +1,10 @@
-#include "engine/import_guess.h"
+#include "quellon/import_guess.h"
 
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
 
-#include "engine/text_to_number.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 

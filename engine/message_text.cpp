@@ -1,4 +1,4 @@
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 

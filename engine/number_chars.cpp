@@ -1,4 +1,4 @@
-#include "engine/number_chars.h"
+#include "quellon/number_chars.h"
 
 #include <cerrno>
 #include <charconv>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/failure_cause.h"
-#include "engine/format_fixed.h"
-#include "engine/host.h"
+#include "quellon/format_fixed.h"
+#include "engine/analysis_log.h"
 
 namespace quellon {
 
@@ -27,28 +27,23 @@ int FirstReaching(F value, double p, int lo = 1, int hi = MaxRT) {
 }
 
 // The point p's number from 0, as the result's tables count it.
-int PointIndex(const RunState& state, double p) {
+int PointIndex(const AnalysisWork& state, double p) {
   return static_cast<int>(std::lround(p * state.NPctiles - 0.5));
 }
 
-double Fail(RunState& state, Host& host, int code, Message message) {
+double Fail(AnalysisWork& state, AnalysisLog& log, int code, Message message) {
   state.ErrorCode = code;
-  if (state.ShowWarnings) {
-    const std::string question = message.text + ".  Would you like more explanation?";
-    if (host.AskAbout(message, question)) {
-      host.ShowPercentilesError();
-    }
-  }
+  log.Report(std::move(message));
   return 0.0;
 }
 
-std::string UnableText(const RunState& state, double p) {
-  return "Unable to estimate " + FormatFixed(p, 6, 3, state.Separators.DecimalSeparator);
+std::string UnableText(const AnalysisWork& state, double p) {
+  return "Unable to estimate " + FormatFixed(p, 6, 3, state.DecimalSeparator);
 }
 
 // What helps when a subject's percentiles cannot all be estimated: the largest smaller
 // count of points at which all of them can, for this subject's samples as tabulated now.
-std::string FewerPercentilesHelp(RunState& state) {
+std::string FewerPercentilesHelp(AnalysisWork& state) {
   for (int k = state.NPctiles - 1; k >= 1; --k) {
     bool all = true;
     for (int i = 1; i <= k && all; ++i) {
@@ -115,7 +110,7 @@ std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution&
   return (t - 1) + (p - below) / (here - below);
 }
 
-double DistributionPercentile(RunState& state, Host& host, Distribution& dist, int subject,
+double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist, int subject,
                               std::string_view conditionName, double p) {
   if (const auto t = EstimatePercentile(dist, p)) return *t;
   if (state.FailureCause.empty()) {
@@ -125,33 +120,33 @@ double DistributionPercentile(RunState& state, Host& host, Distribution& dist, i
                                  ? "RTs in milliseconds (a trial table in seconds needs -rtunit s)"
                                  : FewerPercentilesHelp(state);
     RecordFailure(state,
-                  "the " + FormatFixed(p, 0, 3, state.Separators.DecimalSeparator) +
+                  "the " + FormatFixed(p, 0, 3, state.DecimalSeparator) +
                       " percentile of condition " + std::string(conditionName) + " of " +
                       SubjectName(state, subject) + " cannot be estimated from its " +
                       std::to_string(dist.NValues) + (dist.NValues == 1 ? " value" : " values"),
                   help.empty() ? "more trials for that subject, or leave the subject out" : help);
   }
-  return Fail(state, host, ErrDistributionPercentile,
+  return Fail(state, log, ErrDistributionPercentile,
               {MessageCode::PercentileNotEstimated, subject - 1, std::string(conditionName),
                PointIndex(state, p),
                UnableText(state, p) + " percentile for observed distribution in condition " +
                    std::string(conditionName) + " with subject " + std::to_string(subject)});
 }
 
-double BoundPercentile(RunState& state, Host& host, int subject, Distribution& distX,
+double BoundPercentile(AnalysisWork& state, AnalysisLog& log, int subject, Distribution& distX,
                        Distribution& distY, double p) {
   if (const auto t = EstimateBoundPercentile(distX, distY, state.SOAX, state.SOAY, p)) return *t;
   if (state.FailureCause.empty()) {
     const std::string help = FewerPercentilesHelp(state);
     RecordFailure(state,
-                  "the " + FormatFixed(p, 0, 3, state.Separators.DecimalSeparator) +
+                  "the " + FormatFixed(p, 0, 3, state.DecimalSeparator) +
                       " percentile of the race-model bound of " + SubjectName(state, subject) +
                       " cannot be estimated",
                   help.empty() ? "SOAs that keep the shifted RTs between 0 and " +
                                      std::to_string(MaxRT) + " ms (-soas)"
                                : help);
   }
-  return Fail(state, host, ErrBoundPercentile,
+  return Fail(state, log, ErrBoundPercentile,
               {MessageCode::BoundNotEstimated, subject - 1, "", PointIndex(state, p),
                UnableText(state, p) + " percentile for sum of single distributions with subject " +
                    std::to_string(subject)});

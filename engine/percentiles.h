@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "engine/distribution.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
-class Host;
+class AnalysisLog;
 
 // (i - 0.5) / nPctiles.
 double PercentilePoint(int i, int nPctiles);
@@ -25,13 +25,13 @@ std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution&
                                               double soaY, double p);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
-// ErrorCode 2 (with the warning when warnings are shown) when p cannot be estimated.
-double DistributionPercentile(RunState& state, Host& host, Distribution& dist, int subject,
+// ErrorCode 2 (with its message) when p cannot be estimated.
+double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist, int subject,
                               std::string_view conditionName, double p);
 
 // The time at which the bound GX(t - sX) + GY(t - sY) reaches p, with the SOAs of the run
 // rounded half to even; 0.0 and ErrorCode 3 when p cannot be estimated.
-double BoundPercentile(RunState& state, Host& host, int subject, Distribution& distX,
+double BoundPercentile(AnalysisWork& state, AnalysisLog& log, int subject, Distribution& distX,
                        Distribution& distY, double p);
 
 // An SOA rounded to whole milliseconds, an exact half to the even neighbour.

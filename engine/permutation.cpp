@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/host.h"
+#include "engine/analysis_log.h"
 #include "engine/percentiles.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -38,7 +38,7 @@ double MaxTPointT(const std::vector<double>& d) {
 }
 
 MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t permutations,
-                     std::uint64_t seed, Host& host) {
+                     std::uint64_t seed, AnalysisLog& log) {
   MaxTTest test;
   const size_t np = d.size();
   const int n = np == 0 ? 0 : static_cast<int>(d[0].size());
@@ -70,15 +70,15 @@ MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t per
     const double T = largestT();
     for (size_t k = 0; k < np; ++k) atLeast[k] += T >= test.t[k];
     if ((v & 1023) == 1023) {
-      host.Progress(v + 1, total);
-      if (host.Cancelled()) {
-        host.Progress(total, total);
+      log.Progress(v + 1, total);
+      if (log.Cancelled()) {
+        log.Progress(total, total);
         test.cancelled = true;
         return test;
       }
     }
   }
-  host.Progress(total, total);
+  log.Progress(total, total);
   test.signVectors = total;
   test.p.resize(np);
   for (size_t k = 0; k < np; ++k)
@@ -86,7 +86,7 @@ MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t per
   return test;
 }
 
-void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& settings) {
+void RunPermutationTest(AnalysisWork& state, AnalysisLog& log, const PermutationSettings& settings) {
   PermutationResult& result = state.Permutation;
   result = PermutationResult{};
   result.settings = settings;
@@ -98,7 +98,7 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
     if (settings.low <= p && p <= settings.high) points.push_back(i);
   }
   if (n < 2 || points.empty()) {
-    host.Report({MessageCode::PermutationNotRun, -1, "", -1, PermutationNeedsMessage});
+    log.Report({MessageCode::PermutationNotRun, -1, "", -1, PermutationNeedsMessage});
     return;
   }
 
@@ -109,10 +109,10 @@ void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& 
       d[k][static_cast<size_t>(s) - 1] = r.bound - r.z;
     }
   }
-  const MaxTTest test = RunMaxTTest(d, settings.permutations, settings.seed, host);
+  const MaxTTest test = RunMaxTTest(d, settings.permutations, settings.seed, log);
   if (test.cancelled) {
     // The report is written without the test's section.
-    host.Report({MessageCode::PermutationCancelled, -1, "", -1, PermutationCancelledMessage});
+    log.Report({MessageCode::PermutationCancelled, -1, "", -1, PermutationCancelledMessage});
     return;
   }
   const int np = static_cast<int>(points.size());

@@ -7,12 +7,12 @@
 
 #include "quellon/analysis.h"
 
-#include "engine/limits.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 
-class Host;
-struct RunState;
+class AnalysisLog;
+struct AnalysisWork;
 
 // The next output of SplitMix64 for the state, which it advances.
 std::uint64_t SplitMix64(std::uint64_t& state);
@@ -22,8 +22,8 @@ std::uint64_t SplitMix64(std::uint64_t& state);
 // order; 1000 times the mean without spread); the null distribution flips the sign of each
 // subject's whole row: all 2^n sign vectors when that is not more than `permutations`,
 // otherwise that many, the observed signs first and then SplitMix64 vectors from `seed`; the
-// family-wise p of a point is the share of vectors whose largest t reaches its t. The host
-// hears of the progress and may cancel.
+// family-wise p of a point is the share of vectors whose largest t reaches its t. The log
+// hears of the progress, and its callback may cancel.
 struct MaxTTest {
   bool exact = false;
   bool cancelled = false;
@@ -33,12 +33,12 @@ struct MaxTTest {
 // The t of one point's differences with their observed signs, as RunMaxTTest forms it.
 double MaxTPointT(const std::vector<double>& d);
 MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t permutations,
-                     std::uint64_t seed, Host& host);
+                     std::uint64_t seed, AnalysisLog& log);
 
 // Runs the test on the run's SubjectResults into state.Permutation. With fewer than 2
-// subjects or no tested point it shows the message and does not run. The host hears of the
-// progress now and then.
-void RunPermutationTest(RunState& state, Host& host, const PermutationSettings& settings);
+// subjects or no tested point it shows the message and does not run. The log hears of
+// the progress now and then.
+void RunPermutationTest(AnalysisWork& state, AnalysisLog& log, const PermutationSettings& settings);
 
 inline constexpr const char* PermutationCancelledMessage =
     "The permutation test was cancelled; the report has no permutation test section.";

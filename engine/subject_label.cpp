@@ -1,6 +1,6 @@
-#include "engine/subject_label.h"
+#include "quellon/subject_label.h"
 
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 

@@ -1,11 +1,11 @@
-#include "engine/text_to_number.h"
+#include "quellon/text_to_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "engine/message_text.h"
-#include "engine/number_chars.h"
+#include "quellon/message_text.h"
+#include "quellon/number_chars.h"
 
 namespace quellon {
 

@@ -1,276 +1,590 @@
-#include "engine/trial_table.h"
+#include "quellon/trial_table.h"
 
-#include <cstdint>
-#include <cstring>
+#include "quellon/number_chars.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <unordered_map>
+
+#include "quellon/format_fixed.h"
+#include "quellon/limits.h"
+#include "quellon/message_text.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 
-std::string_view TrimCell(std::string_view cell) {
-  while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t')) cell.remove_prefix(1);
-  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.remove_suffix(1);
-  return cell;
+namespace {
+
+// Cells that mean the trial has no RT.
+bool IsOmission(std::string_view cell) {
+  if (cell.empty()) return true;
+  if (cell.front() == '+' || cell.front() == '-') cell.remove_prefix(1);
+  for (std::string_view word : {"na", "nan", "none", "null", "inf", "infinity"})
+    if (EqualsIgnoringCase(cell, word)) return true;
+  return false;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+std::string RowColumn(long long row, std::string_view column) {
+  return "Row " + std::to_string(row) + ", column " + Quoted(column);
+}
+
+class ColumnIndex {
+ public:
+  ColumnIndex(const std::vector<std::string>& header, std::string_view tableName)
+      : header_(header), tableName_(tableName) {}
+  std::size_t operator()(std::string_view column) const {
+    const std::string_view wanted = TrimCell(column);
+    for (std::size_t i = 0; i < header_.size(); ++i)
+      if (header_[i] == wanted) return i;
+    std::string message = "Column " + Quoted(wanted) + " not found in the header of " +
+                          Quoted(tableName_) + ". Its columns:";
+    for (std::size_t i = 0; i < header_.size() && i < 30; ++i)
+      message += (i == 0 ? " " : ", ") + Quoted(header_[i]);
+    if (header_.size() > 30) message += ", ...";
+    throw TableError(message + ".");
+  }
+
+ private:
+  const std::vector<std::string>& header_;
+  std::string_view tableName_;
+};
+
+bool AllDigits(std::string_view s) {
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
   return true;
 }
 
-namespace {
+// Digits in groups of three after a first group of one to three that does not start with 0:
+// 1,364 or 12.500.000.
+bool IsGrouped(std::string_view s, char separator) {
+  const std::size_t first = s.find(separator);
+  if (first == std::string_view::npos || first == 0 || first > 3 || s[0] == '0') return false;
+  if (!AllDigits(s.substr(0, first))) return false;
+  for (std::size_t p = first; p < s.size(); p += 4)
+    if (s[p] != separator || p + 4 > s.size() || !AllDigits(s.substr(p + 1, 3))) return false;
+  return (s.size() - first) % 4 == 0;
+}
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// A number cell cut into its sign, its digits with separators, and its exponent ("e-3").
+struct NumberParts {
+  std::string_view sign, mantissa, exponent;
+};
+
+NumberParts SplitNumber(std::string_view cell) {
+  NumberParts parts;
+  if (!cell.empty() && (cell.front() == '+' || cell.front() == '-')) {
+    parts.sign = cell.substr(0, 1);
+    cell.remove_prefix(1);
+  }
+  const std::size_t e = cell.find_first_of("eE");
+  parts.mantissa = cell.substr(0, e);
+  if (e != std::string_view::npos) parts.exponent = cell.substr(e);
+  return parts;
+}
+
+// What the commas of an RT cell can mean.
+enum class CommaUse { Decimal, Grouping, Ambiguous, Invalid };
+
+CommaUse ClassifyCommas(std::string_view cell) {
+  const std::string_view m = SplitNumber(cell).mantissa;
+  const std::size_t comma = m.find(',');
+  const std::size_t period = m.find('.');
+  const bool oneComma = m.find(',', comma + 1) == std::string_view::npos;
+  if (oneComma && (period == std::string_view::npos || period < comma)) {
+    const std::string_view before = m.substr(0, comma), after = m.substr(comma + 1);
+    if (!AllDigits(after)) return CommaUse::Invalid;
+    if (period != std::string_view::npos)  // 1.364,5
+      return IsGrouped(before, '.') ? CommaUse::Decimal : CommaUse::Invalid;
+    if (!AllDigits(before)) return CommaUse::Invalid;
+    return IsGrouped(m, ',') ? CommaUse::Ambiguous : CommaUse::Decimal;
+  }
+  // 1,364.5 or 1,364,500: the commas can only group thousands.
+  return IsGrouped(m.substr(0, period), ',') ? CommaUse::Grouping : CommaUse::Invalid;
+}
+
+// The cell as a number with a decimal period and no separators, or nothing when it does
+// not fit the reading: thousands separators (the other mark) only in valid groups.
+std::optional<std::string> NormalizeNumber(std::string_view cell, DecimalMark mark) {
+  const NumberParts parts = SplitNumber(cell);
+  const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+  const char grouping = mark == DecimalMark::Comma ? '.' : ',';
+  const std::size_t point = parts.mantissa.find(decimal);
+  const std::string_view whole = parts.mantissa.substr(0, point);
+  std::string out(parts.sign);
+  if (whole.find(grouping) != std::string_view::npos) {
+    if (!IsGrouped(whole, grouping)) return std::nullopt;
+    for (const char c : whole)
+      if (c != grouping) out += c;
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out += whole;
   }
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = parts.mantissa.substr(point + 1);
+    if (fraction.find_first_of(",.") != std::string_view::npos) return std::nullopt;
+    out += '.';
+    out += fraction;
+  }
+  out += parts.exponent;
+  return out;
 }
 
-std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2 + bytes.size() / 8);
-  auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? (char32_t{a} << 8 | b) : (char32_t{b} << 8 | a);
-  };
-  const std::size_t n = bytes.size() & ~std::size_t{1};
-  for (std::size_t i = 0; i < n; i += 2) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 2 < n) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
+// The RT in ms from a cell read with the column's decimal mark; nothing when it is not a
+// number. Seconds are scaled by moving the decimal point, so 0.4567 s is exactly the double
+// nearest 456.7 ms.
+std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool seconds,
+                             const Regional& period) {
+  // Most cells are plain numbers in ms: read as they are, without a copy.
+  if (!seconds &&
+      cell.find_first_of(mark == DecimalMark::Comma ? ",." : ",") == std::string_view::npos)
+    return TryTextToReal(cell, period);
+  std::optional<std::string> normalized = NormalizeNumber(cell, mark);
+  if (!normalized) return std::nullopt;
+  std::string& text = *normalized;
+  if (seconds) {
+    const std::size_t e = text.find_first_of("eE");
+    if (e == std::string::npos) {
+      text += "e3";
+    } else {
+      int exponent = 0;
+      const char* first = text.data() + e + 1;
+      if (*first == '+') ++first;
+      const auto [end, ec] = std::from_chars(first, text.data() + text.size(), exponent);
+      if (ec != std::errc() || end != text.data() + text.size() || exponent > 100000)
+        return std::nullopt;
+      text = text.substr(0, e + 1) + std::to_string(exponent + 3);
     }
-    AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u);
   }
-  if (bytes.size() % 2 != 0) AppendUtf8(out, 0xFFFD);  // a byte left over
-  return out;
+  return TryTextToReal(text, period);
 }
 
-// Windows-1252's characters for the bytes 0x80..0x9F; the five bytes it leaves undefined
-// keep their own code point, as browsers read them.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string FromWindows1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80)
-      out += ch;
+void AppendValue(std::string& line, double value, const std::string& decimalSeparator) {
+  // The shortest text that reads back as the same double: fixed, or with an exponent where
+  // that is shorter (1e-300), so no RT cell grows into hundreds of digits.
+  const std::string text = ShortestDouble(value);
+  if (!line.empty()) line += ' ';
+  for (const char c : text) {
+    if (c == '.')
+      line += decimalSeparator;
     else
-      AppendUtf8(out, b < 0xA0 ? char32_t{Cp1252High[b - 0x80]} : char32_t{b});
+      line += c;
   }
-  return out;
 }
 
-// The offset just past the line that starts at `pos` (its CR LF, LF or CR included).
-std::size_t NextLine(std::string_view text, std::size_t pos) {
-  const std::size_t end = text.find_first_of("\r\n", pos);
-  if (end == std::string_view::npos) return text.size();
-  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
-  return end + 1;
+std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableName) {
+  std::vector<std::string_view> fields;
+  if (!reader.Next(fields)) throw TableError("The table " + Quoted(tableName) + " is empty.");
+  if (reader.MoreFields())
+    throw TableError("The header of " + Quoted(tableName) + " has more than " +
+                     std::to_string(MaxTableColumns) + " columns.");
+  // A delimiter at the end of every line (PsychoPy) makes unnamed empty columns.
+  std::size_t named = fields.size();
+  while (named > 0 && TrimCell(fields[named - 1]).empty()) --named;
+  std::vector<std::string> header;
+  header.reserve(named);
+  for (std::size_t i = 0; i < named; ++i) header.emplace_back(TrimCell(fields[i]));
+  // The rows' cells beyond the header's columns are never used.
+  reader.SetMaxFields(std::max<std::size_t>(named, 1));
+  return header;
+}
+
+// True when the record repeats the header, as in per-participant files joined into one; a
+// byte-order mark of the joined file may stand before it.
+bool IsHeaderAgain(const std::vector<std::string_view>& fields,
+                   const std::vector<std::string>& header, bool moreFields) {
+  if (moreFields || fields.size() < header.size() || header.empty()) return false;
+  std::string_view first = TrimCell(fields[0]);
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first = TrimCell(first.substr(3));
+  if (first != header[0]) return false;
+  for (std::size_t i = 1; i < fields.size(); ++i)
+    if (TrimCell(fields[i]) !=
+        (i < header.size() ? std::string_view(header[i]) : std::string_view()))
+      return false;
+  return true;
+}
+
+// How one pass reads the RT cells. Scan reads cells without a comma with a decimal period
+// and only notes what the commas of the others mean; when there are any, a second pass
+// reads the whole column one way.
+enum class Reading { Scan, Period, Comma };
+
+struct CommaScan {
+  bool any = false;
+  bool decimal = false, grouping = false;
+  long long ambiguousRow = 0;  // the first cell whose commas could be read two ways
+  std::string ambiguousCell;
+  std::string column;
+};
+
+void CheckSubjects(const TrialImport& result, const std::array<std::string_view, 3>& conditions,
+                   std::string_view tableName) {
+  static constexpr const char* Names[3] = {"X", "Y", "XY"};
+  for (std::size_t s = 0; s < result.subjects.size(); ++s) {
+    const ImportedSubject& subject = result.subjects[s];
+    for (int c = 0; c < 3; ++c) {
+      if (subject.counts.kept[c] == 0)
+        throw TableError("Subject " + std::to_string(s + 1) + " (" + Quoted(subject.label) +
+                         ") has no trials in condition " + Names[c] + " (" + Quoted(conditions[c]) +
+                         ") after filtering.");
+    }
+  }
+  if (result.subjects.empty())
+    throw TableError("The table " + Quoted(tableName) + " has no trials.");
+}
+
+TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
+                       std::string_view tableName, const Regional& regional, bool buildLines,
+                       Reading reading, CommaScan& scan) {
+  TableReader reader(table);
+  TrialImport result;
+  result.decimalSeparator = regional.DecimalSeparator;
+  result.delimiter = reader.Delimiter();
+  result.encoding = table.encoding;
+  result.skippedLines = table.skippedLines;
+  result.skippedByGuess = table.skippedByGuess;
+  result.decimal = reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period;
+  result.header = ReadHeader(reader, tableName);
+  const ColumnIndex index(result.header, tableName);
+  const std::size_t subjectCol = index(settings.subjectColumn);
+  const std::size_t conditionCol = index(settings.conditionColumn);
+  const std::size_t rtCol = index(settings.rtColumn);
+  struct Filter {
+    std::size_t column;
+    std::string_view value;
+  };
+  std::vector<Filter> keep, drop;
+  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), TrimCell(f.value)});
+  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), TrimCell(f.value)});
+  std::array<std::string_view, 3> conditions;
+  for (int c = 0; c < 3; ++c) conditions[c] = TrimCell(settings.conditionValues[c]);
+  const std::string_view catchValue = TrimCell(settings.catchValue);
+
+  Regional period;
+  period.DecimalSeparator = ".";
+  period.ThousandsSeparator = "";
+  std::unordered_map<std::string, int> subjectIndex;
+  std::string lastLabel;
+  int last = -1;
+  std::vector<std::string_view> fields;
+  auto cell = [&](std::size_t column) {
+    return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
+  };
+
+  while (reader.Next(fields)) {
+    if (IsHeaderAgain(fields, result.header, reader.MoreFields())) {
+      ++result.repeatedHeaders;
+      continue;
+    }
+    // Every row with a subject names it, so a subject whose rows are all filtered out is
+    // reported rather than dropped.
+    const std::string_view label = cell(subjectCol);
+    ImportCounts* counts = &result.unassigned;
+    ImportedSubject* subject = nullptr;
+    if (!label.empty()) {
+      if (last < 0 || label != lastLabel) {
+        lastLabel.assign(label);
+        auto [it, added] =
+            subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
+        // A subject more than the analysis takes ends the import here, before the rows of
+        // thousands of subjects fill the memory.
+        if (added && result.subjects.size() == static_cast<std::size_t>(MaxSubjects))
+          throw TableError("Row " + std::to_string(reader.Row()) + " begins subject " +
+                           std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
+                           "): this version can only handle a maximum of " +
+                           std::to_string(MaxSubjects) + " subjects.");
+        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}});
+        last = it->second;
+      }
+      subject = &result.subjects[static_cast<std::size_t>(last)];
+      counts = &subject->counts;
+    }
+    bool used = true;
+    for (const Filter& f : keep) used = used && cell(f.column) == f.value;
+    for (const Filter& f : drop) used = used && cell(f.column) != f.value;
+    if (!used) {
+      ++counts->filtered;
+      continue;
+    }
+    // Instruction, fixation and loop rows have no condition: other conditions, like catch
+    // trials.
+    const std::string_view condition = cell(conditionCol);
+    int c = 0;
+    while (c < 3 && (condition.empty() || condition != conditions[c])) ++c;
+    const bool catchRow = c == 3 && !catchValue.empty() && condition == catchValue;
+    if (c == 3 && !catchRow) {
+      ++counts->otherConditions;
+      continue;
+    }
+    if (subject == nullptr)
+      throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
+    const std::string_view rtCell = cell(rtCol);
+    const std::string_view rtText = RtCellText(rtCell);
+    if (catchRow) {
+      // A catch row: no response (an omission value), or a fast guess with its RT.
+      ++counts->catchTrials;
+      if (IsOmission(rtText)) continue;
+      const std::optional<double> guess =
+          ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+                 settings.rtInSeconds, period);
+      if (!guess || !(*guess < MaxRT))
+        throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                         " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
+                         " ms).");
+      ++counts->catchResponses;
+      if (buildLines) subject->catchRts.push_back(*guess);
+      continue;
+    }
+    if (IsOmission(rtText)) {
+      ++counts->omitted;
+      ++subject->omittedBy[c];
+      continue;
+    }
+    auto notANumber = [&] {
+      return TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                        " is not a number.");
+    };
+    if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
+      scan.any = true;
+      switch (ClassifyCommas(rtText)) {
+        case CommaUse::Decimal:
+          scan.decimal = true;
+          break;
+        case CommaUse::Grouping:
+          scan.grouping = true;
+          break;
+        case CommaUse::Ambiguous:
+          if (scan.ambiguousRow == 0) {
+            scan.ambiguousRow = reader.Row();
+            scan.ambiguousCell.assign(rtCell);
+            scan.column = result.header[rtCol];
+          }
+          break;
+        case CommaUse::Invalid:
+          throw notANumber();
+      }
+      ++counts->kept[c];  // read again by the pass that knows the column's reading
+      continue;
+    }
+    const std::optional<double> rt =
+        ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+               settings.rtInSeconds, period);
+    if (!rt) throw notANumber();
+    if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
+      ++counts->outsideRange;
+      continue;
+    }
+    if (!(*rt < MaxRT))
+      throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
+                       " is " + std::to_string(MaxRT) +
+                       " ms or more, beyond what the analysis can tabulate; an RT range "
+                       "(-rtrange MIN MAX) leaves such trials out.");
+    ++counts->kept[c];
+    ++result.keptTrials;
+    if (*rt < 10.0) ++result.keptBelowTen;
+    if (buildLines) subject->rts[c].push_back(*rt);
+  }
+
+  if (!scan.any) CheckSubjects(result, conditions, tableName);
+  return result;
 }
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    // Plain ASCII goes 32 bytes at a time.
-    while (end - p >= 32) {
-      std::uint64_t words[4];
-      std::memcpy(words, p, 32);
-      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
-      p += 32;
-    }
-    if (p == end) break;
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    }
-    int more;
-    char32_t c, min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      more = 1, c = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2, c = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3, c = b & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (end - p <= more) return false;
-    for (int k = 1; k <= more; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (p[k] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    p += more + 1;
-  }
-  return true;
+std::string_view RtCellText(std::string_view cell) {
+  if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']') return cell;
+  std::string_view first = TrimCell(cell.substr(1, cell.size() - 2));
+  first = TrimCell(first.substr(0, first.find(',')));
+  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') &&
+      first.back() == first.front())
+    first = first.substr(1, first.size() - 2);
+  return first;
 }
 
-std::string DecodeTableText(std::string_view bytes, std::string* encoding) {
-  auto named = [&](const char* name, std::string text) {
-    if (encoding != nullptr) *encoding = name;
-    return text;
-  };
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-    return named("UTF-8 with byte-order mark", std::string(bytes.substr(3)));
-  if (bytes.substr(0, 2) == "\xFF\xFE")
-    return named("UTF-16 LE", FromUtf16(bytes.substr(2), false));
-  if (bytes.substr(0, 2) == "\xFE\xFF") return named("UTF-16 BE", FromUtf16(bytes.substr(2), true));
-  if (IsValidUtf8(bytes)) return named("UTF-8", std::string(bytes));
-  return named("Windows-1252", FromWindows1252(bytes));
+void ImportCounts::Add(const ImportCounts& other) {
+  for (int c = 0; c < 3; ++c) kept[c] += other.kept[c];
+  omitted += other.omitted;
+  catchTrials += other.catchTrials;
+  catchResponses += other.catchResponses;
+  outsideRange += other.outsideRange;
+  filtered += other.filtered;
+  otherConditions += other.otherConditions;
 }
 
-TableText ReadTableText(std::string_view bytes, int skipRows) {
-  TableText table;
-  // UTF-8 is used in place; only other encodings are converted into a text of their own.
-  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-  if (bom || (!utf16 && IsValidUtf8(bytes))) {
-    table.encoding = bom ? "UTF-8 with byte-order mark" : "UTF-8";
-    table.utf8Bytes = bytes.substr(bom ? 3 : 0);
-  } else {
-    table.convertedText = DecodeTableText(bytes, &table.encoding);
-    table.converted = true;
-  }
-  const std::string_view text = table.Text();
-  if (skipRows == GuessSkipRows) {
-    // A header names at least the three columns used, so it holds delimiters; a line before
-    // it that shares none of the next line's delimiters is a title, not the header.
-    const std::size_t second = NextLine(text, 0);
-    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
-    const std::string_view next = text.substr(second, NextLine(text, second) - second);
-    bool shared = false, any = false;
-    for (const char d : {'\t', ';', ','}) {
-      if (next.find(d) == std::string_view::npos) continue;
-      any = true;
-      shared = shared || first.find(d) != std::string_view::npos;
+int TrialImport::FewTrialSubjects() const {
+  int n = 0;
+  for (const ImportedSubject& s : subjects)
+    if (s.counts.kept[CondX] < FewTrials || s.counts.kept[CondY] < FewTrials ||
+        s.counts.kept[CondXY] < FewTrials)
+      ++n;
+  return n;
+}
+
+ImportCounts TrialImport::Total() const {
+  ImportCounts total = unassigned;
+  for (const ImportedSubject& s : subjects) total.Add(s.counts);
+  return total;
+}
+
+std::string ImportedSubject::Line(int c, const std::string& decimalSeparator) const {
+  std::string line;
+  line.reserve(rts[c].size() * 8);
+  for (double rt : rts[c]) AppendValue(line, rt, decimalSeparator);
+  return line;
+}
+
+std::string TrialImport::DataText() const {
+  std::string text;
+  for (const ImportedSubject& s : subjects) {
+    for (int c = 0; c < 3; ++c) {
+      text += s.Line(c, decimalSeparator);
+      text += "\r\n";
     }
-    if (any && !shared && !first.empty()) {
-      table.headerStart = second;
-      table.skippedLines = 1;
-      table.skippedByGuess = true;
+  }
+  return text;
+}
+
+Study TrialImport::ToStudy() const {
+  Study study;
+  study.subjects.reserve(subjects.size());
+  for (const ImportedSubject& s : subjects) {
+    StudySubject subject;
+    subject.label = s.label;
+    Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+    for (int c = 0; c < 3; ++c) {
+      samples[c]->rts = s.rts[c];
+      samples[c]->omissions = static_cast<int>(s.omittedBy[c]);
     }
-    return table;
+    subject.catchTrials.rts = s.catchRts;
+    subject.catchTrials.omissions =
+        static_cast<int>(s.counts.catchTrials - s.counts.catchResponses);
+    study.subjects.push_back(std::move(subject));
   }
-  for (int k = 0; k < skipRows && table.headerStart < text.size(); ++k) {
-    table.headerStart = NextLine(text, table.headerStart);
-    ++table.skippedLines;
-  }
-  return table;
+  return study;
 }
 
-char DetectDelimiter(std::string_view text) {
-  const std::string_view header = text.substr(0, text.find_first_of("\r\n"));
-  if (header.find('\t') != std::string_view::npos) return '\t';
-  if (header.find(';') != std::string_view::npos) return ';';
-  return ',';
+std::vector<std::string> TrialImport::Labels() const {
+  std::vector<std::string> labels;
+  for (const ImportedSubject& s : subjects) labels.push_back(s.label);
+  return labels;
 }
 
-TableReader::TableReader(std::string_view text, long long firstLine)
-    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)) {}
+std::string FewTrialsWarning(int subjects) {
+  if (subjects <= 0) return {};
+  return std::to_string(subjects) + (subjects == 1 ? " subject has" : " subjects have") +
+         " fewer than " + std::to_string(FewTrials) +
+         " trials in a condition: percentile estimates are biased with few trials.";
+}
 
-bool TableReader::Next(std::vector<std::string_view>& fields) {
-  fields.clear();
-  // Empty lines between records are skipped.
-  while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n')) {
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-    ++line_;
-  }
-  if (pos_ >= text_.size()) return false;
-  row_ = line_;
-  moreFields_ = false;
-  std::size_t nUnquoted = 0;
-  // Fields beyond the most kept are read past; only whether one holds text is noted.
-  auto past = [&](std::string_view field) {
-    if (field.find_first_not_of(" \t") != std::string_view::npos) moreFields_ = true;
-  };
-  const char* const data = text_.data();
-  const std::size_t size = text_.size();
-  for (;;) {
-    std::size_t p = pos_;
-    if (p < size && data[p] == '"') {
-      // A quoted field: up to the closing quote; doubled quotes stand for one.
-      const bool kept = fields.size() < maxFields_;
-      if (kept && nUnquoted == unquoted_.size()) unquoted_.emplace_back();
-      std::string* field = kept ? &unquoted_[nUnquoted++] : &scratch_;
-      field->clear();
-      ++p;
-      for (;;) {
-        const std::size_t q = text_.find('"', p);
-        if (q == std::string_view::npos)
-          throw TableError("Row " + std::to_string(row_) + ": a quoted field is not closed.");
-        for (std::size_t k = p; k < q; ++k)
-          if (data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n')))
-            ++line_;
-        field->append(data + p, q - p);
-        p = q + 1;
-        if (p < size && data[p] == '"') {
-          *field += '"';
-          ++p;
-          continue;
-        }
-        break;
+std::string CatchTrialsWarning(const TrialImport& table, const ImportSettings& settings) {
+  if (settings.catchValue.empty()) return {};
+  const ImportCounts total = table.Total();
+  if (total.catchResponses > 0) return {};
+  return "Catch trials (condition " + Quoted(settings.catchValue) +
+         "): " + std::to_string(total.catchTrials) +
+         " kept, none with a response, so fast guesses cannot be corrected for. An accuracy "
+         "filter (-keep correct 1) often removes exactly these rows: a response in a catch "
+         "trial is an error.";
+}
+
+std::string SkippedLineNote(const TrialImport& table, std::string_view tableName) {
+  if (!table.skippedByGuess) return {};
+  return "Line 1 of " + Quoted(tableName) +
+         " is not a header row (none of the delimiters of line 2) and was skipped; "
+         "-skiprows 0 reads it as the header.";
+}
+
+std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator) {
+  // Below 10 the median is only with at least half the RTs below 10 (a table in ms has
+  // none); only then are they read back from the data lines, and only those kept.
+  if (table.keptTrials == 0 || 2 * table.keptBelowTen < table.keptTrials) return {};
+  (void)decimalSeparator;  // the RTs are numbers already
+  std::vector<double> below;
+  below.reserve(static_cast<std::size_t>(table.keptBelowTen));
+  double smallestOther = std::numeric_limits<double>::infinity();
+  for (const ImportedSubject& subject : table.subjects) {
+    for (const std::vector<double>& rts : subject.rts) {
+      for (double rt : rts) {
+        if (rt < 10.0)
+          below.push_back(rt);
+        else if (rt < smallestOther)
+          smallestOther = rt;
       }
-      // Text between the closing quote and the delimiter is kept, as spreadsheets do.
-      while (p < size && data[p] != delimiter_ && data[p] != '\r' && data[p] != '\n')
-        *field += data[p++];
-      if (kept)
-        fields.emplace_back(*field);
-      else
-        past(*field);
-    } else {
-      std::size_t q = p;
-      while (q < size && data[q] != delimiter_ && data[q] != '\r' && data[q] != '\n') ++q;
-      if (fields.size() < maxFields_)
-        fields.emplace_back(data + p, q - p);
-      else
-        past(std::string_view(data + p, q - p));
-      p = q;
     }
-    if (p < size && data[p] == delimiter_) {
-      pos_ = p + 1;
-      continue;
-    }
-    // The end of the record: its line end, or the end of the text.
-    if (p < size && data[p] == '\r') {
-      ++p;
-      if (p < size && data[p] == '\n') ++p;
-      ++line_;
-    } else if (p < size && data[p] == '\n') {
-      ++p;
-      ++line_;
-    }
-    pos_ = p;
-    return true;
   }
+  const auto n = static_cast<std::size_t>(table.keptTrials);
+  const std::size_t lower = (n - 1) / 2, upper = n / 2;
+  if (below.size() <= lower) return {};
+  std::nth_element(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(lower), below.end());
+  double median = below[lower];
+  if (upper != lower) {
+    const double next =
+        below.size() > upper
+            ? *std::min_element(below.begin() + static_cast<std::ptrdiff_t>(upper), below.end())
+            : smallestOther;
+    median = (median + next) / 2;
+  }
+  if (!(median < 10.0)) return {};
+  return "The RTs look like seconds (median " + FormatFixed(median, 0, 3, decimalSeparator) +
+         "); add -rtunit s.";
+}
+
+TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
+                             std::string_view tableName, const Regional& regional,
+                             bool buildLines) {
+  const TableText table = ReadTableText(bytes, settings.skipRows);
+  CommaScan scan;
+  if (settings.decimal != DecimalMark::Guess)
+    return ImportPass(table, settings, tableName, regional, buildLines,
+                      settings.decimal == DecimalMark::Comma ? Reading::Comma : Reading::Period,
+                      scan);
+  TrialImport result =
+      ImportPass(table, settings, tableName, regional, buildLines, Reading::Scan, scan);
+  if (!scan.any) return result;
+  if (!scan.decimal && !scan.grouping)
+    throw TableError(RowColumn(scan.ambiguousRow, scan.column) + ": " + Quoted(scan.ambiguousCell) +
+                     " could be read two ways: its comma may separate thousands or decimals. "
+                     "Say which with -decimal period (a thousands comma) or -decimal comma (a "
+                     "decimal comma).");
+  return ImportPass(table, settings, tableName, regional, buildLines,
+                    scan.decimal ? Reading::Comma : Reading::Period, scan);
+}
+
+std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSettings& settings,
+                                        std::string_view tableName, bool unitGiven,
+                                        const std::string& decimalSeparator) {
+  std::vector<ImportNotice> notices;
+  auto add = [&](bool message, std::string text) {
+    if (!text.empty()) notices.push_back({message, std::move(text)});
+  };
+  add(false, SkippedLineNote(table, tableName));
+  if (const int few = table.FewTrialSubjects()) add(true, FewTrialsWarning(few));
+  add(false, CatchTrialsWarning(table, settings));
+  if (!unitGiven) add(false, SecondsWarning(table, decimalSeparator));
+  return notices;
+}
+
+std::vector<std::string> TableHeader(const TableText& table) {
+  TableReader reader(table);
+  return ReadHeader(reader, "");
+}
+
+std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
+                                        std::size_t limit) {
+  TableReader reader(table);
+  const std::vector<std::string> header = ReadHeader(reader, "");
+  std::size_t col = 0;
+  while (col < header.size() && header[col] != TrimCell(column)) ++col;
+  std::vector<std::string> values;
+  if (col == header.size()) return values;
+  std::unordered_map<std::string, bool> seen;
+  std::vector<std::string_view> fields;
+  while (values.size() < limit && reader.Next(fields)) {
+    if (col >= fields.size() || IsHeaderAgain(fields, header, reader.MoreFields())) continue;
+    std::string value(TrimCell(fields[col]));
+    if (!value.empty() && seen.emplace(value, true).second) values.push_back(value);
+  }
+  return values;
 }
 
 }  // namespace quellon

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/host.h"
+#include "engine/analysis_log.h"
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -80,7 +80,7 @@ std::vector<double> VerticalPoints(const VerticalSettings& settings) {
   return points;
 }
 
-void ComputeSubjectVertical(RunState& state, int s) {
+void ComputeSubjectVertical(AnalysisWork& state, int s) {
   VerticalResult& v = state.Vertical;
   auto sample = [](const Distribution& dist, double shift) {
     std::vector<double> values(dist.Values + 1, dist.Values + 1 + dist.NValues);
@@ -108,7 +108,7 @@ void ComputeSubjectVertical(RunState& state, int s) {
                       v.d[static_cast<std::size_t>(s) - 1]);
 }
 
-void FinishVerticalTest(RunState& state, Host& host) {
+void FinishVerticalTest(AnalysisWork& state, AnalysisLog& log) {
   VerticalResult& v = state.Vertical;
   const int n = static_cast<int>(v.d.size());
   const std::size_t points = v.p.size();
@@ -135,10 +135,10 @@ void FinishVerticalTest(RunState& state, Host& host) {
     v.ran = true;
     return;
   }
-  const MaxTTest test = RunMaxTTest(d, v.settings.permutations, v.settings.seed, host);
+  const MaxTTest test = RunMaxTTest(d, v.settings.permutations, v.settings.seed, log);
   v.t = test.t;
   if (test.cancelled) {
-    host.Report({MessageCode::VerticalCancelled, -1, "", -1,
+    log.Report({MessageCode::VerticalCancelled, -1, "", -1,
                  "The vertical test was cancelled; the report has no vertical test section."});
     v.ran = false;
     return;

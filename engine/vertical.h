@@ -10,8 +10,8 @@
 
 namespace quellon {
 
-class Host;
-struct RunState;
+class AnalysisLog;
+struct AnalysisWork;
 
 // R's quantile of type 4 of a sorted sample: linear interpolation of the empirical CDF,
 // x[j] + (np - j)(x[j+1] - x[j]) with j = floor(np) (1-based); below the first order
@@ -35,16 +35,12 @@ void VerticalDifferences(const VerticalSubject& subject, const std::vector<doubl
                          double soaX, double soaY, std::vector<double>& times,
                          std::vector<double>& d);
 
-// The probabilities Low, Low + Step, ..., High (within a rounding tolerance of High); at
-// most MaxVerticalPoints + 1, so that settings asking for more can be told apart.
-std::vector<double> VerticalPoints(const VerticalSettings& settings);
-
 // Subject s of the run, from the samples just tabulated (and the omissions and catch trials
 // the run holds for it), into state.Vertical.
-void ComputeSubjectVertical(RunState& state, int s);
+void ComputeSubjectVertical(AnalysisWork& state, int s);
 
 // The group statistics and the permutation test over the subjects computed; progress and
-// cancel through the host as the percentile permutation test does.
-void FinishVerticalTest(RunState& state, Host& host);
+// cancel through the log as the percentile permutation test does.
+void FinishVerticalTest(AnalysisWork& state, AnalysisLog& log);
 
 }  // namespace quellon

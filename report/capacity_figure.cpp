@@ -1,6 +1,6 @@
 #include "report/capacity_figure.h"
 
-#include "engine/subject_label.h"
+#include "quellon/subject_label.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "report/csv_export.h"
 
-#include "engine/number_chars.h"
+#include "quellon/number_chars.h"
 
 #include <charconv>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #include "report/figure_model.h"
 
-#include "engine/number_chars.h"
+#include "quellon/number_chars.h"
 
-#include "engine/subject_label.h"
+#include "quellon/subject_label.h"
 
 #include <algorithm>
 #include <charconv>

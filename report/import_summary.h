@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/trial_import.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 

@@ -1,9 +1,8 @@
 #include "report/results_report.h"
 
 #include "engine/capacity.h"
-#include "engine/format_fixed.h"
-#include "engine/host.h"
-#include "engine/subject_label.h"
+#include "quellon/format_fixed.h"
+#include "quellon/subject_label.h"
 #include "report/vertical_section.h"
 
 namespace quellon {
@@ -85,11 +84,6 @@ std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
   return lines;
 }
 
-void WriteReport(const AnalysisResult& result, Host& host) {
-  host.ClearResults();
-  for (const std::string& line : ReportLines(result)) host.AppendResult(line);
-  host.ResultsCaretToStart();
-}
 
 std::vector<std::string> ReportLines(const AnalysisResult& r) {
   std::vector<std::string> out;

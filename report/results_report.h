@@ -9,11 +9,6 @@
 
 namespace quellon {
 
-class Host;
-
-// Replaces the result lines with the report of a successful analysis.
-void WriteReport(const AnalysisResult& result, Host& host);
-
 // The report of a result, line by line: the overall table, the subjects' tables, the
 // summary measure, then the sections of the permutation test, the Grice bound and the
 // capacity test when they ran.

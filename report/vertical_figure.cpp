@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/subject_label.h"
+#include "quellon/subject_label.h"
 
 namespace quellon {
 

@@ -1,6 +1,6 @@
 #include "report/vertical_section.h"
 
-#include "engine/format_fixed.h"
+#include "quellon/format_fixed.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 

@@ -10,24 +10,20 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 #include "fake_host.h"
 
 namespace quellon {
 namespace {
 
-using testing::NewRunState;
-
 struct Scan {
-  std::unique_ptr<RunState> state = NewRunState();
   CommandLineState cl;
   int messages = 0;
 };
 
 std::unique_ptr<Scan> ScanParams(const std::vector<std::string>& params, Regional regional = {}) {
   auto scan = std::make_unique<Scan>();
-  scan->state->Separators = regional;
-  ScanCommandLine(params, *scan->state, scan->cl, [&](std::string_view text) {
+  ScanCommandLine(params, regional, scan->cl, [&](std::string_view text) {
     EXPECT_EQ(text, "Illegal command line parameters!");
     ++scan->messages;
   });
@@ -129,13 +125,13 @@ TEST(CommandLineScan, OptionRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto scan = ScanParams(c.params);
-    EXPECT_EQ(scan->state->CommandLineMode, c.batch);
+    EXPECT_EQ(scan->cl.CommandLineMode, c.batch);
     EXPECT_EQ(scan->messages, c.messages);
     EXPECT_EQ(scan->cl.ParamError, c.messages > 0);
     EXPECT_EQ(scan->cl.ShowCmdHelpPending, c.messages > 0);
-    EXPECT_EQ(scan->state->SOAX, c.soaX);
-    EXPECT_EQ(scan->state->SOAY, c.soaY);
-    EXPECT_EQ(scan->state->ShowWarnings, c.showWarnings);
+    EXPECT_EQ(scan->cl.Analysis.soaX, c.soaX);
+    EXPECT_EQ(scan->cl.Analysis.soaY, c.soaY);
+    EXPECT_EQ(scan->cl.ShowWarnings, c.showWarnings);
     EXPECT_EQ(scan->cl.PctsGiven, c.pctsGiven);
     if (c.pctsGiven) {
       EXPECT_EQ(scan->cl.PctsText, c.pctsText);
@@ -149,8 +145,8 @@ TEST(CommandLineScan, OptionRules) {
 
 TEST(CommandLineScan, SOAsUseTheRegionalSeparator) {
   auto comma = ScanParams({"d", "r", "-soas", "2,5", "1.5"}, Regional{",", "."});
-  EXPECT_EQ(comma->state->SOAX, 2.5);
-  EXPECT_EQ(comma->state->SOAY, 0.0);
+  EXPECT_EQ(comma->cl.Analysis.soaX, 2.5);
+  EXPECT_EQ(comma->cl.Analysis.soaY, 0.0);
   EXPECT_EQ(comma->messages, 1);
 }
 
@@ -417,7 +413,7 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
                   "-vpoints", "0.001", "0.999", "0.001", "-rtrange", "100", "100"});
   EXPECT_TRUE(good->cl.OptionValueErrors.empty());
   EXPECT_EQ(good->cl.Permutation.permutations, 1000000000);
-  EXPECT_EQ(good->state->Vertical.settings.step, 0.001);
+  EXPECT_EQ(good->cl.Vertical.step, 0.001);
 }
 
 }  // namespace

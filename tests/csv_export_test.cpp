@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/analysis_run.h"
+#include "engine/analysis_steps.h"
 #include "fake_host.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
@@ -47,14 +47,14 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  state->Separators = {",", "."};  // the table keeps its period whatever the locale
+  state->DecimalSeparator = ",";  // the table keeps its period whatever the locale
   const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                    {{320, 330, 285, 301}, {450, 440, 430, 425}},
                                    {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   testing::FakeHost host;
-  AnalysisResult result = FinishAnalysis(*state, host);
+  AnalysisResult result = testing::Finish(*state, host);
   WriteReport(result, host);
   const std::string csv = ResultsCsv(result);
   const std::string expectedStart =

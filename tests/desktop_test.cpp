@@ -175,7 +175,7 @@ void DesktopTest::recentFilesAndDrops() {
   QCOMPARE(later.main->RecentDataFiles->actions().size(), 7);
   later.main->RecentDataFiles->actions()[0]->trigger();  // data8.txt loads
   QCOMPARE(later.Data(), QString(TwoSubjects));
-  QCOMPARE(QString::fromStdString(later.state->DataFileName), names[8]);
+  QCOMPARE(QString::fromStdString(later.main->DataFileName()), names[8]);
 
   // A dropped file loads as data (after the question, as Load does); a .csv table opens the
   // import dialog.
@@ -275,7 +275,7 @@ void DesktopTest::printResultsAndFigureToPdf() {
   QFile study(StudyFile);
   QVERIFY(study.open(QIODevice::ReadOnly));
   p.main->DataBox->setPlainText(QString::fromUtf8(study.readAll()));
-  p.state->DataFileName = "study.txt";
+  p.main->SetDataFileName("study.txt");
   p.main->onAnalyze();
 
   p.dialogs.printToPdf = "";  // cancelled: nothing printed
@@ -409,10 +409,9 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   QTemporaryDir dir;
   const std::string out = dir.filePath("report.txt").toStdString();
   std::FILE* sink = std::tmpfile();
-  auto batchState = std::make_unique<RunState>();
   QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000",
                         "-seed", "1", "-grice", "-capacity", "-vertical"},
-                       *batchState, sink, sink),
+                       Regional{}, sink, sink),
            0);
   std::fclose(sink);
   const QStringList report = QString::fromUtf8(ReadAll(QString::fromStdString(out))).split("\r\n");

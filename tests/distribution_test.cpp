@@ -6,19 +6,16 @@
 #include <vector>
 
 #include "engine/distribution.h"
-#include "fake_host.h"
 
 namespace quellon {
 namespace {
 
-using testing::Ended;
-using testing::FakeHost;
 
-std::unique_ptr<Distribution> Tabulated(const std::vector<double>& sample, FakeHost& host) {
+std::unique_ptr<Distribution> Tabulated(const std::vector<double>& sample) {
   auto d = std::make_unique<Distribution>();
   for (size_t i = 0; i < sample.size(); ++i) d->Values[i + 1] = sample[i];
   d->NValues = static_cast<int>(sample.size());
-  TabulateDistribution(*d, host);
+  EXPECT_TRUE(TabulateDistribution(*d));
   return d;
 }
 
@@ -51,16 +48,13 @@ TEST(Tabulation, TablesOfWorkedSamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost host;
-    auto d = Tabulated(c.sample, host);
+    auto d = Tabulated(c.sample);
     for (auto [t, v] : c.expected) EXPECT_NEAR(CdfValue(*d, t), v, 1e-15) << "t=" << t;
-    EXPECT_TRUE(host.messages.empty());
   }
 }
 
 TEST(Tabulation, CountsAndInvariants) {
-  FakeHost host;
-  auto d = Tabulated({200, 100, 100}, host);
+  auto d = Tabulated({200, 100, 100});
   EXPECT_EQ(d->NDistinct, 2);
   EXPECT_EQ(d->Distinct[1], 100);
   EXPECT_EQ(d->Distinct[2], 200);
@@ -73,46 +67,35 @@ TEST(Tabulation, CountsAndInvariants) {
 }
 
 TEST(Tabulation, EmptySampleGivesStepAtOne) {
-  FakeHost host;
-  auto d = Tabulated({}, host);
+  auto d = Tabulated({});
   EXPECT_EQ(d->NDistinct, 0);
   EXPECT_EQ(CdfValue(*d, 0), 0.0);
   EXPECT_EQ(CdfValue(*d, 1), 1.0);
   EXPECT_EQ(CdfValue(*d, MaxRT), 1.0);
 }
 
-TEST(Tabulation, ValuesOf30000OrMoreAreFatal) {
+TEST(Tabulation, ValuesOf30000OrMoreCannotBeTabulated) {
   const std::vector<std::vector<double>> samples = {{100, 30000},     {30000},          {30000.5},
                                                     {30000.5, 30001}, {29999.5, 30000}, {1e9, 5}};
   for (const auto& sample : samples) {
     SCOPED_TRACE(sample.back());
-    FakeHost host;
-    try {
-      Tabulated(sample, host);
-      FAIL() << "expected the process to end";
-    } catch (const Ended& e) {
-      EXPECT_EQ(e.exitCode, 1);
-    }
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0],
-              "Fatal Error: Halting because tabulation routine failed to reach cumulative "
-              "probability of 1.0.  This happens because data values exceed the assumed "
-              "maximum of 30000. One solution is to rescore your data with any linear "
-              "transformation to bring them into the range between 1 and this maximum.");
+    auto d = std::make_unique<Distribution>();
+    for (size_t i = 0; i < sample.size(); ++i) d->Values[i + 1] = sample[i];
+    d->NValues = static_cast<int>(sample.size());
+    EXPECT_FALSE(TabulateDistribution(*d));
   }
 }
 
 // A record reused for a later, smaller sample holds exactly the table a fresh record would.
 TEST(Tabulation, ReusedRecordMatchesFreshOne) {
-  FakeHost host;
   const std::vector<std::vector<double>> samples = {
       {900, 1200, 450.5, 700}, {300, 310}, {2500, 10, 20}, {5}, {29999}, {}, {400, 400, 401}};
   auto reused = std::make_unique<Distribution>();
   for (const auto& s : samples) {
     for (size_t i = 0; i < s.size(); ++i) reused->Values[i + 1] = s[i];
     reused->NValues = static_cast<int>(s.size());
-    TabulateDistribution(*reused, host);
-    auto fresh = Tabulated(s, host);
+    EXPECT_TRUE(TabulateDistribution(*reused));
+    auto fresh = Tabulated(s);
     for (int t = 0; t <= MaxRT; ++t)
       ASSERT_EQ(CdfValue(*reused, t), CdfValue(*fresh, t)) << "t=" << t;
     ASSERT_EQ(reused->NDistinct, fresh->NDistinct);
@@ -124,7 +107,6 @@ TEST(Tabulation, ReusedRecordMatchesFreshOne) {
 TEST(Tabulation, TableEqualsCdfAtBitForBit) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> rt(150.0, 900.0);
-  FakeHost host;
   auto reference = std::make_unique<Distribution>();
   for (int round = 0; round < 40; ++round) {
     std::vector<double> sample;
@@ -135,7 +117,7 @@ TEST(Tabulation, TableEqualsCdfAtBitForBit) {
       if (k % 5 == 0) v = std::round(v * 3) / 3;  // steps narrower than a millisecond
       sample.push_back(v);
     }
-    auto d = Tabulated(sample, host);
+    auto d = Tabulated(sample);
     *reference = *d;
     reference->SearchHint = 1;
     std::vector<double> filled(MaxRT + 1);

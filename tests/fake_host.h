@@ -1,14 +1,20 @@
-// A scripted host for driving the analysis in tests: data and settings set by the test,
-// every message and question recorded, answers to questions taken from a script.
+// A scripted shell for driving the analysis route in tests: data and settings set by the test,
+// every message and question recorded, answers to questions taken from a script. Tests of
+// the engine's steps use it too: Finish runs the steps over a work's subjects with the
+// shell's progress and cancel, and shows the messages as the route would.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/host.h"
-#include "engine/run_state.h"
+#include "app/analysis_route.h"
+#include "app/run_shell.h"
+#include "engine/analysis_log.h"
+#include "engine/analysis_steps.h"
+#include "engine/analysis_work.h"
 
 namespace quellon::testing {
 
@@ -16,7 +22,7 @@ struct Ended {
   int exitCode;
 };
 
-class FakeHost : public Host {
+class FakeHost : public RunShell {
  public:
   std::vector<std::string> data;
   std::string nPctiles = "10", soa1 = "0", soa2 = "0";
@@ -26,11 +32,15 @@ class FakeHost : public Host {
   std::vector<std::string> messages;  // plain messages and questions, in order
   std::deque<bool> answers;           // answers to warning questions; No when exhausted
   int percentilesErrorShown = 0;
-  bool cancel = false;  // what Cancelled answers
+  bool cancel = false;  // what the progress callback answers: cancel when true
   long long progressCalls = 0;
+  mutable int lastLineRead = -1;  // the last data line read, from 0
 
   int DataLineCount() const override { return static_cast<int>(data.size()); }
-  std::string DataLine(int index) const override { return data.at(index); }
+  std::string DataLine(int index) const override {
+    lastLineRead = std::max(lastLineRead, index);
+    return data.at(index);
+  }
   std::string NPctilesText() const override { return nPctiles; }
   std::string SOA1Text() const override { return soa1; }
   std::string SOA2Text() const override { return soa2; }
@@ -50,13 +60,41 @@ class FakeHost : public Host {
   }
   void ShowPercentilesError() override { ++percentilesErrorShown; }
   [[noreturn]] void EndProcess(int exitCode) override { throw Ended{exitCode}; }
-  void Progress(long long, long long) override { ++progressCalls; }
-  bool Cancelled() const override { return cancel; }
+  AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) override {
+    Settings counted = settings;
+    counted.progress = Progress();
+    return Analyze(study, counted);
+  }
+
+  // The progress callback: counts the calls and answers `cancel`.
+  std::function<bool(long long, long long)> Progress() {
+    return [this](long long, long long) {
+      ++progressCalls;
+      return !cancel;
+    };
+  }
+  // A log for the engine's steps with the shell's progress.
+  AnalysisLog Log() { return AnalysisLog(Progress()); }
+  // The log's messages shown as the route shows them (every message as its text).
+  void Show(const AnalysisLog& log) {
+    for (const Message& message : log.messages) messages.push_back(message.text);
+  }
 };
 
-// The run state is large; tests keep it on the heap.
-inline std::unique_ptr<RunState> NewRunState() {
-  return std::make_unique<RunState>();
+// The work is large; tests keep it on the heap.
+inline std::unique_ptr<AnalysisWork> NewRunState() {
+  return std::make_unique<AnalysisWork>();
+}
+
+// The statistics over the work's subjects (which the test filled) and its result; the
+// messages go to the shell.
+inline AnalysisResult Finish(AnalysisWork& work, FakeHost& host,
+                             const PermutationSettings* permutation = nullptr,
+                             const std::string& dataFileName = {}) {
+  AnalysisLog log = host.Log();
+  AnalysisResult result = FinishAnalysis(work, log, permutation, dataFileName);
+  host.Show(log);
+  return result;
 }
 
 }  // namespace quellon::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/format_fixed.h"
+#include "quellon/format_fixed.h"
 
 namespace quellon {
 namespace {

@@ -12,7 +12,7 @@ namespace {
 using testing::NewRunState;
 
 // One percentile point; subject s has Z = 300 and Bound = 300 + differences[s].
-std::unique_ptr<RunState> WithDifferences(const std::vector<double>& differences) {
+std::unique_ptr<AnalysisWork> WithDifferences(const std::vector<double>& differences) {
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(differences.size());
   state->NPctiles = 1;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/import_guess.h"
+#include "quellon/import_guess.h"
 
 namespace quellon {
 namespace {

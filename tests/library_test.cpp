@@ -144,12 +144,11 @@ BatchRun RunBatch(const Case& c, const fs::path& dir) {
   std::ofstream(data, std::ios::binary) << DataLines(c.study);
   std::vector<std::string> params = {data.string(), results.string(), "-csv", csv.string()};
   params.insert(params.end(), c.options.begin(), c.options.end());
-  auto state = std::make_unique<RunState>();
   std::FILE* sink = std::tmpfile();
   BatchRun run;
   HeadlessHost host(sink);
   std::optional<AnalysisResult> result;
-  run.exitCode = quellon::RunBatch(params, *state, host, sink, {}, &result);
+  run.exitCode = quellon::RunBatch(params, Regional{}, host, sink, {}, &result);
   std::fclose(sink);
   run.report = ReadFile(results);
   run.csv = ReadFile(csv);

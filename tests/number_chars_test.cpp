@@ -11,7 +11,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/number_chars.h"
+#include "quellon/number_chars.h"
 
 namespace quellon {
 namespace {

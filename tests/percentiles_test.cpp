@@ -5,18 +5,19 @@
 
 #include "engine/distribution.h"
 #include "engine/percentiles.h"
+#include "engine/analysis_log.h"
+#include "engine/analysis_work.h"
 #include "fake_host.h"
 
 namespace quellon {
 namespace {
 
-using testing::FakeHost;
 using testing::NewRunState;
 
-void Fill(Distribution& d, const std::vector<double>& sample, Host& host) {
+void Fill(Distribution& d, const std::vector<double>& sample) {
   for (size_t i = 0; i < sample.size(); ++i) d.Values[i + 1] = sample[i];
   d.NValues = static_cast<int>(sample.size());
-  TabulateDistribution(d, host);
+  ASSERT_TRUE(TabulateDistribution(d));
 }
 
 constexpr double Fails = std::numeric_limits<double>::quiet_NaN();
@@ -49,17 +50,17 @@ TEST(DistributionPercentileTest, WorkedSamples) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto state = NewRunState();
-    FakeHost host;
-    Fill(state->DistX, c.sample, host);
-    const double got = DistributionPercentile(*state, host, state->DistX, 1, "X", c.p);
+    AnalysisLog log;
+    Fill(state->DistX, c.sample);
+    const double got = DistributionPercentile(*state, log, state->DistX, 1, "X", c.p);
     if (std::isnan(c.expected)) {
       EXPECT_EQ(got, 0.0);
       EXPECT_EQ(state->ErrorCode, 2);
-      EXPECT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(log.messages.size(), 1u);
     } else {
       EXPECT_NEAR(got, c.expected, 1e-9);
       EXPECT_EQ(state->ErrorCode, 0);
-      EXPECT_TRUE(host.messages.empty());
+      EXPECT_TRUE(log.messages.empty());
     }
   }
 }
@@ -86,12 +87,12 @@ TEST(BoundPercentileTest, ShiftsAndFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto state = NewRunState();
-    FakeHost host;
-    Fill(state->DistX, {100, 200}, host);
-    Fill(state->DistY, {100, 200}, host);
+    AnalysisLog log;
+    Fill(state->DistX, {100, 200});
+    Fill(state->DistY, {100, 200});
     state->SOAX = c.soaX;
     state->SOAY = c.soaY;
-    const double got = BoundPercentile(*state, host, 3, state->DistX, state->DistY, c.p);
+    const double got = BoundPercentile(*state, log, 3, state->DistX, state->DistY, c.p);
     if (std::isnan(c.expected)) {
       EXPECT_EQ(got, 0.0);
       EXPECT_EQ(state->ErrorCode, 3);
@@ -104,11 +105,11 @@ TEST(BoundPercentileTest, ShiftsAndFailures) {
 
 TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
   auto state = NewRunState();
-  FakeHost host;
-  Fill(state->DistX, {100, 200}, host);
-  Fill(state->DistY, {100, 200}, host);
+  AnalysisLog log;
+  Fill(state->DistX, {100, 200});
+  Fill(state->DistY, {100, 200});
   state->SOAX = 10;
-  EXPECT_NEAR(BoundPercentile(*state, host, 1, state->DistX, state->DistY, 0.5), 109.80392156862746,
+  EXPECT_NEAR(BoundPercentile(*state, log, 1, state->DistX, state->DistY, 0.5), 109.80392156862746,
               1e-12);
 }
 
@@ -119,41 +120,36 @@ TEST(RoundShiftTest, HalvesGoToEven) {
   for (auto [soa, shift] : cases) EXPECT_EQ(RoundShift(soa), shift) << soa;
 }
 
-TEST(PercentileWarnings, TextsAnswersAndSuppression) {
+TEST(PercentileWarnings, MessagesSayWhatFailedWhere) {
   auto state = NewRunState();
-  FakeHost host;
-  Fill(state->DistX, {100, 200}, host);
-  Fill(state->DistY, {100, 200}, host);
-
-  host.answers = {false, true};
-  DistributionPercentile(*state, host, state->DistX, 7, "XY", 0.05);
-  EXPECT_EQ(host.percentilesErrorShown, 0) << "No opens nothing";
-  BoundPercentile(*state, host, 7, state->DistX, state->DistY, 0.05);
-  EXPECT_EQ(host.percentilesErrorShown, 1) << "Yes opens the explanation";
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[0],
+  AnalysisLog log;
+  Fill(state->DistX, {100, 200});
+  Fill(state->DistY, {100, 200});
+  state->NPctiles = 10;
+  DistributionPercentile(*state, log, state->DistX, 7, "XY", 0.05);
+  BoundPercentile(*state, log, 7, state->DistX, state->DistY, 0.05);
+  ASSERT_EQ(log.messages.size(), 2u);
+  EXPECT_EQ(log.messages[0].text,
             "Unable to estimate  0.050 percentile for observed distribution in condition XY "
-            "with subject 7.  Would you like more explanation?");
-  EXPECT_EQ(host.messages[1],
-            "Unable to estimate  0.050 percentile for sum of single distributions with subject "
-            "7.  Would you like more explanation?");
+            "with subject 7");
+  EXPECT_EQ(log.messages[0].code, MessageCode::PercentileNotEstimated);
+  EXPECT_EQ(log.messages[0].subject, 6);
+  EXPECT_EQ(log.messages[0].condition, "XY");
+  EXPECT_EQ(log.messages[0].point, 0);
+  EXPECT_EQ(log.messages[1].text,
+            "Unable to estimate  0.050 percentile for sum of single distributions with subject 7");
+  EXPECT_EQ(log.messages[1].code, MessageCode::BoundNotEstimated);
   EXPECT_EQ(state->ErrorCode, 3) << "the last failure's code stays";
-
-  state->ShowWarnings = false;
-  state->ErrorCode = 0;
-  DistributionPercentile(*state, host, state->DistX, 1, "X", 0.05);
-  EXPECT_EQ(host.messages.size(), 2u) << "suppressed warnings show nothing";
-  EXPECT_EQ(state->ErrorCode, 2) << "but still record the failure";
 }
 
 TEST(PercentileWarnings, CommaLocaleInMessage) {
   auto state = NewRunState();
-  state->Separators = {",", "."};
-  FakeHost host;
-  Fill(state->DistX, {100, 200}, host);
-  DistributionPercentile(*state, host, state->DistX, 1, "X", 0.95);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].substr(0, 25), "Unable to estimate  0,950");
+  state->DecimalSeparator = ",";
+  AnalysisLog log;
+  Fill(state->DistX, {100, 200});
+  DistributionPercentile(*state, log, state->DistX, 1, "X", 0.95);
+  ASSERT_EQ(log.messages.size(), 1u);
+  EXPECT_EQ(log.messages[0].text.substr(0, 25), "Unable to estimate  0,950");
 }
 
 }  // namespace

@@ -2,20 +2,27 @@
 
 #include <vector>
 
-#include "engine/analysis_run.h"
+#include "engine/analysis_steps.h"
 #include "engine/permutation.h"
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 #include "fake_host.h"
 #include "report/results_report.h"
 
 namespace quellon {
 namespace {
 
+// The test on the work's subjects with the shell's progress and cancel; messages to the shell.
+void RunTest(AnalysisWork& work, testing::FakeHost& host, const PermutationSettings& settings) {
+  AnalysisLog log = host.Log();
+  RunPermutationTest(work, log, settings);
+  host.Show(log);
+}
+
 using testing::FakeHost;
 using testing::NewRunState;
 
 // differences[s][i] = Bound - Z of subject s + 1 at point i + 1.
-std::unique_ptr<RunState> WithDifferences(const std::vector<std::vector<double>>& differences) {
+std::unique_ptr<AnalysisWork> WithDifferences(const std::vector<std::vector<double>>& differences) {
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(differences.size());
   state->NPctiles = static_cast<int>(differences[0].size());
@@ -38,7 +45,7 @@ TEST(PermutationTestTest, SplitMix64ReferenceOutputs) {
 TEST(PermutationTestTest, TwoSubjectsByHand) {
   auto state = WithDifferences({{10}, {20}});
   FakeHost host;
-  RunPermutationTest(*state, host, {10000, 0, 1, 1});
+  RunTest(*state, host, {10000, 0, 1, 1});
   const PermutationResult& r = state->Permutation;
   ASSERT_TRUE(r.ran);
   EXPECT_TRUE(r.exact);
@@ -55,7 +62,7 @@ TEST(PermutationTestTest, CancelEndsTheTestWithoutAResult) {
   auto state = WithDifferences(differences);
   FakeHost host;
   host.cancel = true;
-  RunPermutationTest(*state, host, {50000, 0, 1, 1});
+  RunTest(*state, host, {50000, 0, 1, 1});
   EXPECT_FALSE(state->Permutation.ran);
   EXPECT_EQ(host.messages, std::vector<std::string>{PermutationCancelledMessage});
   EXPECT_EQ(host.progressCalls, 2) << "the first report, then the end";
@@ -67,7 +74,7 @@ TEST(PermutationTestTest, CancelEndsTheTestWithoutAResult) {
 TEST(PermutationTestTest, ThreeSubjectsByHand) {
   auto state = WithDifferences({{5, 1}, {5, 2}, {5, 3}});
   FakeHost host;
-  RunPermutationTest(*state, host, {8, 0, 1, 1});
+  RunTest(*state, host, {8, 0, 1, 1});
   const PermutationResult& r = state->Permutation;
   ASSERT_TRUE(r.exact);
   EXPECT_EQ(r.signVectors, 8);
@@ -77,7 +84,7 @@ TEST(PermutationTestTest, ThreeSubjectsByHand) {
   EXPECT_EQ(r.p[1], 0.125);
 
   // One vector fewer than 2^3: random vectors, the first all +1, so p >= 1/7.
-  RunPermutationTest(*state, host, {7, 0, 1, 1});
+  RunTest(*state, host, {7, 0, 1, 1});
   EXPECT_FALSE(state->Permutation.exact);
   EXPECT_EQ(state->Permutation.signVectors, 7);
   EXPECT_GE(state->Permutation.p[0], 1.0 / 7);
@@ -89,28 +96,28 @@ TEST(PermutationTestTest, RandomVectorsAreReproducibleForASeed) {
   auto a = WithDifferences(d);
   auto b = WithDifferences(d);
   FakeHost host;
-  RunPermutationTest(*a, host, {2000, 0, 1, 42});
-  RunPermutationTest(*b, host, {2000, 0, 1, 42});
+  RunTest(*a, host, {2000, 0, 1, 42});
+  RunTest(*b, host, {2000, 0, 1, 42});
   EXPECT_EQ(a->Permutation.p, b->Permutation.p);
   EXPECT_EQ(a->Permutation.signVectors, 2000);
-  RunPermutationTest(*b, host, {2000, 0, 1, 43});
+  RunTest(*b, host, {2000, 0, 1, 43});
   EXPECT_NE(a->Permutation.p, b->Permutation.p);
 }
 
 TEST(PermutationTestTest, TestedRangeAndWhenItCannotRun) {
   auto state = WithDifferences({{10, 1, 2, 3}, {20, 2, 3, 4}});  // points .125 .375 .625 .875
   FakeHost host;
-  RunPermutationTest(*state, host, {100, 0.375, 0.625, 1});
+  RunTest(*state, host, {100, 0.375, 0.625, 1});
   EXPECT_EQ(state->Permutation.tested[0], false);
   EXPECT_EQ(state->Permutation.tested[1], true);
   EXPECT_EQ(state->Permutation.tested[2], true);
   EXPECT_EQ(state->Permutation.tested[3], false);
   EXPECT_TRUE(host.messages.empty());
 
-  RunPermutationTest(*state, host, {100, 0.9, 1.0, 1});
+  RunTest(*state, host, {100, 0.9, 1.0, 1});
   EXPECT_FALSE(state->Permutation.ran);
   auto one = WithDifferences({{10, 1}});
-  RunPermutationTest(*one, host, {100, 0, 1, 1});
+  RunTest(*one, host, {100, 0, 1, 1});
   EXPECT_FALSE(one->Permutation.ran);
   EXPECT_EQ(host.messages, std::vector<std::string>(2, PermutationNeedsMessage));
 }
@@ -121,7 +128,7 @@ TEST(PermutationTestTest, ReportSection) {
   auto state = WithDifferences({{10, -3}, {20, 4}});
   FakeHost host;
   const PermutationSettings settings{1000, 0, 1, 1};
-  WriteReport(FinishAnalysis(*state, host, &settings), host);
+  WriteReport(testing::Finish(*state, host, &settings), host);
   const std::vector<std::string> tail(host.results.end() - 12, host.results.end());
   const std::vector<std::string> expected = {
       "2\t12.0000",
@@ -140,7 +147,7 @@ TEST(PermutationTestTest, ReportSection) {
   EXPECT_EQ(tail, expected);
 
   FakeHost plain;
-  WriteReport(FinishAnalysis(*state, plain), plain);
+  WriteReport(testing::Finish(*state, plain), plain);
   EXPECT_EQ(plain.results.back(), "2\t12.0000") << "no section without settings";
   EXPECT_FALSE(state->Permutation.ran);
 }
@@ -151,7 +158,7 @@ TEST(PermutationTestTest, SignificantSectionWithRandomVectors) {
   auto state = WithDifferences(d);
   FakeHost host;
   const PermutationSettings settings{500, 0, 1, 9};
-  WriteReport(FinishAnalysis(*state, host, &settings), host);
+  WriteReport(testing::Finish(*state, host, &settings), host);
   const auto& r = host.results;
   EXPECT_EQ(r[r.size() - 7], "500 sign permutations (random, seed 9)");
   // Differences 10..21: mean 15.5, SD sqrt(13), t = 15.5 / sqrt(13) * sqrt(12) = 14.892.

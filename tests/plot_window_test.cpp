@@ -180,10 +180,9 @@ void PlotTest::failedAnalysisWritesNoFigure() {
 }
 
 void PlotTest::windowSelectorAndRedrawAfterAnalysis() {
-  auto state = std::make_unique<RunState>();
   CommandLineState commandLine;
   NoDialogs dialogs;
-  MainWindow main(*state, commandLine, dialogs, [](int) {});
+  MainWindow main(Regional{}, commandLine, dialogs, [](int) {});
   PlotWindow plot(&main, dialogs);
   main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});
 
@@ -239,10 +238,9 @@ namespace {
 
 // The analysis of examples/study.txt, as the window runs it.
 struct StudyAnalysis {
-  std::unique_ptr<RunState> state = std::make_unique<RunState>();
   CommandLineState commandLine;
   NoDialogs dialogs;
-  MainWindow main{*state, commandLine, dialogs, [](int) {}};
+  MainWindow main{Regional{}, commandLine, dialogs, [](int) {}};
   PlotWindow plot{&main, dialogs};
   explicit StudyAnalysis(bool grice, bool vertical = false) {
     main.SetInfoWindows({nullptr, nullptr, nullptr, nullptr, nullptr, &plot});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_run.h"
+#include "engine/analysis_steps.h"
 #include "fake_host.h"
 #include "report/results_report.h"
 
@@ -13,12 +13,11 @@ namespace {
 using testing::FakeHost;
 using testing::NewRunState;
 
-std::unique_ptr<RunState> ThreeSubjects() {
+std::unique_ptr<AnalysisWork> ThreeSubjects() {
   auto state = NewRunState();
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  state->DataFileName = "C:\\Data\\session1.txt";
   const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                    {{320, 330, 285, 301}, {450, 440, 430, 425}},
                                    {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
@@ -31,7 +30,7 @@ TEST(WriteReportTest, ThreeSubjectReport) {
   auto state = ThreeSubjects();
   FakeHost host;
   host.results = {"an older report"};
-  WriteReport(FinishAnalysis(*state, host), host);
+  WriteReport(testing::Finish(*state, host, nullptr, "C:\\Data\\session1.txt"), host);
   const std::vector<std::string> expected = {
       "Data file: C:\\Data\\session1.txt",
       "",
@@ -78,10 +77,9 @@ TEST(WriteReportTest, ThreeSubjectReport) {
 
 TEST(WriteReportTest, CommaSeparatorAndNoHeaderInBatch) {
   auto state = ThreeSubjects();
-  state->DataFileName.clear();
-  state->Separators = {",", "."};
+  state->DecimalSeparator = ",";
   FakeHost host;
-  WriteReport(FinishAnalysis(*state, host), host);
+  WriteReport(testing::Finish(*state, host), host);
   EXPECT_EQ(host.results[0], "****** Overall results for 3 subjects: *****");
   EXPECT_EQ(host.results[3], "0,250  310,00  315,00  285,00  297,83   7,375 !!");
   EXPECT_EQ(host.results.back(), "3\t 6,2500");
@@ -92,9 +90,8 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     SCOPED_TRACE("one subject: no t, a warning and a conclusion that says why");
     auto state = ThreeSubjects();
     state->NSubjects = 1;
-    state->DataFileName.clear();
-    FakeHost host;
-    WriteReport(FinishAnalysis(*state, host), host);
+      FakeHost host;
+    WriteReport(testing::Finish(*state, host), host);
     EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00     n/a");
     EXPECT_EQ(host.results[6],
               "Conclusion: No test: the paired t-test across subjects needs at least 2 subjects.");
@@ -107,9 +104,8 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     SCOPED_TRACE("no percentile points");
     auto state = ThreeSubjects();
     state->NPctiles = 0;
-    state->DataFileName.clear();
-    FakeHost host;
-    WriteReport(FinishAnalysis(*state, host), host);
+      FakeHost host;
+    WriteReport(testing::Finish(*state, host), host);
     const std::vector<std::string> head = {
         "****** Overall results for 3 subjects: *****",
         "  Pct       X       Y       Z   Bound     t",
@@ -131,11 +127,10 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
 TEST(WriteReportTest, WideNumbersPushTheRowRight) {
   auto state = ThreeSubjects();
   state->NSubjects = 2;
-  state->DataFileName.clear();
   state->SubjectResults[1][1] = {12345.678, 310, 280, 290};
   state->SubjectResults[2][1] = {12345.678, 310, 280, 290};  // constant difference: t = 10000
   FakeHost host;
-  WriteReport(FinishAnalysis(*state, host), host);
+  WriteReport(testing::Finish(*state, host), host);
   EXPECT_EQ(host.results[3], "0.250 12345.68  310.00  280.00  290.00 10000.000 !!");
 }
 
@@ -168,7 +163,6 @@ TEST(HeaderWrap, Cases) {
 }
 
 TEST(AnalysisAndReport, SecondRunShowsOnlyItsOwnSubjects) {
-  auto state = NewRunState();
   FakeHost host;
   auto line = [](int base) {
     std::string s;
@@ -180,11 +174,9 @@ TEST(AnalysisAndReport, SecondRunShowsOnlyItsOwnSubjects) {
     host.data.push_back(line(310 + s));
     host.data.push_back(line(260 + s));
   }
-  ASSERT_TRUE(PrepareAnalysis(*state, host));
-  WriteReport(FinishAnalysis(*state, host), host);
+  ASSERT_TRUE(AnalyseAndReport(host, {}).ok);
   host.data.resize(6);
-  ASSERT_TRUE(PrepareAnalysis(*state, host));
-  WriteReport(FinishAnalysis(*state, host), host);
+  ASSERT_TRUE(AnalyseAndReport(host, {}).ok);
   EXPECT_EQ(host.results[0], "****** Overall results for 2 subjects: *****");
   EXPECT_EQ(host.results.back().substr(0, 2), "2\t");
 }

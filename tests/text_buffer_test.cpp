@@ -10,7 +10,7 @@
 
 #include "app/text_buffer.h"
 #include "app/text_file.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/text_to_number.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 namespace {

@@ -62,7 +62,7 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
                         "estimates are biased with few trials."}));
   QCOMPARE(p.main->DataBox->toPlainText(),
            QString("244 249\n245 246\n234 238\n244 249\n245 246\n234 238\n"));
-  QCOMPARE(QString::fromStdString(p.state->DataFileName), table);
+  QCOMPARE(QString::fromStdString(p.main->DataFileName()), table);
 
   // The summary: a row per subject with its label, and the total.
   QVERIFY(p.summary->isVisible());

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/trial_import.h"
-#include "engine/trial_table.h"
+#include "quellon/trial_table.h"
+#include "quellon/table_text.h"
 
 namespace quellon {
 namespace {

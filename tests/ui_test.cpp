@@ -58,7 +58,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
     QCOMPARE(p.dialogs.shown, QStringList());  // no question with one line
     QCOMPARE(p.Data(), QString("1 2 3\n4 5 6\n"));
     QCOMPARE(p.Results(), QString());
-    QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+    QCOMPARE(QString::fromStdString(p.main->DataFileName()), file);
   }
   {
     Program p;
@@ -81,7 +81,7 @@ void UiTest::loadAsksBeforeReplacingMoreThanOneLine() {
     QCOMPARE(p.dialogs.shown,
              QStringList{"error: Unable to open file \"" + dir.filePath("missing.txt") + "\""});
     QCOMPARE(p.Data(), QString("kept"));
-    QVERIFY(p.state->DataFileName.empty());
+    QVERIFY(p.main->DataFileName().empty());
   }
 }
 
@@ -95,7 +95,7 @@ void UiTest::cancelledDialogsChangeNothing() {
   p.main->onSaveResults();
   QCOMPARE(p.Data(), QString("a\nb"));
   QCOMPARE(p.Results(), QString("r1\nr2"));
-  QVERIFY(p.state->DataFileName.empty());
+  QVERIFY(p.main->DataFileName().empty());
 }
 
 void UiTest::saveDataRulesAndOverwriteQuestion() {
@@ -123,13 +123,13 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
   QCOMPARE(p.dialogs.shown,
            QStringList{"confirm: Do you want to overwrite existing file data.txt?"});
   QCOMPARE(ReadAll(file), QByteArray("old"));
-  QVERIFY(p.state->DataFileName.empty());
+  QVERIFY(p.main->DataFileName().empty());
 
   p.dialogs.saveNames = {file};
   p.dialogs.confirmAnswers = {true};
   p.main->onSaveData();
   QCOMPARE(ReadAll(file), QByteArray("1 2\r\n3 4\r\n"));
-  QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+  QCOMPARE(QString::fromStdString(p.main->DataFileName()), file);
 
   // A folder of the chosen name is no existing file: no question, and the save fails.
   p.dialogs.shown.clear();
@@ -137,7 +137,7 @@ void UiTest::saveDataRulesAndOverwriteQuestion() {
   p.main->onSaveData();
   QCOMPARE(p.dialogs.shown.size(), 1);
   QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to create file"));
-  QCOMPARE(QString::fromStdString(p.state->DataFileName), file);
+  QCOMPARE(QString::fromStdString(p.main->DataFileName()), file);
 }
 
 void UiTest::saveResultsDefaultExtensionAndDialogMemory() {
@@ -185,12 +185,12 @@ void UiTest::dataFileNameInReportHeader() {
 
   p.dialogs.saveNames = {dir.filePath("saved.txt")};
   p.main->onSaveData();
-  QCOMPARE(QString::fromStdString(p.state->DataFileName), dir.filePath("saved.txt"));
+  QCOMPARE(QString::fromStdString(p.main->DataFileName()), dir.filePath("saved.txt"));
 
   p.main->onClearData();
   QCOMPARE(p.Data(), QString());
   QCOMPARE(p.Results(), QString());
-  QVERIFY(p.state->DataFileName.empty());
+  QVERIFY(p.main->DataFileName().empty());
   p.main->DataBox->setPlainText(TwoSubjects);
   p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
@@ -216,7 +216,8 @@ void UiTest::analyzeWithBadSettingsReportsAndStaysUsable() {
   p.main->SoaYEdit->setText("20");
   p.main->onAnalyze();
   QVERIFY(p.Results().startsWith("****** Overall results for 2 subjects"));
-  QCOMPARE(p.state->SOAY, 20.0);
+  QVERIFY(p.main->LastAnalysis().has_value());
+  QCOMPARE(p.main->LastAnalysis()->soaY, 20.0);
   QCOMPARE(p.main->ResultsBox->placeholderText(), QString());  // no older reason stays
 }
 
@@ -318,7 +319,7 @@ void UiTest::fatalErrorEndsTheProcess() {
 void UiTest::rejectedCommandLineShowsHelpAtFirstPaintOnce() {
   Program p;
   int messages = 0;
-  ScanCommandLine({"?"}, *p.state, p.commandLine, [&](std::string_view) { ++messages; });
+  ScanCommandLine({"?"}, Regional{}, p.commandLine, [&](std::string_view) { ++messages; });
   QCOMPARE(messages, 1);
   p.main->onPaint();
   QVERIFY(p.commandlineWindow->isVisible());
@@ -340,7 +341,7 @@ void UiTest::batchThroughTheWindowWritesTheHeadlessFile() {
                                            "-skipwarnings"};
   Program p;
   p.endThrows = false;
-  ScanCommandLine(params, *p.state, p.commandLine,
+  ScanCommandLine(params, Regional{}, p.commandLine,
                   [&](std::string_view t) { p.main->ShowMessage(t); });
   p.main->show();
   p.main->onPaint();
@@ -351,11 +352,10 @@ void UiTest::batchThroughTheWindowWritesTheHeadlessFile() {
   QCOMPARE(p.endedWith, std::vector<int>{0});
   QCOMPARE(p.dialogs.shown, QStringList{"message: Illegal command line parameters!"});
 
-  auto headless = std::make_unique<RunState>();
   std::vector<std::string> headlessParams = params;
   headlessParams[1] = dir.filePath("headless.txt").toStdString();
   std::FILE* sink = std::tmpfile();
-  QCOMPARE(RunHeadless(headlessParams, *headless, sink, sink), 0);
+  QCOMPARE(RunHeadless(headlessParams, Regional{}, sink, sink), 0);
   std::fclose(sink);
   const QByteArray expected = ReadAll(dir.filePath("headless.txt"));
   QVERIFY(expected.startsWith("****** Overall results for 2 subjects"));
@@ -366,7 +366,7 @@ void UiTest::batchErrorEndsWithCodeTwo() {
   QTemporaryDir dir;
   Program p;
   ScanCommandLine({dir.filePath("missing.txt").toStdString(), dir.filePath("r.txt").toStdString()},
-                  *p.state, p.commandLine, [](std::string_view) {});
+                  Regional{}, p.commandLine, [](std::string_view) {});
   QCOMPARE(p.main->RunBatch(), 2);
   QCOMPARE(p.dialogs.shown.size(), 1);
   QVERIFY(p.dialogs.shown[0].startsWith("error: Unable to open file"));

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/run_state.h"
+#include "engine/analysis_work.h"
 #include "engine/vertical.h"
 #include "fake_host.h"
 
@@ -98,7 +98,8 @@ TEST(VerticalTest, MaximumTPermutationTest) {
   v.p = {0.1, 0.2};
   v.times = {{300, 350}, {310, 360}, {320, 370}};
   v.d = {{1, -1}, {2, 0}, {3, 1}};
-  FinishVerticalTest(*state, host);
+  AnalysisLog log = host.Log();
+  FinishVerticalTest(*state, log);
   ASSERT_TRUE(v.ran);
   EXPECT_TRUE(v.exact);
   EXPECT_EQ(v.signVectors, 8);

@@ -25,7 +25,6 @@ struct Ended {
 
 // The windows as start-up creates them, around scripted dialogs.
 struct Program {
-  std::unique_ptr<RunState> state = std::make_unique<RunState>();
   CommandLineState commandLine;
   FakeDialogs dialogs;
   std::unique_ptr<MainWindow> main;
@@ -40,7 +39,7 @@ struct Program {
   bool endThrows = true;
 
   Program() {
-    main = std::make_unique<MainWindow>(*state, commandLine, dialogs, [this](int code) {
+    main = std::make_unique<MainWindow>(Regional{}, commandLine, dialogs, [this](int code) {
       endedWith.push_back(code);
       if (endThrows) throw Ended{code};
     });

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "app/command_line.h"
 #include "ui/command_line_window.h"
@@ -23,10 +22,6 @@ namespace quellon {
 
 int RunDesktop(const char* programName, const std::vector<std::string>& params,
                const Regional& separators) {
-  // The windows' run state: overwritten by every analysis, owned here for the process's life.
-  auto runState = std::make_unique<RunState>();
-  RunState& state = *runState;
-  state.Separators = separators;
   // The command line is the program's own: the toolkit is given none of it.
   int qtArgc = 1;
   char* qtArgv[] = {const_cast<char*>(programName), nullptr};
@@ -50,7 +45,7 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params,
 
   QtDialogs dialogs;
   CommandLineState commandLine;
-  ScanCommandLine(scanned, state, commandLine, [&](std::string_view text) {
+  ScanCommandLine(scanned, separators, commandLine, [&](std::string_view text) {
     dialogs.Message(nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   });
   for (const std::string& notice : commandLine.Notices)
@@ -61,7 +56,7 @@ int RunDesktop(const char* programName, const std::vector<std::string>& params,
     std::fflush(nullptr);
     std::_Exit(exitCode);
   };
-  MainWindow mainWindow(state, commandLine, dialogs, endProcess);
+  MainWindow mainWindow(separators, commandLine, dialogs, endProcess);
   WelcomeWindow welcome(&mainWindow);
   DataFormatWindow dataFormat(&mainWindow);
   CommandLineWindow commandLineHelp(&mainWindow);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_state.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 
 #include "app/regional.h"
-#include "engine/text_to_number.h"
+#include "quellon/text_to_number.h"
 #include "ui/figure_options_dialog.h"
 #include "ui/trial_import_dialog.h"
 

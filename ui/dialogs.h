@@ -9,9 +9,8 @@
 #include <string>
 
 #include "app/figure_options.h"
-#include "engine/permutation.h"
-#include "engine/run_state.h"
-#include "engine/trial_import.h"
+#include "quellon/text_to_number.h"
+#include "quellon/trial_table.h"
 
 class QWidget;
 class QPrinter;

@@ -13,7 +13,7 @@
 
 #include "app/output_files.h"
 #include "app/text_file.h"
-#include "engine/message_text.h"
+#include "quellon/message_text.h"
 #include "report/capacity_figure.h"
 #include "ui/capacity_painter.h"
 #include "ui/look.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <string>
 
-#include "engine/trial_import.h"
+#include "quellon/trial_table.h"
 #include "ui/dialogs.h"
 
 namespace quellon {

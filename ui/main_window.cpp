@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTextDocument>
@@ -17,10 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "app/text_file.h"
-#include "engine/analysis_run.h"
-#include "engine/failure_cause.h"
+#include "app/analysis_route.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 #include "ui/command_line_window.h"
@@ -90,9 +92,9 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& text, QRect place, const QFo
 
 }  // namespace
 
-MainWindow::MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
-                       std::function<void(int)> endProcess)
-    : state_(state),
+MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine,
+                       Dialogs& dialogs, std::function<void(int)> endProcess)
+    : regional_(regional),
       commandLine_(commandLine),
       dialogs_(dialogs),
       endProcess_(std::move(endProcess)) {
@@ -264,8 +266,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::UpdateCaption() {
   QString caption = QStringLiteral("Quellon: Program to Test the Race Model Inequality");
-  if (!state_.DataFileName.empty())
-    caption += QStringLiteral(" - ") + QFileInfo(FromUtf8(state_.DataFileName)).fileName();
+  if (!dataFileName_.empty())
+    caption += QStringLiteral(" - ") + QFileInfo(FromUtf8(dataFileName_)).fileName();
   setWindowTitle(caption);
 }
 
@@ -298,7 +300,7 @@ void MainWindow::onOpenData() {
 void MainWindow::LoadDataNamed(const QString& name) {
   LoadBox(DataBox, ToUtf8(name));
   importedStudy_.reset();
-  state_.DataFileName = ToUtf8(name);
+  dataFileName_ = ToUtf8(name);
   subjectLabels_.clear();
   ClearResultsBox();
   UpdateCaption();
@@ -317,17 +319,17 @@ void MainWindow::ImportTableNamed(const QString& name) {
   const std::string bytes = ReadDataFileBytes(fileName);
   if (!importSettings_) importSettings_ = LoadImportSettings();
   const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
-      this, QFileInfo(name).fileName(), bytes, *importSettings_, state_.Separators);
+      this, QFileInfo(name).fileName(), bytes, *importSettings_, regional_);
   if (!settings) return;
   importSettings_ = *settings;
   StoreImportSettings(*settings);
-  const TrialImport table = ImportTrialTable(bytes, *settings, fileName, state_.Separators);
+  const TrialImport table = ImportTrialTable(bytes, *settings, fileName, regional_);
   SetDataText(table.DataText());
   // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
   // analysed while the box still holds the table's data lines.
   importedStudy_ = table.ToStudy();
   importedText_ = DataBox->toPlainText();
-  state_.DataFileName = fileName;
+  dataFileName_ = fileName;
   subjectLabels_ = table.Labels();
   ClearResultsBox();
   UpdateCaption();
@@ -436,7 +438,7 @@ void MainWindow::onSaveData() {
         AskSaveName(dialogs_, this, saveDialogName_, saveDialogDefaultExt_, file_dialogs::SaveData);
     if (!name) return;
     SaveBox(DataBox, ToUtf8(*name));
-    state_.DataFileName = ToUtf8(*name);
+    dataFileName_ = ToUtf8(*name);
     UpdateCaption();
   });
 }
@@ -466,9 +468,9 @@ void MainWindow::onPrintResults() {
   if (!dialogs_.AskPrinter(this, printer)) return;
   QStringList text;
   for (int i = 0; i < lines.LineCount(); ++i) text << FromUtf8(lines.Line(i));
-  const QString title = state_.DataFileName.empty()
+  const QString title = dataFileName_.empty()
                             ? QStringLiteral("Quellon results")
-                            : QFileInfo(FromUtf8(state_.DataFileName)).fileName();
+                            : QFileInfo(FromUtf8(dataFileName_)).fileName();
   if (!PrintLines(printer, text, title))
     dialogs_.ErrorReport(this, QStringLiteral("The results could not be printed."));
 }
@@ -493,42 +495,49 @@ void MainWindow::onPermutationTest() {
 }
 
 void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
-  cancelled_ = false;
   ResultsBox->setPlaceholderText(QString());
-  state_.GriceWanted = GriceBoundItem->isChecked();
-  state_.CapacityWanted = CapacityTestItem->isChecked();
+  RouteRequest request;
+  request.settings.grice = GriceBoundItem->isChecked();
+  request.settings.capacity = CapacityTestItem->isChecked();
   // The vertical test with its defaults, and the permutation test's count and seed when the
   // Permutation test dialog set them.
-  state_.VerticalWanted = VerticalTestItem->isChecked();
-  state_.Vertical.settings = VerticalSettings{};
-  if (permutation) {
-    state_.Vertical.settings.permutations = permutation->permutations;
-    state_.Vertical.settings.seed = permutation->seed;
-  }
-  bool succeeded = false;
-  explanationShown_ = false;
-  state_.SubjectLabels = subjectLabels_;
-  Guarded([&] {
-    try {
-      const bool imported = importedStudy_ && DataBox->toPlainText() == importedText_;
-      if (!PrepareAnalysis(state_, *this, imported ? &*importedStudy_ : nullptr)) return;
-    } catch (const std::exception& e) {
-      // A settings text that is not a number: its error box, and the same words in the box.
-      RecordFailure(state_, e.what(), {});
-      throw;
+  if (VerticalTestItem->isChecked()) {
+    VerticalSettings vertical;
+    if (permutation) {
+      vertical.permutations = permutation->permutations;
+      vertical.seed = permutation->seed;
     }
-    lastAnalysis_ = FinishAnalysis(state_, *this, permutation);
-    WriteReport(*lastAnalysis_, *this);
+    request.settings.vertical = vertical;
+  }
+  if (permutation) request.settings.permutation = *permutation;
+  request.settings.dataFileName = dataFileName_;
+  request.soasFromTexts = true;
+  request.regional = regional_;
+  // The imported table's study while the box still holds its data lines: it keeps what the
+  // lines cannot (omissions, catch trials).
+  const bool imported = importedStudy_ && DataBox->toPlainText() == importedText_;
+  if (imported) request.study = &*importedStudy_;
+  request.labels = subjectLabels_;
+  explanationShown_ = false;
+  AnalysisResult result;
+  try {
+    result = AnalyseAndReport(*this, request);
+  } catch (const std::exception& e) {
+    // A settings text that is not a number: its error box, and the same words in the box.
+    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    result = AnalysisResult{};
+    result.failureCause = e.what();
+  }
+  if (result.ok) {
+    lastAnalysis_ = result;
     if (windows_.Plot) windows_.Plot->SetAnalysis(*lastAnalysis_);
-    if (permutation && state_.Permutation.ran) ScrollResultsTo(PermutationSectionStart);
-    succeeded = true;
-  });
-  // After a failure the results box is empty: nothing older is plotted or exported either,
-  // and the empty box says why, in the words of the batch run's last line.
-  if (!succeeded) {
+    if (permutation && result.permutation.ran) ScrollResultsTo(PermutationSectionStart);
+  } else {
+    // After a failure the results box is empty: nothing older is plotted or exported either,
+    // and the empty box says why, in the words of the batch run's last line.
     lastAnalysis_.reset();
     if (windows_.Plot) windows_.Plot->SetAnalysisFailed();
-    ResultsBox->setPlaceholderText(FromUtf8(AnalysisFailedText(state_)));
+    ResultsBox->setPlaceholderText(FromUtf8(AnalysisFailedText(result)));
   }
   // The explanation asked for during the run takes the focus once the last question box
   // has closed.
@@ -561,8 +570,9 @@ void MainWindow::onExportCsv() {
 
 void MainWindow::onClearData() {
   DataBox->clear();
-  state_.DataFileName.clear();
+  dataFileName_.clear();
   subjectLabels_.clear();
+  importedStudy_.reset();
   ClearResultsBox();
   UpdateCaption();
 }
@@ -591,7 +601,7 @@ void MainWindow::onPlot() {
 // --- Start-up, batch run and closing ----------------------------------------------------
 
 void MainWindow::onPaint() {
-  if (state_.CommandLineMode) {
+  if (commandLine_.CommandLineMode) {
     if (batchStarted_) return;
     batchStarted_ = true;
     hide();
@@ -607,7 +617,7 @@ void MainWindow::onPaint() {
 
 int MainWindow::RunBatch() {
   try {
-    (void)RunFromCommandLine(state_, commandLine_, *this, WriteFigureFile);
+    (void)RunFromCommandLine(commandLine_, regional_, *this, WriteFigureFile);
   } catch (const std::exception& e) {
     // A batch run cannot go on after an error of the default error report.
     dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
@@ -622,7 +632,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!state_.CommandLineMode) StoreWindowGeometry(saveGeometry());
+  if (!commandLine_.CommandLineMode) StoreWindowGeometry(saveGeometry());
   // Closing the main window ends the program, even with information windows open.
   event->accept();
   QCoreApplication::quit();
@@ -688,33 +698,56 @@ void MainWindow::EndProcess(int exitCode) {
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
 }
 
-void MainWindow::Progress(long long done, long long total) {
-  // A long test shows its progress after half a second and keeps the windows painted; the
-  // dialog is modal, so no command can start meanwhile. Cancel (or Esc) ends the test.
-  if (done >= total) {
-    delete progress_;
-    progress_ = nullptr;
-    return;
+AnalysisResult MainWindow::AnalyzeStudy(const Study& study, const Settings& given) {
+  // The analysis runs on a worker thread while this one keeps the windows painted. Until the
+  // progress window shows (after half a second of a long test) no input reaches the
+  // windows; then the modal progress window takes it, and its Cancel (or Esc) ends the test.
+  std::atomic<long long> done = 0, total = 0;
+  std::atomic<bool> finished = false;
+  cancelRequested_ = false;
+  Settings settings = given;
+  settings.progress = [&](long long d, long long t) {
+    done = d;
+    total = t;
+    return !cancelRequested_.load();
+  };
+  AnalysisResult result;
+  std::thread worker([&] {
+    result = quellon::Analyze(study, settings);
+    finished = true;
+    // Wakes the waiting loop below.
+    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+  });
+  QEventLoop loop;
+  QTimer wake;
+  wake.start(50);
+  QElapsedTimer clock;
+  clock.start();
+  while (!finished) {
+    const bool shown = progress_ != nullptr && progress_->isVisible();
+    loop.processEvents(QEventLoop::WaitForMoreEvents |
+                       (shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
+    const long long steps = total, stepsDone = done;
+    if (finished || steps <= 0 || stepsDone >= steps) continue;
+    if (!progress_ && clock.elapsed() >= 500) {
+      progress_ = new QProgressDialog(QStringLiteral("Permutation test..."),
+                                      QStringLiteral("Cancel"), 0, 1000, this);
+      progress_->setWindowModality(Qt::WindowModal);
+      progress_->setMinimumDuration(0);
+      progress_->setAutoReset(false);
+      progress_->setAutoClose(false);
+      connect(progress_, &QProgressDialog::canceled, this, [this] { cancelRequested_ = true; });
+    }
+    if (progress_) progress_->setValue(static_cast<int>(stepsDone * 1000 / steps));
   }
-  if (!progress_) {
-    progress_ = new QProgressDialog(QStringLiteral("Permutation test..."), QStringLiteral("Cancel"),
-                                    0, 1000, this);
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(500);
-    progress_->setAutoReset(false);
-    progress_->setAutoClose(false);
-    connect(progress_, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
-  }
-  progress_->setValue(static_cast<int>(done * 1000 / total));
-  QCoreApplication::processEvents();
-}
-
-bool MainWindow::Cancelled() const {
-  return cancelled_;
+  worker.join();
+  delete progress_;
+  progress_ = nullptr;
+  return result;
 }
 
 void MainWindow::CancelLongComputation() {
-  cancelled_ = true;
+  cancelRequested_ = true;
 }
 
 void MainWindow::LoadDataFile(const std::string& fileName) {

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -19,7 +20,6 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/text_buffer.h"
-#include "engine/run_state.h"
 #include "quellon/analysis.h"
 #include "ui/dialogs.h"
 #include "ui/recent_files.h"
@@ -48,11 +48,16 @@ class MainWindow : public QMainWindow, public BatchHost {
   };
 
   // endProcess ends the process at once with the exit code.
-  MainWindow(RunState& state, CommandLineState& commandLine, Dialogs& dialogs,
+  MainWindow(const Regional& regional, CommandLineState& commandLine, Dialogs& dialogs,
              std::function<void(int)> endProcess);
   void SetInfoWindows(const InfoWindows& windows) { windows_ = windows; }
   // Shows the window centred on its screen.
   void ShowCentred();
+  // The file the data shown came from (empty for none); the report and printouts name it.
+  const std::string& DataFileName() const { return dataFileName_; }
+  void SetDataFileName(std::string name) { dataFileName_ = std::move(name); }
+  // The last successful analysis; nothing after a failed one.
+  const std::optional<AnalysisResult>& LastAnalysis() const { return lastAnalysis_; }
 
   // Controls, in tab order, then the labels and the menu.
   QPushButton* ButtonQuit;
@@ -141,8 +146,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   bool AskWarning(std::string_view text) override;
   void ShowPercentilesError() override;
   [[noreturn]] void EndProcess(int exitCode) override;
-  void Progress(long long done, long long total) override;
-  bool Cancelled() const override;
+  // Runs the analysis on a worker thread; a long test shows its progress with Cancel.
+  AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) override;
   // What the progress window's Cancel does.
   void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;
@@ -185,10 +190,11 @@ class MainWindow : public QMainWindow, public BatchHost {
   static constexpr int ResultsColumnLeft = 312;
   std::vector<std::pair<QWidget*, QRect>> basePlaces_;
   std::optional<RecentFiles> recent_;
-  bool cancelled_ = false;
+  std::atomic<bool> cancelRequested_ = false;
   bool explanationShown_ = false;  // the percentile explanation opened during this analysis
 
-  RunState& state_;
+  Regional regional_;
+  std::string dataFileName_;  // the data shown came from it; empty for none
   CommandLineState& commandLine_;
   Dialogs& dialogs_;
   std::function<void(int)> endProcess_;

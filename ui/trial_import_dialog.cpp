@@ -10,9 +10,9 @@
 #include <exception>
 #include <limits>
 
-#include "engine/import_guess.h"
-#include "engine/text_to_number.h"
-#include "engine/trial_table.h"
+#include "quellon/import_guess.h"
+#include "quellon/text_to_number.h"
+#include "quellon/table_text.h"
 #include "report/import_summary.h"
 
 namespace quellon {

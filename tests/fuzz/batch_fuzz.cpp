@@ -27,8 +27,8 @@
 #include "app/headless_host.h"
 #include "app/output_files.h"
 #include "app/text_file.h"
-#include "engine/text_to_number.h"
-#include "engine/trial_table.h"
+#include "quellon/text_to_number.h"
+#include "quellon/table_text.h"
 #include "quellon/analysis.h"
 #include "report/capacity_figure.h"
 #include "report/csv_export.h"
@@ -186,28 +186,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     start = end + 1;
   }
 
-  // One run state for all runs, as in the window: its tables are overwritten by every run,
-  // its settings start as in a fresh process.
-  static RunState* state = new RunState();
-  state->NPctiles = state->NSubjects = state->ErrorCode = state->DataLineIndex = 0;
-  state->SOAX = state->SOAY = 0.0;
-  state->DataFileName.clear();
-  state->Permutation = PermutationResult{};
   CommandLineState cl;
   MemoryHost host(messages, data);
   ScanCommandLine(
-      params, *state, cl, [&](std::string_view text) { host.ShowMessage(text); },
+      params, Regional{}, cl, [&](std::string_view text) { host.ShowMessage(text); },
       [](const std::string&) { return false; });
   // The figures are made in memory below, never written to files.
   const bool plot = cl.PlotGiven || cl.CapacityPlotGiven;
   if (cl.PlotGiven) (void)FigureTypeOf(cl.PlotFileName);
   cl.PlotGiven = cl.CapacityPlotGiven = false;
   cl.Permutation.permutations = std::min(cl.Permutation.permutations, MaxFuzzPermutations);
-  state->Vertical.settings.permutations =
-      std::min(state->Vertical.settings.permutations, MaxFuzzPermutations);
+  if (cl.Analysis.vertical)
+    cl.Analysis.vertical->permutations =
+        std::min(cl.Analysis.vertical->permutations, MaxFuzzPermutations);
   std::optional<AnalysisResult> analysed;
   try {
-    analysed = RunFromCommandLine(*state, cl, host);
+    analysed = RunFromCommandLine(cl, Regional{}, host);
   } catch (const ProcessExit&) {
   } catch (const OptionError&) {
   } catch (const FileError&) {

@@ -14,11 +14,10 @@
 
 #include "app/headless_host.h"
 #include "app/headless_run.h"
-#include "engine/import_guess.h"
-#include "engine/number_chars.h"
-#include "engine/run_state.h"
-#include "engine/trial_import.h"
-#include "engine/trial_table.h"
+#include "quellon/import_guess.h"
+#include "quellon/number_chars.h"
+#include "quellon/trial_table.h"
+#include "quellon/table_text.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
 #include "report/import_summary.h"
@@ -62,8 +61,15 @@ class PageHost : public quellon::HeadlessHost {
   void CheckOutputs(const quellon::CommandLineState&) override {}
   // The page's only file is the data it was given.
   bool FileExists(const std::string&) const override { return false; }
-  void Progress(long long done, long long total) override {
-    quellon_progress(static_cast<double>(done), static_cast<double>(total));
+  // The page hears of a long test's progress.
+  quellon::AnalysisResult AnalyzeStudy(const quellon::Study& study,
+                                       const quellon::Settings& settings) override {
+    quellon::Settings reported = settings;
+    reported.progress = [](long long done, long long total) {
+      quellon_progress(static_cast<double>(done), static_cast<double>(total));
+      return true;
+    };
+    return quellon::Analyze(study, reported);
   }
 
   std::string messages;
@@ -199,10 +205,8 @@ extern "C" {
 QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int length) {
   auto* run = new Run;
   PageHost host(std::string(input, static_cast<std::size_t>(length)));
-  // Value-initialised (zero-filled), as the program's static run state is.
-  const auto state = std::make_unique<quellon::RunState>();
   std::optional<quellon::AnalysisResult> analysed;
-  run->exitCode = quellon::RunBatch(Split(params, '\n'), *state, host, stdout, {}, &analysed);
+  run->exitCode = quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
   run->messages = std::move(host.messages);
   run->files = std::move(host.files);
   // The run's result is kept: the figures are drawn from it.
@@ -265,11 +269,10 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
   // The choices go through the batch run's own option scan.
   std::vector<std::string> params = {name, "results.txt"};
   for (std::string& p : Split(choices, '\n')) params.push_back(std::move(p));
-  const auto state = std::make_unique<quellon::RunState>();
   quellon::CommandLineState cl;
   // Bad values come back as the option errors below; the scan's other messages are the run's.
   quellon::ScanCommandLine(
-      params, *state, cl, [](std::string_view) {}, [](const std::string&) { return false; });
+      params, quellon::Regional{}, cl, [](std::string_view) {}, [](const std::string&) { return false; });
   quellon::ImportSettings s = cl.Import;
   const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
   std::vector<std::string> header;
@@ -308,7 +311,7 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
   } else {
     try {
       const quellon::TrialImport t =
-          quellon::ImportTrialTable(bytes, s, name, state->Separators, false);
+          quellon::ImportTrialTable(bytes, s, name, quellon::Regional{}, false);
       counts = quellon::ImportCountsText(t, s);
       importable = true;
     } catch (const std::exception& e) {

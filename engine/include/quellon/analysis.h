@@ -61,6 +61,11 @@ struct VerticalSettings {
   std::uint64_t seed = 1;
 };
 
+// The vertical test's probabilities low, low + step, ..., high (within a rounding tolerance
+// of high); one more than MaxVerticalPoints at most, so that settings asking for more can be
+// told apart.
+std::vector<double> VerticalPoints(const VerticalSettings& settings);
+
 struct Settings {
   int percentiles = 10;  // the points (i + 0.5) / percentiles, i = 0 .. percentiles - 1
   double soaX = 0.0;     // ms; X and Y are shifted by their SOAs for the bound
@@ -70,6 +75,10 @@ struct Settings {
   bool andDesign = false;  // the capacity test of an AND task (both targets must be detected)
   std::optional<PermutationSettings> permutation;  // the permutation test of the largest t
   std::optional<VerticalSettings> vertical;        // the vertical test with defective CDFs
+  // RTs below 0 ms are refused unless allowed. The program's data lines have always been
+  // analysed with them: the CDF is tabulated from 0 ms on, so such an RT only counts as
+  // below every time of the table.
+  bool allowNegativeRts = false;
   // Progress of a long computation (done of total steps); returning false cancels it.
   std::function<bool(long long done, long long total)> progress;
   // For the report text only: the data file's name in its header ("" for none) and the
@@ -84,12 +93,12 @@ struct Settings {
 enum class MessageCode {
   PercentileNotEstimated,  // a condition's percentile cannot be estimated: the analysis stops
   BoundNotEstimated,       // the race-model bound's percentile cannot be estimated: it stops
-  RtBeyondTables,          // an RT of 30000 ms or more: the analysis stops
+  RtBeyondTables,          // a data line's RT of 30000 ms or more: the program stops
   OneSubject,              // one subject: no t across subjects
   PermutationNotRun,       // the permutation test needs 2 subjects and a tested point
   PermutationCancelled,    // the permutation test was cancelled (progress returned false)
   VerticalCancelled,       // the vertical test was cancelled
-  // The program's data lines (not met by Analyze): their reading and the program's limits.
+  // Reading data lines (ReadDataLines) and the program's limits, not met by Analyze.
   TooManyValues,
   IllegalNumber,
   TooManySubjects,

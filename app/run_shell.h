@@ -1,6 +1,6 @@
-// The one window through which the analysis reaches the world: the data lines, the settings
-// texts, the result lines, message boxes and ending the process. The headless batch run,
-// the main window and the tests each provide one.
+// What the program's analysis route needs of the shell it runs in (the batch run, the main
+// window, the page, the tests): the data lines and settings texts, the result lines,
+// message boxes and questions, ending the process, and the analysis itself.
 #pragma once
 
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace quellon {
 
-class Host {
+class RunShell {
  public:
-  virtual ~Host() = default;
+  virtual ~RunShell() = default;
 
   // Data lines (read only): count ignores one final line break; index counts from 0.
   virtual int DataLineCount() const = 0;
@@ -48,13 +48,12 @@ class Host {
   virtual void ShowPercentilesError() = 0;
   // Ends the process at once with the exit code; never returns.
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
-  // A long computation has done `done` of `total` steps; a window may show it.
-  virtual void Progress(long long done, long long total) {
-    (void)done;
-    (void)total;
+
+  // Runs the analysis: the library's Analyze here; a window runs it on a worker thread
+  // and shows its progress.
+  virtual AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) {
+    return Analyze(study, settings);
   }
-  // True when the user asked to stop a long computation (checked after each Progress).
-  virtual bool Cancelled() const { return false; }
 };
 
 }  // namespace quellon

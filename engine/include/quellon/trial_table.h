@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run_state.h"
-#include "engine/trial_table.h"
+#include "quellon/text_to_number.h"
+#include "quellon/table_text.h"
 #include "quellon/analysis.h"
 
 namespace quellon {

@@ -1,5 +1,5 @@
-// The state of one analysis run: the program keeps one that every run overwrites; the
-// library's Analyze makes one per call. The result tables are sized per run.
+// The working tables of one call of Analyze: each call makes its own, so calls on several
+// threads share nothing. The per-point tables are sized per call.
 #pragma once
 
 #include <array>
@@ -9,19 +9,13 @@
 #include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/grice_bound.h"
-#include "engine/limits.h"
+#include "quellon/limits.h"
 #include "engine/permutation.h"
 
 namespace quellon {
 
-// The decimal and thousands separators of the user's regional settings (UTF-8).
-struct Regional {
-  std::string DecimalSeparator = ".";
-  std::string ThousandsSeparator = ",";
-};
-
-// Plain data without member initialisers, so the large tables below cost nothing at
-// start-up: a static RunState is zero-filled by the loader, not by a constructor.
+// Plain data without member initialisers, so the tables of a subject's points cost nothing
+// beyond their allocation.
 struct SubjectPoint {
   double x;
   double y;
@@ -29,28 +23,24 @@ struct SubjectPoint {
   double bound;
 };
 
-
 // ErrorCode values.
 constexpr int ErrNone = 0;
 constexpr int ErrDistributionPercentile = 2;
 constexpr int ErrBoundPercentile = 3;
 constexpr int ErrIllegalNumber = 4;
 
-struct RunState {
+struct AnalysisWork {
   int NPctiles = 0;
   double SOAX = 0.0;
   double SOAY = 0.0;
-  bool ShowWarnings = true;
-  bool CommandLineMode = false;
   int NSubjects = 0;
   int ErrorCode = 0;
-  int DataLineIndex = 0;
-  std::string DataFileName;
-  Regional Separators;
-  // The subjects' labels when the data came from a trial table; empty otherwise.
+  // The decimal separator of the numbers in messages and the report.
+  std::string DecimalSeparator = ".";
+  // The subjects' labels when the study has any; empty otherwise.
   std::vector<std::string> SubjectLabels;
-  // After a failed analysis: its first cause in words and what helps, for the last line of
-  // a batch run ("the 0.050 percentile of ... cannot be estimated", "fewer percentiles").
+  // After a failed analysis: its first cause in words and what helps ("the 0.050
+  // percentile of ... cannot be estimated", "fewer percentiles").
   std::string FailureCause;
   std::string FailureHelp;
 
@@ -70,18 +60,18 @@ struct RunState {
     TValues.assign(static_cast<size_t>(NPctiles) + 1, 0.0);
   }
 
-  // The permutation test of the last report, when one was asked for.
+  // The permutation test, when one was asked for.
   PermutationResult Permutation;
 
-  // Further analyses: asked for before PrepareAnalysis, results of the last run.
+  // Further analyses: what was asked for, and their results.
   bool GriceWanted = false;
   bool CapacityWanted = false;
   bool CapacityAndDesign = false;  // the capacity test of an AND task
-  GriceTable Grice;                // by WriteResults
+  GriceTable Grice;                // by ComputeResults
   CapacityResult Capacity;         // by ComputeAllSubjects, while each subject's samples are read
   // The vertical test, when asked for (VerticalWanted with its settings), and what the
   // current subject has beyond its samples: omissions of X, Y, XY, and catch trials (their
-  // RTs and their omissions). Data lines have none of them.
+  // RTs and their omissions).
   bool VerticalWanted = false;
   VerticalResult Vertical;
   double Omissions[3] = {0, 0, 0};

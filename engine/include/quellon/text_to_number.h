@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_state.h"
 
 namespace quellon {
+
+// The decimal and thousands separators of the user's regional settings (UTF-8).
+struct Regional {
+  std::string DecimalSeparator = ".";
+  std::string ThousandsSeparator = ",";
+};
 
 // A text that is not a number where one is required; reaches the default error report.
 class ConversionError : public std::runtime_error {

@@ -3,17 +3,25 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis_route.h"
 #include "app/batch_run.h"
-#include "engine/analysis_run.h"
-#include "engine/text_to_number.h"
+#include "engine/analysis_steps.h"
 #include "fake_host.h"
+#include "quellon/data_line_reader.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 namespace {
 
 using testing::Ended;
 using testing::FakeHost;
-using testing::NewRunState;
+
+// The window's request: the SOAs from the edits, warnings shown.
+RouteRequest Request() {
+  RouteRequest request;
+  request.soasFromTexts = true;
+  return request;
+}
 
 const char* const NotEnough = "There are not enough data lines to analyze!";
 const char* const NotMultiple =
@@ -38,23 +46,17 @@ std::vector<std::string> Subjects(int n) {
   return lines;
 }
 
-TEST(ReadDataLineTest, BlanksAndTabsSeparate) {
-  auto state = NewRunState();
-  FakeHost host;
-  host.data = {" 244\t249   257 \t"};
-  state->DataLineIndex = -1;
-  double values[4] = {-1, -1, -1, -1};
-  int n = 0;
-  ReadDataLine(*state, host, values, n);
-  EXPECT_EQ(n, 3);
-  EXPECT_EQ(values[0], -1) << "entry 0 is never written";
-  EXPECT_EQ(values[1], 244);
-  EXPECT_EQ(values[2], 249);
-  EXPECT_EQ(values[3], 257);
-  EXPECT_EQ(state->DataLineIndex, 0);
+TEST(ReadDataLinesTest, BlanksAndTabsSeparate) {
+  const std::vector<std::string> lines = {" 244\t249   257 \t", "1", "-2.5"};
+  const DataLineReading reading = ReadDataLines(
+      1, [&](int index, std::string&) { return std::string_view(lines.at(index)); }, Regional{});
+  ASSERT_FALSE(reading.failure);
+  ASSERT_EQ(reading.study.subjects.size(), 1u);
+  EXPECT_EQ(reading.study.subjects[0].x.rts, (std::vector<double>{244, 249, 257}));
+  EXPECT_EQ(reading.study.subjects[0].xy.rts, (std::vector<double>{-2.5}));
 }
 
-TEST(PrepareAnalysisTest, DataLineCountsAndMessages) {
+TEST(AnalysisRouteTest, DataLineCountsAndMessages) {
   struct Case {
     const char* name;
     int lines;
@@ -64,30 +66,29 @@ TEST(PrepareAnalysisTest, DataLineCountsAndMessages) {
   const std::vector<Case> cases = {
       {"no lines", 0, false, {NotEnough}},
       {"two lines", 2, false, {NotEnough}},
-      {"one subject", 3, true, {}},
+      {"one subject", 3, true, {OneSubjectMessage}},
       {"seven lines, the last never read", 7, true, {NotMultiple}},
       {"500 subjects", 1500, true, {}},
       {"1502 lines", 1502, true, {NotMultiple}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto state = NewRunState();
     FakeHost host;
     host.data = Subjects(c.lines / 3 + 1);
     host.data.resize(c.lines);
     if (c.lines % 3 != 0) host.data.back() = "not a number";
-    EXPECT_EQ(PrepareAnalysis(*state, host), c.ok);
+    const AnalysisResult result = AnalyseAndReport(host, Request());
+    EXPECT_EQ(result.ok, c.ok);
     EXPECT_EQ(host.messages, c.messages);
-    EXPECT_EQ(state->NSubjects, c.lines / 3);
+    if (c.ok) EXPECT_EQ(result.SubjectCount(), c.lines / 3);
   }
 }
 
-TEST(PrepareAnalysisTest, MoreThan500SubjectsEndsTheProcess) {
-  auto state = NewRunState();
+TEST(AnalysisRouteTest, MoreThan500SubjectsEndsTheProcess) {
   FakeHost host;
   host.data = Subjects(501);
   try {
-    PrepareAnalysis(*state, host);
+    AnalyseAndReport(host, Request());
     FAIL();
   } catch (const Ended& e) {
     EXPECT_EQ(e.exitCode, 1);
@@ -97,7 +98,7 @@ TEST(PrepareAnalysisTest, MoreThan500SubjectsEndsTheProcess) {
                                "501 is too many!"});
 }
 
-TEST(PrepareAnalysisTest, IllegalNumbers) {
+TEST(AnalysisRouteTest, IllegalNumbers) {
   struct Case {
     const char* name;
     int badLine;  // 1-based
@@ -120,82 +121,73 @@ TEST(PrepareAnalysisTest, IllegalNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto state = NewRunState();
     FakeHost host;
     host.data = Subjects(2);
     host.data[c.badLine - 1] = c.text;
-    EXPECT_FALSE(PrepareAnalysis(*state, host));
-    EXPECT_EQ(state->ErrorCode, 4);
+    EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
     EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(state->DataLineIndex, c.badLine - 1) << "no later line is read";
+    EXPECT_EQ(host.lastLineRead, c.badLine - 1) << "no later line is read";
   }
 }
 
-TEST(PrepareAnalysisTest, ThirtyThousandValuesAreAllowed) {
-  auto state = NewRunState();
+TEST(AnalysisRouteTest, ThirtyThousandValuesAreAllowed) {
   FakeHost host;
   host.data = Subject();
   host.data[0].clear();
   for (int k = 0; k < 30000; ++k) host.data[0] += std::to_string(200 + k % 300) + " ";
-  EXPECT_TRUE(PrepareAnalysis(*state, host));
-  EXPECT_EQ(state->DistX.NValues, 30000);
+  EXPECT_TRUE(AnalyseAndReport(host, Request()).ok);
 }
 
-TEST(PrepareAnalysisTest, SettingsConversions) {
+TEST(AnalysisRouteTest, SettingsConversions) {
   {
     SCOPED_TRACE("percentile count not an integer: results cleared, nothing read");
-    auto state = NewRunState();
     FakeHost host;
     host.results = {"old report"};
     host.nPctiles = "ten";
     host.data = Subjects(1);
-    EXPECT_THROW(PrepareAnalysis(*state, host), ConversionError);
+    EXPECT_THROW(AnalyseAndReport(host, Request()), ConversionError);
     EXPECT_TRUE(host.results.empty());
-    EXPECT_EQ(state->DataLineIndex, 0) << "no data line read";
+    EXPECT_EQ(host.lastLineRead, -1) << "no data line read";
   }
   {
-    SCOPED_TRACE("bad second SOA: the first is already taken");
-    auto state = NewRunState();
+    SCOPED_TRACE("bad second SOA");
     FakeHost host;
     host.data = Subjects(1);
     host.soa1 = "15";
     host.soa2 = "x";
-    EXPECT_THROW(PrepareAnalysis(*state, host), ConversionError);
-    EXPECT_EQ(state->SOAX, 15);
-    EXPECT_EQ(state->NSubjects, 1);
+    EXPECT_THROW(AnalyseAndReport(host, Request()), ConversionError);
+    EXPECT_EQ(host.lastLineRead, -1) << "no data line read";
   }
   {
     SCOPED_TRACE("batch mode does not read the SOA edits");
-    auto state = NewRunState();
-    state->CommandLineMode = true;
-    state->SOAX = 7;
+    RouteRequest request;
+    request.settings.soaX = 7;
     FakeHost host;
     host.data = Subjects(1);
     host.soa1 = "garbage";
-    EXPECT_TRUE(PrepareAnalysis(*state, host));
-    EXPECT_EQ(state->SOAX, 7);
+    const AnalysisResult result = AnalyseAndReport(host, request);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.soaX, 7);
   }
 }
 
-TEST(PrepareAnalysisTest, PercentileCounts) {
+TEST(AnalysisRouteTest, PercentileCounts) {
   {
     SCOPED_TRACE("zero points: read and tabulate, estimate nothing");
-    auto state = NewRunState();
     FakeHost host;
     host.nPctiles = "0";
     host.data = Subjects(2);
-    EXPECT_TRUE(PrepareAnalysis(*state, host));
-    EXPECT_EQ(state->DataLineIndex, 5);
+    EXPECT_TRUE(AnalyseAndReport(host, Request()).ok);
+    EXPECT_EQ(host.lastLineRead, 5);
     EXPECT_TRUE(host.messages.empty());
   }
   {
     SCOPED_TRACE("more than 100 points refused");
-    auto state = NewRunState();
     FakeHost host;
     host.nPctiles = "101";
     host.data = Subjects(2);
     host.data.push_back("extra");
-    EXPECT_FALSE(PrepareAnalysis(*state, host));
+    EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{NotMultiple,
                                         "Sorry, this version can only handle a maximum of 100 "
@@ -203,16 +195,16 @@ TEST(PrepareAnalysisTest, PercentileCounts) {
   }
 }
 
-TEST(PrepareAnalysisTest, PercentileFailureStopsAfterThePoint) {
-  auto state = NewRunState();
+TEST(AnalysisRouteTest, PercentileFailureStopsAfterThePoint) {
   FakeHost host;
   host.nPctiles = "10";
   host.data = Subjects(3);
   // Subject 2's X: two values give neither the 0.05 point of X nor that of the bound.
   host.data[3] = "100 200";
+  // A later subject's bad line is not shown: the run stops at subject 2.
+  host.data[7] = "x";
   host.answers = {true, false};
-  EXPECT_FALSE(PrepareAnalysis(*state, host));
-  EXPECT_EQ(state->ErrorCode, 3);
+  EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
   EXPECT_EQ(host.messages,
             (std::vector<std::string>{
                 "Unable to estimate  0.050 percentile for observed distribution in condition X "
@@ -220,32 +212,32 @@ TEST(PrepareAnalysisTest, PercentileFailureStopsAfterThePoint) {
                 "Unable to estimate  0.050 percentile for sum of single distributions with "
                 "subject 2.  Would you like more explanation?"}));
   EXPECT_EQ(host.percentilesErrorShown, 1);
-  EXPECT_EQ(state->DataLineIndex, 5) << "subject 3 is never read";
 }
 
-TEST(PrepareAnalysisTest, AllFourEstimatesOfAPointFail) {
-  auto state = NewRunState();
+TEST(AnalysisRouteTest, AllFourEstimatesOfAPointFail) {
   FakeHost host;
   host.data = {"100 200", "100 200", "100 150 200"};
   host.nPctiles = "4";  // 0.125 lies in the first step of all three tables and of the bound
-  EXPECT_FALSE(PrepareAnalysis(*state, host));
+  EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
   ASSERT_EQ(host.messages.size(), 4u);
   EXPECT_NE(host.messages[2].find("condition XY with subject 1"), std::string::npos);
   EXPECT_NE(host.messages[3].find("sum of single distributions"), std::string::npos);
-  EXPECT_EQ(state->ErrorCode, 3);
-  EXPECT_EQ(state->SubjectResults[1][1].x, 0.0);
-  EXPECT_EQ(state->SubjectResults[1][1].bound, 0.0);
+  EXPECT_TRUE(host.results.empty()) << "no report";
+
+  // Without warnings the failure shows nothing; it is still a failure.
+  FakeHost quiet;
+  quiet.data = host.data;
+  quiet.nPctiles = "4";
+  RouteRequest request = Request();
+  request.showWarnings = false;
+  EXPECT_FALSE(AnalyseAndReport(quiet, request).ok);
+  EXPECT_TRUE(quiet.messages.empty());
 }
 
-}  // namespace
-}  // namespace quellon
-
-namespace quellon {
-namespace {
 
 // Every kind of failed analysis names its first cause and what helps, for the last line of
 // a batch run.
-TEST(PrepareAnalysisTest, FailureCauseAndHelp) {
+TEST(AnalysisRouteTest, FailureCauseAndHelp) {
   std::string tooMany;
   for (int k = 0; k < 30001; ++k) tooMany += "300 ";
   struct Case {
@@ -314,25 +306,72 @@ TEST(PrepareAnalysisTest, FailureCauseAndHelp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto state = NewRunState();
-    state->ShowWarnings = false;
-    state->SubjectLabels = c.labels;
+    RouteRequest request = Request();
+    request.showWarnings = false;
+    request.labels = c.labels;
     FakeHost host;
     host.data = c.data;
     host.nPctiles = c.nPctiles;
     host.soa1 = c.soa1;
-    EXPECT_FALSE(PrepareAnalysis(*state, host));
-    EXPECT_EQ(AnalysisFailedLine(*state, "r.txt"), c.line);
+    const AnalysisResult result = AnalyseAndReport(host, request);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(AnalysisFailedLine(result, "r.txt"), c.line);
   }
-  // A successful run leaves no cause behind from an earlier one.
-  auto state = NewRunState();
-  FakeHost host;
-  host.data = {"1 2", "3 4"};
-  PrepareAnalysis(*state, host);
-  host.data = Subjects(2);
-  host.nPctiles = "2";
-  EXPECT_TRUE(PrepareAnalysis(*state, host));
-  EXPECT_EQ(state->FailureCause, "");
+}
+
+// A line that cannot be read stops the run where the subject loop meets it: an earlier
+// subject's failure comes first, and an RT beyond the tables ends the process only when it
+// is reached.
+TEST(AnalysisRouteTest, MessagesInTheOrderTheSubjectLoopMeetsThem) {
+  const std::string percentileX =
+      "Unable to estimate  0.050 percentile for observed distribution in condition X with "
+      "subject 1.  Would you like more explanation?";
+  const std::string beyond =
+      "Fatal Error: Halting because tabulation routine failed to reach cumulative probability "
+      "of 1.0.  This happens because data values exceed the assumed maximum of 30000. One "
+      "solution is to rescore your data with any linear transformation to bring them into the "
+      "range between 1 and this maximum.";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> lines;  // replaced lines, from 0
+    std::vector<std::string> messages;               // the first of them
+    int exitCode;                                    // 0: no end of the process
+  };
+  const std::vector<Case> cases = {
+      {"subject 1 fails before line 5's bad number",
+       {{0, "100 200"}, {4, "x"}},
+       {percentileX},
+       0},
+      {"subject 1 fails before line 4's RT beyond the tables",
+       {{0, "100 200"}, {3, "300 30000"}},
+       {percentileX},
+       0},
+      {"an RT beyond the tables after a good subject ends the process",
+       {{4, "300 30000"}},
+       {beyond},
+       1},
+      {"the bad number of subject 1's second line comes before its X fails",
+       {{0, "100 200"}, {1, "y"}},
+       {"Illegal number \"y\" encountered in line 2 of data."},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.data = Subjects(2);
+    for (const auto& [index, text] : c.lines) host.data[static_cast<std::size_t>(index)] = text;
+    int exitCode = 0;
+    try {
+      EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+    } catch (const Ended& e) {
+      exitCode = e.exitCode;
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
+    ASSERT_GE(host.messages.size(), c.messages.size());
+    EXPECT_EQ(std::vector<std::string>(host.messages.begin(),
+                                       host.messages.begin() + c.messages.size()),
+              c.messages);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/trial_import.h"
-#include "engine/trial_table.h"
+#include "quellon/trial_table.h"
+#include "quellon/table_text.h"
 
 namespace quellon {
 

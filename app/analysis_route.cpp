@@ -1,0 +1,141 @@
+#include "app/analysis_route.h"
+
+#include <algorithm>
+
+#include "quellon/data_line_reader.h"
+#include "quellon/limits.h"
+#include "report/results_report.h"
+
+namespace quellon {
+
+namespace {
+
+AnalysisResult Failed(std::string cause, std::string help) {
+  AnalysisResult result;
+  result.failureCause = std::move(cause);
+  result.failureHelp = std::move(help);
+  return result;
+}
+
+// The analysis's messages through the shell, in order: a percentile that cannot be
+// estimated with the question about the explanation (or not at all without warnings),
+// every other message as it is.
+void ShowMessages(RunShell& shell, const std::vector<Message>& messages, bool showWarnings) {
+  for (const Message& message : messages) {
+    if (message.code == MessageCode::PercentileNotEstimated ||
+        message.code == MessageCode::BoundNotEstimated) {
+      if (showWarnings &&
+          shell.AskAbout(message, message.text + ".  Would you like more explanation?"))
+        shell.ShowPercentilesError();
+    } else {
+      shell.Report(message);
+    }
+  }
+}
+
+bool StopsTheRun(const Message& message) {
+  return message.code == MessageCode::PercentileNotEstimated ||
+         message.code == MessageCode::BoundNotEstimated;
+}
+
+}  // namespace
+
+AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
+  shell.ClearResults();
+  Settings settings = request.settings;
+  // A negative count has no points, as 0 has: the report's tables have no rows.
+  settings.percentiles = std::max(0, TextToInt(shell.NPctilesText()));
+  settings.decimalSeparator = request.regional.DecimalSeparator;
+  settings.allowNegativeRts = true;
+  const int lines = request.study ? 3 * static_cast<int>(request.study->subjects.size())
+                                  : shell.DataLineCount();
+  const int subjects = lines / 3;
+  if (subjects > MaxSubjects) {
+    shell.Report({MessageCode::TooManySubjects, -1, "", -1,
+                  "Sorry, this version can only handle a maximum of " +
+                      std::to_string(MaxSubjects) + " subjects. " + std::to_string(subjects) +
+                      " is too many!"});
+    shell.EndProcess(1);
+  }
+  if (subjects >= 1 && lines > 3 * subjects) {
+    shell.Report(
+        {MessageCode::LinesNotMultipleOfThree, -1, "", -1,
+         "Warning: Number of data lines is not a multiple of 3. Ignoring extra line(s) at end."});
+  }
+  if (settings.percentiles > MaxPctiles) {
+    shell.Report({MessageCode::TooManyPercentiles, -1, "", -1,
+                  "Sorry, this version can only handle a maximum of " +
+                      std::to_string(MaxPctiles) + " percentiles. " +
+                      std::to_string(settings.percentiles) + " is too many!"});
+    return Failed(std::to_string(settings.percentiles) + " percentiles are more than the " +
+                      std::to_string(MaxPctiles) + " this version can handle",
+                  "fewer percentiles (-pcts " + std::to_string(MaxPctiles) + ")");
+  }
+  if (request.soasFromTexts) {
+    settings.soaX = TextToReal(shell.SOA1Text(), request.regional);
+    settings.soaY = TextToReal(shell.SOA2Text(), request.regional);
+  }
+  if (subjects == 0) {
+    shell.Report(
+        {MessageCode::NotEnoughLines, -1, "", -1, "There are not enough data lines to analyze!"});
+    return Failed("the data have " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                      ", fewer than the three of one subject",
+                  "three data lines per subject: the RTs of X, of Y and of XY");
+  }
+
+  DataLineReading reading;
+  if (!request.study) {
+    reading = ReadDataLines(
+        subjects,
+        [&shell](int index, std::string& scratch) { return shell.DataLineView(index, scratch); },
+        request.regional);
+    if (static_cast<int>(request.labels.size()) == subjects)
+      for (std::size_t s = 0; s < reading.study.subjects.size(); ++s)
+        reading.study.subjects[s].label = request.labels[s];
+  }
+  const Study& study = request.study ? *request.study : reading.study;
+
+  if (reading.failure) {
+    // A line that cannot be read stops the run where the subject loop meets it: a failure
+    // of an earlier subject comes first.
+    if (!study.subjects.empty()) {
+      Settings earlier;
+      earlier.percentiles = settings.percentiles;
+      earlier.soaX = settings.soaX;
+      earlier.soaY = settings.soaY;
+      earlier.decimalSeparator = settings.decimalSeparator;
+      earlier.allowNegativeRts = true;
+      AnalysisResult result = Analyze(study, earlier);
+      if (!result.ok) {
+        std::vector<Message> stops;
+        for (const Message& message : result.messages)
+          if (StopsTheRun(message)) stops.push_back(message);
+        ShowMessages(shell, stops, request.showWarnings);
+        return result;
+      }
+    }
+    shell.Report(*reading.failure);
+    if (reading.failure->code == MessageCode::RtBeyondTables) shell.EndProcess(1);
+    return Failed(reading.failureCause, reading.failureHelp);
+  }
+
+  AnalysisResult result = shell.AnalyzeStudy(study, settings);
+  ShowMessages(shell, result.messages, request.showWarnings);
+  if (result.ok) WriteReport(result, shell);
+  return result;
+}
+
+void WriteReport(const AnalysisResult& result, RunShell& shell) {
+  shell.ClearResults();
+  for (const std::string& line : ReportLines(result)) shell.AppendResult(line);
+  shell.ResultsCaretToStart();
+}
+
+std::string AnalysisFailedText(const AnalysisResult& result) {
+  std::string text = "The analysis failed";
+  if (!result.failureCause.empty()) text += ": " + result.failureCause;
+  if (!result.failureHelp.empty()) text += "; " + result.failureHelp;
+  return text + ".";
+}
+
+}  // namespace quellon

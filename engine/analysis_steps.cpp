@@ -1,0 +1,119 @@
+#include "engine/analysis_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis_result.h"
+#include "engine/capacity.h"
+#include "engine/distribution.h"
+#include "engine/failure_cause.h"
+#include "engine/grice_bound.h"
+#include "engine/group_statistics.h"
+#include "engine/analysis_log.h"
+#include "engine/percentiles.h"
+#include "engine/permutation.h"
+#include "engine/vertical.h"
+
+namespace quellon {
+
+void ComputeSubject(AnalysisWork& state, AnalysisLog& log, int s) {
+  // The capacity test needs the samples themselves, which the next subject replaces, and so
+  // does the vertical test.
+  if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
+  if (state.VerticalWanted) ComputeSubjectVertical(state, s);
+  for (int i = 1; i <= state.NPctiles; ++i) {
+    const double p = PercentilePoint(i, state.NPctiles);
+    SubjectPoint& r = state.SubjectResults[s][i];
+    r.x = DistributionPercentile(state, log, state.DistX, s, "X", p);
+    r.y = DistributionPercentile(state, log, state.DistY, s, "Y", p);
+    r.z = DistributionPercentile(state, log, state.DistZ, s, "XY", p);
+    r.bound = BoundPercentile(state, log, s, state.DistX, state.DistY, p);
+    if (state.ErrorCode > 0) return;
+  }
+}
+
+void FinishSubjects(AnalysisWork& state) {
+  if (state.CapacityWanted) {
+    state.Capacity.group = StoufferZ(state.Capacity.subjects);
+    state.Capacity.ran = true;
+  }
+}
+
+bool LoadSample(AnalysisWork& state, Distribution& dist, const Sample& sample, int subject,
+                std::string_view condition) {
+  const std::vector<double>& rts = sample.rts;
+  const std::string where =
+      "condition " + std::string(condition) + " of " + SubjectName(state, subject);
+  if (rts.size() > static_cast<size_t>(MaxRT)) {
+    state.ErrorCode = ErrIllegalNumber;
+    RecordFailure(state, where + " has more than " + std::to_string(MaxRT) + " RTs",
+                  "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject");
+    return false;
+  }
+  for (size_t k = 0; k < rts.size(); ++k) {
+    if (std::isfinite(rts[k]) && !(rts[k] < MaxRT)) {
+      state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(state, where + " has an RT of " + std::to_string(MaxRT) + " ms or more",
+                    "RTs below " + std::to_string(MaxRT) + " ms");
+      return false;
+    }
+    if (!std::isfinite(rts[k])) {
+      state.ErrorCode = ErrIllegalNumber;
+      RecordFailure(state, where + " holds a value that is not a finite number",
+                    "RTs in milliseconds");
+      return false;
+    }
+    dist.Values[k + 1] = rts[k];
+  }
+  dist.NValues = static_cast<int>(rts.size());
+  const int c = condition == "X" ? 0 : condition == "Y" ? 1 : 2;
+  state.Omissions[c] = sample.omissions;
+  return true;
+}
+
+void ComputeAllSubjects(AnalysisWork& state, AnalysisLog& log, const Study& study) {
+  state.ErrorCode = ErrNone;
+  state.Capacity = CapacityResult{};
+  state.Capacity.andDesign = state.CapacityAndDesign;
+  const VerticalSettings vertical = state.Vertical.settings;
+  state.Vertical = VerticalResult{};
+  state.Vertical.settings = vertical;
+  if (state.VerticalWanted) state.Vertical.p = VerticalPoints(vertical);
+  static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
+  for (int s = 1; s <= state.NSubjects; ++s) {
+    const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];
+    const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+    Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
+    for (int c = 0; c < 3; ++c) {
+      if (!LoadSample(state, *dists[c], *samples[c], s, Conditions[c])) return;
+      // LoadSample let only values the tables hold through.
+      TabulateDistribution(*dists[c]);
+    }
+    state.CatchTrials = subject.catchTrials.rts;
+    state.CatchOmissions = subject.catchTrials.omissions;
+    ComputeSubject(state, log, s);
+    if (state.ErrorCode > 0) return;
+  }
+  FinishSubjects(state);
+}
+
+void ComputeResults(AnalysisWork& state, AnalysisLog& log, const PermutationSettings* permutation) {
+  if (state.NSubjects == 1) log.Report({MessageCode::OneSubject, 0, "", -1, OneSubjectMessage});
+  ComputeGroupStatistics(state);
+  state.Permutation = PermutationResult{};
+  if (permutation) RunPermutationTest(state, log, *permutation);
+  state.Grice = GriceTable{};
+  if (state.GriceWanted) ComputeGriceBound(state);
+  if (state.VerticalWanted) FinishVerticalTest(state, log);
+}
+
+AnalysisResult FinishAnalysis(AnalysisWork& state, AnalysisLog& log,
+                              const PermutationSettings* permutation,
+                              const std::string& dataFileName) {
+  ComputeResults(state, log, permutation);
+  AnalysisResult result = ResultOf(state, dataFileName, state.SubjectLabels);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace quellon
