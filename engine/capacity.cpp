@@ -180,12 +180,6 @@ double TwoSidedNormalP(double z) {
   return static_cast<double>(Erfc(Fabs(static_cast<Ext>(z)) / Sqrt(static_cast<Ext>(2))));
 }
 
-std::string_view CapacityWord(const CapacityStatistic& s) {
-  if (s.p < 0.05 && s.z > 0) return "super capacity";
-  if (s.p < 0.05 && s.z < 0) return "limited capacity";
-  return "unlimited capacity";
-}
-
 void ComputeSubjectCapacity(AnalysisWork& state, int s) {
   // The tabulation left each sample sorted in Values[1..NValues].
   auto sample = [](const Distribution& dist, double shift) {

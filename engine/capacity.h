@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 #include "quellon/analysis.h"
@@ -44,10 +43,6 @@ std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,
 
 // The two-sided p of a standard normal z.
 double TwoSidedNormalP(double z);
-
-// "super capacity" (z > 0, p < .05), "limited capacity" (z < 0, p < .05) or "unlimited
-// capacity".
-std::string_view CapacityWord(const CapacityStatistic& s);
 
 // The test and curve of subject s from the run's DistX, DistY and DistZ, just tabulated.
 void ComputeSubjectCapacity(AnalysisWork& state, int s);

@@ -1,6 +1,5 @@
 #include "report/results_report.h"
 
-#include "engine/capacity.h"
 #include "quellon/format_fixed.h"
 #include "quellon/subject_label.h"
 #include "report/vertical_section.h"
@@ -213,6 +212,12 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
                 : anySignificant     ? "Conclusion: Significant violations of the Grice bound at t "
                                        "values marked !!"
                                      : "Conclusion: No significant violations of the Grice bound.");
+}
+
+std::string_view CapacityWord(const CapacityStatistic& s) {
+  if (s.p < 0.05 && s.z > 0) return "super capacity";
+  if (s.p < 0.05 && s.z < 0) return "limited capacity";
+  return "unlimited capacity";
 }
 
 void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& out) {

@@ -16,6 +16,10 @@ std::vector<std::string> ReportLines(const AnalysisResult& result);
 void AppendGriceSection(const AnalysisResult& result, std::vector<std::string>& lines);
 void AppendCapacitySection(const AnalysisResult& result, std::vector<std::string>& lines);
 
+// "super capacity" (z > 0, p < .05), "limited capacity" (z < 0, p < .05) or "unlimited
+// capacity".
+std::string_view CapacityWord(const CapacityStatistic& s);
+
 // A t over subjects in a field of `width`, 3 decimals; "n/a" for fewer than 2 subjects, whose
 // t was never computed.
 std::string TValueText(double t, int nSubjects, int width, std::string_view decimalSeparator);

@@ -80,7 +80,9 @@ TEST(AnalysisRouteTest, DataLineCountsAndMessages) {
     const AnalysisResult result = AnalyseAndReport(host, Request());
     EXPECT_EQ(result.ok, c.ok);
     EXPECT_EQ(host.messages, c.messages);
-    if (c.ok) EXPECT_EQ(result.SubjectCount(), c.lines / 3);
+    if (c.ok) {
+      EXPECT_EQ(result.SubjectCount(), c.lines / 3);
+    }
   }
 }
 
