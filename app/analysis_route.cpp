@@ -45,7 +45,7 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
   Settings settings = request.settings;
   // A negative count has no points, as 0 has: the report's tables have no rows.
   settings.percentiles = std::max(0, TextToInt(shell.NPctilesText()));
-  settings.decimalSeparator = request.regional.DecimalSeparator;
+  settings.decimalSeparator = request.regional.decimalSeparator;
   settings.allowNegativeRts = true;
   const int lines = request.study ? 3 * static_cast<int>(request.study->subjects.size())
                                   : shell.DataLineCount();

@@ -49,7 +49,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     if (host.ShowsData()) host.SetDataText(table->DataText());
     for (const ImportNotice& notice :
          ImportNotices(*table, cl.Import, cl.InputFileName, cl.RtUnitGiven,
-                       regional.DecimalSeparator)) {
+                       regional.decimalSeparator)) {
       if (notice.message)
         host.ShowMessage(notice.text);
       else

@@ -38,8 +38,8 @@ Regional SystemRegional(const char*) {
   if (std::setlocale(LC_NUMERIC, "") != nullptr) {
     const std::lconv* conv = std::localeconv();
     if (conv->decimal_point != nullptr && *conv->decimal_point != '\0')
-      regional.DecimalSeparator = conv->decimal_point;
-    if (conv->thousands_sep != nullptr) regional.ThousandsSeparator = conv->thousands_sep;
+      regional.decimalSeparator = conv->decimal_point;
+    if (conv->thousands_sep != nullptr) regional.thousandsSeparator = conv->thousands_sep;
   }
   // The program's own number texts stay those of the C locale.
   std::setlocale(LC_NUMERIC, before.c_str());
@@ -58,8 +58,8 @@ Regional SystemRegional(const char* programPath) {
       module ? reinterpret_cast<Ask>(::dlsym(module, "quellon_system_regional")) : nullptr;
   char decimal[16] = {}, thousands[16] = {};
   if (ask != nullptr && ask(decimal, sizeof decimal, thousands, sizeof thousands) == 0) {
-    regional.DecimalSeparator = decimal;
-    regional.ThousandsSeparator = thousands;
+    regional.decimalSeparator = decimal;
+    regional.thousandsSeparator = thousands;
   }
   return regional;
 }

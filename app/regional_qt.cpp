@@ -9,8 +9,8 @@ Regional QtSystemRegional() {
   const QLocale locale = QLocale::system();
   Regional r;
   const QString dec = locale.decimalPoint();
-  r.DecimalSeparator = dec.isEmpty() ? std::string(".") : dec.toStdString();
-  r.ThousandsSeparator = locale.groupSeparator().toStdString();
+  r.decimalSeparator = dec.isEmpty() ? std::string(".") : dec.toStdString();
+  r.thousandsSeparator = locale.groupSeparator().toStdString();
   return r;
 }
 
@@ -20,10 +20,10 @@ Regional QtSystemRegional() {
 extern "C" Q_DECL_EXPORT int quellon_system_regional(char* decimal, int decimalSize,
                                                      char* thousands, int thousandsSize) {
   const quellon::Regional r = quellon::QtSystemRegional();
-  if (static_cast<int>(r.DecimalSeparator.size()) >= decimalSize ||
-      static_cast<int>(r.ThousandsSeparator.size()) >= thousandsSize)
+  if (static_cast<int>(r.decimalSeparator.size()) >= decimalSize ||
+      static_cast<int>(r.thousandsSeparator.size()) >= thousandsSize)
     return 1;
-  std::memcpy(decimal, r.DecimalSeparator.c_str(), r.DecimalSeparator.size() + 1);
-  std::memcpy(thousands, r.ThousandsSeparator.c_str(), r.ThousandsSeparator.size() + 1);
+  std::memcpy(decimal, r.decimalSeparator.c_str(), r.decimalSeparator.size() + 1);
+  std::memcpy(thousands, r.thousandsSeparator.c_str(), r.thousandsSeparator.size() + 1);
   return 0;
 }

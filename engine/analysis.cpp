@@ -141,7 +141,7 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   run.CapacityAndDesign = settings.andDesign;
   run.VerticalWanted = settings.vertical.has_value();
   if (settings.vertical) run.Vertical.settings = *settings.vertical;
-  run.DecimalSeparator = settings.decimalSeparator;
+  run.DecimalPoint = settings.decimalSeparator;
   run.NSubjects = static_cast<int>(study.subjects.size());
   bool labelled = false;
   for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();

@@ -14,7 +14,7 @@ AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileNa
   AnalysisResult snap;
   if (static_cast<int>(labels.size()) == state.NSubjects) snap.labels = labels;
   snap.dataFileName = dataFileName;
-  snap.decimalSeparator = state.DecimalSeparator;
+  snap.decimalSeparator = state.DecimalPoint;
   snap.soaX = state.SOAX;
   snap.soaY = state.SOAY;
   const int n = std::max(state.NPctiles, 0);

@@ -36,7 +36,7 @@ struct AnalysisWork {
   int NSubjects = 0;
   int ErrorCode = 0;
   // The decimal separator of the numbers in messages and the report.
-  std::string DecimalSeparator = ".";
+  std::string DecimalPoint = ".";
   // The subjects' labels when the study has any; empty otherwise.
   std::vector<std::string> SubjectLabels;
   // After a failed analysis: its first cause in words and what helps ("the 0.050

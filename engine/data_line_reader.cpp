@@ -45,7 +45,7 @@ bool ReadLine(std::string_view line, int index, const Regional& regional,
       reading.failureCause = "line " + lineNumber + " of the data holds " + Quoted(token) +
                              ", which is not a number";
       reading.failureHelp = "numbers only, separated by blanks, with the decimal separator " +
-                            Quoted(regional.DecimalSeparator);
+                            Quoted(regional.decimalSeparator);
       return false;
     }
     rts.push_back(*value);

@@ -67,7 +67,7 @@ bool GuessSeconds(const TableText& table, std::string_view rtColumn) {
       if (TrimCell(fields[i]) == rtColumn) column = i;
     if (column == fields.size()) return false;
     Regional period;
-    period.ThousandsSeparator = "";
+    period.thousandsSeparator = "";
     std::vector<double> values;
     while (values.size() < 2000 && reader.Next(fields)) {
       if (column >= fields.size()) continue;

@@ -38,7 +38,7 @@ double Fail(AnalysisWork& state, AnalysisLog& log, int code, Message message) {
 }
 
 std::string UnableText(const AnalysisWork& state, double p) {
-  return "Unable to estimate " + FormatFixed(p, 6, 3, state.DecimalSeparator);
+  return "Unable to estimate " + FormatFixed(p, 6, 3, state.DecimalPoint);
 }
 
 // What helps when a subject's percentiles cannot all be estimated: the largest smaller
@@ -120,7 +120,7 @@ double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distributio
                                  ? "RTs in milliseconds (a trial table in seconds needs -rtunit s)"
                                  : FewerPercentilesHelp(state);
     RecordFailure(state,
-                  "the " + FormatFixed(p, 0, 3, state.DecimalSeparator) +
+                  "the " + FormatFixed(p, 0, 3, state.DecimalPoint) +
                       " percentile of condition " + std::string(conditionName) + " of " +
                       SubjectName(state, subject) + " cannot be estimated from its " +
                       std::to_string(dist.NValues) + (dist.NValues == 1 ? " value" : " values"),
@@ -139,7 +139,7 @@ double BoundPercentile(AnalysisWork& state, AnalysisLog& log, int subject, Distr
   if (state.FailureCause.empty()) {
     const std::string help = FewerPercentilesHelp(state);
     RecordFailure(state,
-                  "the " + FormatFixed(p, 0, 3, state.DecimalSeparator) +
+                  "the " + FormatFixed(p, 0, 3, state.DecimalPoint) +
                       " percentile of the race-model bound of " + SubjectName(state, subject) +
                       " cannot be estimated",
                   help.empty() ? "SOAs that keep the shifted RTs between 0 and " +

@@ -25,8 +25,8 @@ std::string_view TrimBlanks(std::string_view s) {
 
 std::optional<double> TryTextToReal(std::string_view text, const Regional& regional) {
   const std::string_view s = TrimBlanks(text);
-  const std::string_view dec = regional.DecimalSeparator;
-  const std::string_view thou = regional.ThousandsSeparator;
+  const std::string_view dec = regional.decimalSeparator;
+  const std::string_view thou = regional.thousandsSeparator;
   if (s.empty()) return std::nullopt;
 
   // Whole numbers of up to 15 digits, the usual form of RTs, are exact doubles.

@@ -238,7 +238,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                        Reading reading, CommaScan& scan) {
   TableReader reader(table);
   TrialImport result;
-  result.decimalSeparator = regional.DecimalSeparator;
+  result.decimalSeparator = regional.decimalSeparator;
   result.delimiter = reader.Delimiter();
   result.encoding = table.encoding;
   result.skippedLines = table.skippedLines;
@@ -261,8 +261,8 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   const std::string_view catchValue = TrimCell(settings.catchValue);
 
   Regional period;
-  period.DecimalSeparator = ".";
-  period.ThousandsSeparator = "";
+  period.decimalSeparator = ".";
+  period.thousandsSeparator = "";
   std::unordered_map<std::string, int> subjectIndex;
   std::string lastLabel;
   int last = -1;

@@ -223,8 +223,8 @@ TEST(TrialImportTest, RtValues) {
   }
   // The data lines use the regional decimal separator, so the analysis reads them back.
   Regional comma;
-  comma.DecimalSeparator = ",";
-  comma.ThousandsSeparator = ".";
+  comma.decimalSeparator = ",";
+  comma.thousandsSeparator = ".";
   const TrialImport commaTable = ImportTrialTable(head + "s1;X;250.25\n", Columns(), "t", comma);
   EXPECT_EQ(commaTable.subjects[0].Line(0, commaTable.decimalSeparator), "250,25");
   EXPECT_EQ(commaTable.DataText().substr(0, 8), "250,25\r\n");

@@ -131,7 +131,7 @@ std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
   const Regional regional = QtSystemRegional();
   auto real = [&](double v) {
     return QString::number(v, 'g', 17)
-        .replace('.', QString::fromStdString(regional.DecimalSeparator));
+        .replace('.', QString::fromStdString(regional.decimalSeparator));
   };
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Permutation test"));

@@ -30,7 +30,7 @@ std::string ToUtf8(const QString& text) {
 }
 
 QString RealText(double value, const Regional& regional) {
-  return QString::number(value, 'g', 17).replace('.', FromUtf8(regional.DecimalSeparator));
+  return QString::number(value, 'g', 17).replace('.', FromUtf8(regional.decimalSeparator));
 }
 
 }  // namespace

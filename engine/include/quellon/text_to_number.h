@@ -13,8 +13,8 @@ namespace quellon {
 
 // The decimal and thousands separators of the user's regional settings (UTF-8).
 struct Regional {
-  std::string DecimalSeparator = ".";
-  std::string ThousandsSeparator = ",";
+  std::string decimalSeparator = ".";
+  std::string thousandsSeparator = ",";
 };
 
 // A text that is not a number where one is required; reaches the default error report.
