@@ -33,11 +33,6 @@ void ShowMessages(RunShell& shell, const std::vector<Message>& messages, bool sh
   }
 }
 
-bool StopsTheRun(const Message& message) {
-  return message.code == MessageCode::PercentileNotEstimated ||
-         message.code == MessageCode::BoundNotEstimated;
-}
-
 }  // namespace
 
 AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
@@ -83,44 +78,20 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
                   "three data lines per subject: the RTs of X, of Y and of XY");
   }
 
-  DataLineReading reading;
-  if (!request.study) {
-    reading = ReadDataLines(
-        subjects,
-        [&shell](int index, std::string& scratch) { return shell.DataLineView(index, scratch); },
-        request.regional);
-    if (static_cast<int>(request.labels.size()) == subjects)
-      for (std::size_t s = 0; s < reading.study.subjects.size(); ++s)
-        reading.study.subjects[s].label = request.labels[s];
-  }
-  const Study& study = request.study ? *request.study : reading.study;
-
-  if (reading.failure) {
-    // A line that cannot be read stops the run where the subject loop meets it: a failure
-    // of an earlier subject comes first.
-    if (!study.subjects.empty()) {
-      Settings earlier;
-      earlier.percentiles = settings.percentiles;
-      earlier.soaX = settings.soaX;
-      earlier.soaY = settings.soaY;
-      earlier.decimalSeparator = settings.decimalSeparator;
-      earlier.allowNegativeRts = true;
-      AnalysisResult result = Analyze(study, earlier);
-      if (!result.ok) {
-        std::vector<Message> stops;
-        for (const Message& message : result.messages)
-          if (StopsTheRun(message)) stops.push_back(message);
-        ShowMessages(shell, stops, request.showWarnings);
-        return result;
-      }
-    }
-    shell.Report(*reading.failure);
-    if (reading.failure->code == MessageCode::RtBeyondTables) shell.EndProcess(1);
-    return Failed(reading.failureCause, reading.failureHelp);
-  }
-
-  AnalysisResult result = shell.AnalyzeStudy(study, settings);
+  // The data lines are read subject by subject as the analysis comes to them: a line that
+  // cannot be read stops it where the subject loop meets it, after an earlier subject's
+  // messages, and the data are never held whole.
+  DataLineSource source(
+      subjects,
+      [&shell](int index, std::string& scratch) { return shell.DataLineView(index, scratch); },
+      request.regional, request.labels);
+  const Study* study = request.study;
+  AnalysisResult result = shell.ExecuteAnalysis(
+      [&](const Settings& s) { return study ? Analyze(*study, s) : Analyze(source, s); }, settings);
   ShowMessages(shell, result.messages, request.showWarnings);
+  // An RT that the tables cannot hold ends the run at once, as the tables were made for.
+  if (!result.messages.empty() && result.messages.back().code == MessageCode::RtBeyondTables)
+    shell.EndProcess(1);
   if (result.ok) WriteReport(result, shell);
   return result;
 }

@@ -3,6 +3,7 @@
 // message boxes and questions, ending the process, and the analysis itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,10 +50,12 @@ class RunShell {
   // Ends the process at once with the exit code; never returns.
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
 
-  // Runs the analysis: the library's Analyze here; a window runs it on a worker thread
-  // and shows its progress.
-  virtual AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) {
-    return Analyze(study, settings);
+  // Runs the analysis (`analyze` with the settings): here at once; a window runs it on a
+  // worker thread and shows its progress, the page reports its progress. A shell may add a
+  // progress callback to the settings.
+  virtual AnalysisResult ExecuteAnalysis(
+      const std::function<AnalysisResult(const Settings&)>& analyze, const Settings& settings) {
+    return analyze(settings);
   }
 };
 

@@ -23,8 +23,8 @@ struct Refusal {
   std::string help;
 };
 
-std::string StudySubjectName(const Study& study, std::size_t s) {
-  const std::string& label = study.subjects[s].label;
+std::string StudySubjectName(const StudySubject& subject, std::size_t s) {
+  const std::string& label = subject.label;
   return "subject " + std::to_string(s + 1) + (label.empty() ? "" : " (" + label + ")");
 }
 
@@ -36,7 +36,7 @@ constexpr double MaxTableBytes = 8.0 * 1024 * 1024 * 1024;
 // Settings and samples that would make results that are not true (a p from no sign vector,
 // a bound from a shift that is not a number) or that no memory can hold are refused before
 // anything is computed.
-std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings& settings) {
+std::optional<Refusal> CheckSettings(std::size_t subjects, const Settings& settings) {
   if (settings.percentiles < 0)
     return Refusal{"a negative number of percentiles", "1 or more percentiles"};
   // A sample of n RTs supports no point below 0.5 / n, and no sample has more than MaxRT.
@@ -47,12 +47,12 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
                        std::to_string(MaxRT) + " RTs)",
                    "at most as many percentiles as the smallest sample has RTs"};
   }
-  const double tableBytes = static_cast<double>(study.subjects.size()) *
+  const double tableBytes = static_cast<double>(subjects) *
                             (static_cast<double>(settings.percentiles) + 1) * 2 *
                             sizeof(std::array<double, 4>);
   if (tableBytes > MaxTableBytes) {
     return Refusal{std::to_string(settings.percentiles) + " percentiles of " +
-                       std::to_string(study.subjects.size()) +
+                       std::to_string(subjects) +
                        " subjects would need more memory than the analysis may take",
                    "fewer percentiles or subjects"};
   }
@@ -87,38 +87,41 @@ std::optional<Refusal> CheckStudyAndSettings(const Study& study, const Settings&
           "the vertical test's points are more than " + std::to_string(MaxVerticalPoints),
           "a larger Step"};
   }
+  return std::nullopt;
+}
+
+// A subject's samples that no true result can come from.
+std::optional<Refusal> CheckSubject(const StudySubject& subject, std::size_t s,
+                                    const Settings& settings) {
   static constexpr const char* Conditions[4] = {"X", "Y", "XY", "catch trials"};
-  for (std::size_t s = 0; s < study.subjects.size(); ++s) {
-    const StudySubject& subject = study.subjects[s];
-    const Sample* samples[4] = {&subject.x, &subject.y, &subject.xy, &subject.catchTrials};
-    for (int c = 0; c < 4; ++c) {
-      const std::string where = (c < 3 ? "condition " : "the ") + std::string(Conditions[c]) +
-                                " of " + StudySubjectName(study, s);
-      if (samples[c]->omissions < 0)
-        return Refusal{where + " has a negative number of omissions",
-                       "omission counts of 0 or more"};
-      if (!settings.allowNegativeRts)
-        for (double rt : samples[c]->rts)
-          if (rt < 0)
-            return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};
-    }
+  const Sample* samples[4] = {&subject.x, &subject.y, &subject.xy, &subject.catchTrials};
+  for (int c = 0; c < 4; ++c) {
+    const std::string where = (c < 3 ? "condition " : "the ") + std::string(Conditions[c]) +
+                              " of " + StudySubjectName(subject, s);
+    if (samples[c]->omissions < 0)
+      return Refusal{where + " has a negative number of omissions",
+                     "omission counts of 0 or more"};
+    if (!settings.allowNegativeRts)
+      for (double rt : samples[c]->rts)
+        if (rt < 0) return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};
   }
   return std::nullopt;
 }
 
-AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
+AnalysisResult Failed(std::string cause, std::string help) {
   AnalysisResult result;
-  auto fail = [&](std::string cause, std::string help) {
-    result.ok = false;
-    result.failureCause = std::move(cause);
-    result.failureHelp = std::move(help);
-    return result;
-  };
-  if (study.subjects.empty())
-    return fail("the study has no subjects", "three samples per subject: X, Y and XY");
-  if (const auto refusal = CheckStudyAndSettings(study, settings))
-    return fail(refusal->cause, refusal->help);
+  result.failureCause = std::move(cause);
+  result.failureHelp = std::move(help);
+  return result;
+}
 
+// The analysis of `subjects` subjects, subject s (from 0) given by next(s, failure): a
+// pointer valid until the next call, or null with the failure filled.
+// `labelled` says whether any subject has a label, when that is known before the first is read:
+// the messages then name every subject as the result's labels do.
+template <typename Next>
+AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings,
+                               bool labelled = false) {
   // The working tables: about 3.5 MB, so on the heap, one per call. calloc gives them zeroed
   // without writing them (fresh pages of the system are zero), so only the pages the analysis
   // touches cost anything: zero-filling them would add about 10 ms to each batch run, which
@@ -142,30 +145,88 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   run.VerticalWanted = settings.vertical.has_value();
   if (settings.vertical) run.Vertical.settings = *settings.vertical;
   run.DecimalPoint = settings.decimalSeparator;
-  run.NSubjects = static_cast<int>(study.subjects.size());
-  bool labelled = false;
-  for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();
-  if (labelled)
-    for (const StudySubject& subject : study.subjects) run.SubjectLabels.push_back(subject.label);
+  run.NSubjects = subjects;
   AnalysisLog log(settings.progress);
-
-  run.SizeResultTables();
-  ComputeAllSubjects(run, log, study);
-  if (run.ErrorCode != ErrNone) {
-    result = fail(run.FailureCause, run.FailureHelp);
+  auto failed = [&](std::string cause, std::string help) {
+    AnalysisResult result = Failed(std::move(cause), std::move(help));
     result.messages = std::move(log.messages);
     return result;
+  };
+
+  run.SizeResultTables();
+  StartSubjects(run);
+  // Subject by subject as the source gives them: a subject's messages come before a later
+  // subject's failure to be read.
+  for (int s = 0; s < subjects; ++s) {
+    SourceFailure failure;
+    const StudySubject* subject = next(s, failure);
+    if (subject == nullptr) {
+      log.Report(std::move(failure.message));
+      return failed(std::move(failure.cause), std::move(failure.help));
+    }
+    if (const auto refusal = CheckSubject(*subject, static_cast<std::size_t>(s), settings))
+      return failed(refusal->cause, refusal->help);
+    // The labels are kept from the first subject that has one on (the earlier ones empty).
+    if (!labelled && !subject->label.empty()) {
+      labelled = true;
+      run.SubjectLabels.assign(static_cast<std::size_t>(s), std::string());
+    }
+    if (labelled) run.SubjectLabels.push_back(subject->label);
+    if (!ComputeStudySubject(run, log, *subject, s + 1))
+      return failed(run.FailureCause, run.FailureHelp);
   }
+  FinishSubjects(run);
   ComputeResults(run, log, settings.permutation ? &*settings.permutation : nullptr);
-  result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
+  AnalysisResult result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
   result.messages = std::move(log.messages);
   result.ok = true;
   return result;
 }
 
-}  // namespace
+AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
+  if (study.subjects.empty())
+    return Failed("the study has no subjects", "three samples per subject: X, Y and XY");
+  if (const auto refusal = CheckSettings(study.subjects.size(), settings))
+    return Failed(refusal->cause, refusal->help);
+  // Every subject is checked before any is computed.
+  for (std::size_t s = 0; s < study.subjects.size(); ++s)
+    if (const auto refusal = CheckSubject(study.subjects[s], s, settings))
+      return Failed(refusal->cause, refusal->help);
+  bool labelled = false;
+  for (const StudySubject& subject : study.subjects) labelled |= !subject.label.empty();
+  return AnalyzeSubjects(
+      static_cast<int>(study.subjects.size()),
+      [&study](int s, SourceFailure&) { return &study.subjects[static_cast<std::size_t>(s)]; },
+      settings, labelled);
+}
 
-AnalysisResult Analyze(const Study& study, const Settings& settings) {
+AnalysisResult AnalyzeChecked(SubjectSource& source, const Settings& settings) {
+  const int subjects = source.SubjectCount();
+  if (subjects <= 0)
+    return Failed("the study has no subjects", "three samples per subject: X, Y and XY");
+  if (const auto refusal = CheckSettings(static_cast<std::size_t>(subjects), settings))
+    return Failed(refusal->cause, refusal->help);
+  StudySubject subject;
+  return AnalyzeSubjects(
+      subjects,
+      [&](int s, SourceFailure& failure) -> const StudySubject* {
+        // Emptied, keeping the samples' room for the next subject.
+        subject.label.clear();
+        for (Sample* sample : {&subject.x, &subject.y, &subject.xy, &subject.catchTrials}) {
+          sample->rts.clear();
+          sample->omissions = 0;
+        }
+        if (std::optional<SourceFailure> failed = source.ReadSubject(s, subject)) {
+          failure = std::move(*failed);
+          return nullptr;
+        }
+        return &subject;
+      },
+      settings);
+}
+
+template <typename Input>
+AnalysisResult AnalyzeGuarded(Input& input, const Settings& settings) {
   // Nothing escapes: a failure of any kind, memory included, is a result that says so.
   auto failed = [](std::string cause, std::string help) {
     AnalysisResult result;
@@ -174,7 +235,7 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
     return result;
   };
   try {
-    return AnalyzeChecked(study, settings);
+    return AnalyzeChecked(input, settings);
   } catch (const std::bad_alloc&) {
     return failed("the analysis needs more memory than there is",
                   "fewer subjects, percentiles or points of the vertical test");
@@ -183,6 +244,16 @@ AnalysisResult Analyze(const Study& study, const Settings& settings) {
   } catch (...) {
     return failed("the analysis stopped", "other settings");
   }
+}
+
+}  // namespace
+
+AnalysisResult Analyze(const Study& study, const Settings& settings) {
+  return AnalyzeGuarded(study, settings);
+}
+
+AnalysisResult Analyze(SubjectSource& source, const Settings& settings) {
+  return AnalyzeGuarded(source, settings);
 }
 
 const char* Version() {

@@ -71,7 +71,7 @@ bool LoadSample(AnalysisWork& state, Distribution& dist, const Sample& sample, i
   return true;
 }
 
-void ComputeAllSubjects(AnalysisWork& state, AnalysisLog& log, const Study& study) {
+void StartSubjects(AnalysisWork& state) {
   state.ErrorCode = ErrNone;
   state.Capacity = CapacityResult{};
   state.Capacity.andDesign = state.CapacityAndDesign;
@@ -79,22 +79,22 @@ void ComputeAllSubjects(AnalysisWork& state, AnalysisLog& log, const Study& stud
   state.Vertical = VerticalResult{};
   state.Vertical.settings = vertical;
   if (state.VerticalWanted) state.Vertical.p = VerticalPoints(vertical);
+}
+
+bool ComputeStudySubject(AnalysisWork& state, AnalysisLog& log, const StudySubject& subject,
+                         int s) {
   static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
-  for (int s = 1; s <= state.NSubjects; ++s) {
-    const StudySubject& subject = study.subjects[static_cast<size_t>(s) - 1];
-    const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
-    Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
-    for (int c = 0; c < 3; ++c) {
-      if (!LoadSample(state, *dists[c], *samples[c], s, Conditions[c])) return;
-      // LoadSample let only values the tables hold through.
-      TabulateDistribution(*dists[c]);
-    }
-    state.CatchTrials = subject.catchTrials.rts;
-    state.CatchOmissions = subject.catchTrials.omissions;
-    ComputeSubject(state, log, s);
-    if (state.ErrorCode > 0) return;
+  const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
+  Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
+  for (int c = 0; c < 3; ++c) {
+    if (!LoadSample(state, *dists[c], *samples[c], s, Conditions[c])) return false;
+    // LoadSample let only values the tables hold through.
+    TabulateDistribution(*dists[c]);
   }
-  FinishSubjects(state);
+  state.CatchTrials = subject.catchTrials.rts;
+  state.CatchOmissions = subject.catchTrials.omissions;
+  ComputeSubject(state, log, s);
+  return state.ErrorCode == ErrNone;
 }
 
 void ComputeResults(AnalysisWork& state, AnalysisLog& log, const PermutationSettings* permutation) {

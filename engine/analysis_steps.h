@@ -17,9 +17,13 @@ class AnalysisLog;
 bool LoadSample(AnalysisWork& work, Distribution& dist, const Sample& sample, int subject,
                 std::string_view condition);
 
-// Loads, tabulates and estimates the study's subjects one after another until done or
-// ErrorCode is set. The tables must be sized for the study (SizeResultTables).
-void ComputeAllSubjects(AnalysisWork& work, AnalysisLog& log, const Study& study);
+// Before the first subject: the results of the tests that collect per subject start empty.
+void StartSubjects(AnalysisWork& work);
+
+// Subject s (from 1): its samples loaded and tabulated, its percentile values and tests.
+// False when the analysis stops there (ErrorCode set, the failure recorded). The tables must
+// be sized for the subjects (SizeResultTables).
+bool ComputeStudySubject(AnalysisWork& work, AnalysisLog& log, const StudySubject& subject, int s);
 
 // Subject s from the samples just tabulated in DistX, DistY and DistZ: its capacity test
 // when asked for, then its percentile values (stops at the first point that fails).

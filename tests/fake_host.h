@@ -60,10 +60,11 @@ class FakeHost : public RunShell {
   }
   void ShowPercentilesError() override { ++percentilesErrorShown; }
   [[noreturn]] void EndProcess(int exitCode) override { throw Ended{exitCode}; }
-  AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) override {
+  AnalysisResult ExecuteAnalysis(const std::function<AnalysisResult(const Settings&)>& analyze,
+                                 const Settings& settings) override {
     Settings counted = settings;
     counted.progress = Progress();
-    return Analyze(study, counted);
+    return analyze(counted);
   }
 
   // The progress callback: counts the calls and answers `cancel`.

@@ -698,10 +698,13 @@ void MainWindow::EndProcess(int exitCode) {
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
 }
 
-AnalysisResult MainWindow::AnalyzeStudy(const Study& study, const Settings& given) {
-  // The analysis runs on a worker thread while this one keeps the windows painted. Until the
+AnalysisResult MainWindow::ExecuteAnalysis(
+    const std::function<AnalysisResult(const Settings&)>& analyze, const Settings& given) {
+  // The analysis runs on a worker thread while this one keeps the windows painted; the data
+  // lines it reads are the cache made here, which nothing changes meanwhile. Until the
   // progress window shows (after half a second of a long test) no input reaches the
   // windows; then the modal progress window takes it, and its Cancel (or Esc) ends the test.
+  (void)DataCache();
   std::atomic<long long> done = 0, total = 0;
   std::atomic<bool> finished = false;
   cancelRequested_ = false;
@@ -713,7 +716,7 @@ AnalysisResult MainWindow::AnalyzeStudy(const Study& study, const Settings& give
   };
   AnalysisResult result;
   std::thread worker([&] {
-    result = quellon::Analyze(study, settings);
+    result = analyze(settings);
     finished = true;
     // Wakes the waiting loop below.
     QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);

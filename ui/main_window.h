@@ -147,7 +147,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   void ShowPercentilesError() override;
   [[noreturn]] void EndProcess(int exitCode) override;
   // Runs the analysis on a worker thread; a long test shows its progress with Cancel.
-  AnalysisResult AnalyzeStudy(const Study& study, const Settings& settings) override;
+  AnalysisResult ExecuteAnalysis(const std::function<AnalysisResult(const Settings&)>& analyze,
+                                 const Settings& settings) override;
   // What the progress window's Cancel does.
   void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;

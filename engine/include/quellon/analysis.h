@@ -215,6 +215,28 @@ struct AnalysisResult {
 // Bound - Z at each point; the tests the settings ask for.
 AnalysisResult Analyze(const Study& study, const Settings& settings);
 
+// Why a subject could not be read from a source: the message, the cause and what helps.
+struct SourceFailure {
+  Message message;
+  std::string cause;
+  std::string help;
+};
+
+// A study read one subject at a time, for data too large to hold at once: Analyze asks for
+// the subjects in order, each once, and keeps only the one it is computing.
+class SubjectSource {
+ public:
+  virtual ~SubjectSource() = default;
+  virtual int SubjectCount() const = 0;
+  // Fills `subject` with subject s (from 0); the failure when it cannot be read.
+  virtual std::optional<SourceFailure> ReadSubject(int s, StudySubject& subject) = 0;
+};
+
+// The same analysis of the subjects a source gives. A subject that cannot be read stops it
+// where it is met: the failure's message is the last of the result's messages. A subject's
+// samples are checked when it is read (the study's form checks them all first).
+AnalysisResult Analyze(SubjectSource& source, const Settings& settings);
+
 // The report of a successful analysis as the program writes its results file: UTF-8 lines,
 // each ended by CR LF.
 std::string ReportText(const AnalysisResult& result);

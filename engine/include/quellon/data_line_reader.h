@@ -6,27 +6,45 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quellon/analysis.h"
 #include "quellon/text_to_number.h"
 
 namespace quellon {
 
+// A line's text by its index (from 0); `scratch` may hold it.
+using DataLineGetter = std::function<std::string_view(int index, std::string& scratch)>;
+
+// The data lines of `subjects` subjects as a source for Analyze: subject s is read from lines
+// 3s, 3s + 1 and 3s + 2 when the analysis comes to it, so the whole data never needs to be
+// held. A line that cannot be read fails with its message: too many values, a value that is
+// not a number, or an RT the 1-ms tables cannot hold (30000 ms or more, MessageCode
+// RtBeyondTables).
+class DataLineSource : public SubjectSource {
+ public:
+  // `labels`, when there are as many as subjects, name them (data lines made from a table).
+  DataLineSource(int subjects, DataLineGetter line, Regional regional,
+                 std::vector<std::string> labels = {});
+  int SubjectCount() const override { return subjects_; }
+  std::optional<SourceFailure> ReadSubject(int s, StudySubject& subject) override;
+
+ private:
+  int subjects_;
+  DataLineGetter line_;
+  Regional regional_;
+  std::vector<std::string> labels_;
+  std::string scratch_;
+};
+
 struct DataLineReading {
   // The subjects whose three lines were read, up to the first line that could not be.
   Study study;
-  // That line's message: too many values, a value that is not a number, or an RT the 1-ms
-  // tables cannot hold (30000 ms or more); with the failure's cause and what helps.
-  std::optional<Message> failure;
-  std::string failureCause;
-  std::string failureHelp;
+  // That line's failure.
+  std::optional<SourceFailure> failure;
 };
 
-// Reads the lines of `subjects` subjects, line 3s + c (from 0) for condition c of subject s,
-// `line(index, scratch)` giving a line's text (`scratch` may hold it). Reading stops at the
-// first line that fails; lines after the last subject's are not read.
-DataLineReading ReadDataLines(int subjects,
-                              const std::function<std::string_view(int, std::string&)>& line,
-                              const Regional& regional);
+// All subjects' lines at once into a study.
+DataLineReading ReadDataLines(int subjects, const DataLineGetter& line, const Regional& regional);
 
 }  // namespace quellon
