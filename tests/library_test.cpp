@@ -350,6 +350,74 @@ TEST(LibraryTest, MessagesAreDataInTheirOrder) {
   EXPECT_FALSE(result.permutation.ran);
 }
 
+// A study given one subject at a time: the same numbers as the whole study; a subject that
+// cannot be read stops the analysis there, after the earlier subjects' messages.
+class VectorSource : public SubjectSource {
+ public:
+  VectorSource(const Study& study, int failAt) : study_(study), failAt_(failAt) {}
+  int SubjectCount() const override { return static_cast<int>(study_.subjects.size()); }
+  std::optional<SourceFailure> ReadSubject(int s, StudySubject& subject) override {
+    EXPECT_EQ(s, next_++) << "subjects are asked for in order, each once";
+    if (s == failAt_)
+      return SourceFailure{{MessageCode::IllegalNumber, -1, "", -1, "unreadable"}, "why", "help"};
+    subject = study_.subjects[static_cast<std::size_t>(s)];
+    return std::nullopt;
+  }
+
+ private:
+  const Study& study_;
+  int failAt_;
+  int next_ = 0;
+};
+
+TEST(LibraryTest, SubjectSources) {
+  Study study = RandomStudy(6, 40, true, 11);
+  study.subjects[2].label = "P03";  // a label after unlabelled subjects
+  Settings settings;
+  settings.grice = settings.capacity = true;
+  settings.permutation = PermutationSettings{2000, 0.0, 1.0, 5};
+  settings.vertical = VerticalSettings{};
+  const AnalysisResult whole = Analyze(study, settings);
+  VectorSource all(study, -1);
+  const AnalysisResult read = Analyze(all, settings);
+  ASSERT_TRUE(whole.ok && read.ok) << read.failureCause;
+  EXPECT_EQ(ReportText(read), ReportText(whole));
+  EXPECT_EQ(ResultsCsvText(read), ResultsCsvText(whole));
+  EXPECT_EQ(read.labels, (std::vector<std::string>{"", "", "P03", "", "", ""}));
+
+  struct Row {
+    const char* name;
+    int failAt;
+    bool firstFails;  // subject 1 has too few RTs for the points
+    std::vector<MessageCode> messages;
+    std::string cause;
+  };
+  const std::vector<Row> rows = {
+      {"the fourth subject unreadable", 3, false, {MessageCode::IllegalNumber}, "why"},
+      {"subject 1 fails before the unreadable one is met",
+       3,
+       true,
+       {MessageCode::PercentileNotEstimated, MessageCode::PercentileNotEstimated,
+        MessageCode::PercentileNotEstimated, MessageCode::BoundNotEstimated},
+       "the 0.050 percentile of condition X of subject 1 cannot be estimated from its 2 values"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Study failing = study;
+    if (row.firstFails) {
+      StudySubject& first = failing.subjects[0];
+      first.x.rts = first.y.rts = first.xy.rts = {300, 310};
+    }
+    VectorSource source(failing, row.failAt);
+    const AnalysisResult result = Analyze(source, Settings{});
+    EXPECT_FALSE(result.ok);
+    std::vector<MessageCode> codes;
+    for (const Message& message : result.messages) codes.push_back(message.code);
+    EXPECT_EQ(codes, row.messages);
+    EXPECT_EQ(result.failureCause.substr(0, row.cause.size()), row.cause);
+  }
+}
+
 // Memory that runs out is a failure with its cause, not an exception that ends the process.
 // Run in a child whose address space is limited (not under AddressSanitizer, whose shadow
 // memory needs more address space than any such limit leaves).
