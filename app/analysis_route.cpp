@@ -42,8 +42,8 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
   settings.percentiles = std::max(0, TextToInt(shell.NPctilesText()));
   settings.decimalSeparator = request.regional.decimalSeparator;
   settings.allowNegativeRts = true;
-  const int lines = request.study ? 3 * static_cast<int>(request.study->subjects.size())
-                                  : shell.DataLineCount();
+  const int lines =
+      request.study ? 3 * static_cast<int>(request.study->subjects.size()) : shell.DataLineCount();
   const int subjects = lines / 3;
   if (subjects > MaxSubjects) {
     shell.Report({MessageCode::TooManySubjects, -1, "", -1,
@@ -59,9 +59,8 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
   }
   if (settings.percentiles > MaxPctiles) {
     shell.Report({MessageCode::TooManyPercentiles, -1, "", -1,
-                  "Sorry, this version can only handle a maximum of " +
-                      std::to_string(MaxPctiles) + " percentiles. " +
-                      std::to_string(settings.percentiles) + " is too many!"});
+                  "Sorry, this version can only handle a maximum of " + std::to_string(MaxPctiles) +
+                      " percentiles. " + std::to_string(settings.percentiles) + " is too many!"});
     return Failed(std::to_string(settings.percentiles) + " percentiles are more than the " +
                       std::to_string(MaxPctiles) + " this version can handle",
                   "fewer percentiles (-pcts " + std::to_string(MaxPctiles) + ")");

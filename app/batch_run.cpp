@@ -31,8 +31,7 @@ void BatchHost::CheckOutputs(const CommandLineState& cl) {
 }
 
 std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName) {
-  return AnalysisFailedText(result) + " The results file " + Quoted(resultsFileName) +
-         " is empty.";
+  return AnalysisFailedText(result) + " The results file " + Quoted(resultsFileName) + " is empty.";
 }
 
 std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
@@ -47,9 +46,8 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              regional);
     if (host.ShowsData()) host.SetDataText(table->DataText());
-    for (const ImportNotice& notice :
-         ImportNotices(*table, cl.Import, cl.InputFileName, cl.RtUnitGiven,
-                       regional.decimalSeparator)) {
+    for (const ImportNotice& notice : ImportNotices(*table, cl.Import, cl.InputFileName,
+                                                    cl.RtUnitGiven, regional.decimalSeparator)) {
       if (notice.message)
         host.ShowMessage(notice.text);
       else

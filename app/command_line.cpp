@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "quellon/limits.h"
 #include "quellon/message_text.h"
 #include "quellon/text_to_number.h"
-#include "quellon/limits.h"
 
 namespace quellon {
 
@@ -77,8 +77,7 @@ std::optional<std::string_view> InformationRequest(const std::vector<std::string
 }
 
 void ScanCommandLine(const std::vector<std::string>& params, const Regional& regional,
-                     CommandLineState& cl,
-                     const std::function<void(std::string_view)>& showMessage,
+                     CommandLineState& cl, const std::function<void(std::string_view)>& showMessage,
                      const std::function<bool(const std::string&)>& fileExists) {
   cl.ShowWarnings = true;
   cl.Analysis = Settings{};

@@ -10,9 +10,9 @@
 
 #include "app/figure_options.h"
 #include "app/option_table.h"
-#include "quellon/trial_table.h"
 #include "quellon/analysis.h"
 #include "quellon/text_to_number.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 
@@ -79,8 +79,7 @@ bool NamesExistingFile(const std::string& name);
 // an existing file (several data files given where one was meant); the file system's
 // answer (NamesExistingFile) when it is empty.
 void ScanCommandLine(const std::vector<std::string>& params, const Regional& regional,
-                     CommandLineState& cl,
-                     const std::function<void(std::string_view)>& showMessage,
+                     CommandLineState& cl, const std::function<void(std::string_view)>& showMessage,
                      const std::function<bool(const std::string&)>& fileExists = {});
 
 }  // namespace quellon

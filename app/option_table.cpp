@@ -5,9 +5,9 @@
 
 #include "app/command_line.h"
 #include "app/figure_options.h"
+#include "quellon/limits.h"
 #include "quellon/message_text.h"
 #include "quellon/text_to_number.h"
-#include "quellon/limits.h"
 
 namespace quellon {
 

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   quellon::QtDialogs dialogs;
   quellon::CommandLineState commandLine;
-  quellon::MainWindow window(quellon::Regional{}, commandLine, dialogs, [](int code) { std::exit(code); });
+  quellon::MainWindow window(quellon::Regional{}, commandLine, dialogs,
+                             [](int code) { std::exit(code); });
   window.show();
   if (argc > 2) window.PercentilesEdit->setText(argv[2]);
   QApplication::processEvents();
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("load %lld ms, analysis with its report written and shown %lld ms (%d result lines)\n",
-              static_cast<long long>(load), static_cast<long long>(analyze), lines);
+  std::printf(
+      "load %lld ms, analysis with its report written and shown %lld ms (%d result lines)\n",
+      static_cast<long long>(load), static_cast<long long>(analyze), lines);
   return 0;
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/analysis_log.h"
 #include "engine/analysis_result.h"
 #include "engine/analysis_steps.h"
-#include "engine/analysis_log.h"
 #include "engine/analysis_work.h"
 #include "engine/vertical.h"
 
@@ -99,8 +99,7 @@ std::optional<Refusal> CheckSubject(const StudySubject& subject, std::size_t s,
     const std::string where = (c < 3 ? "condition " : "the ") + std::string(Conditions[c]) +
                               " of " + StudySubjectName(subject, s);
     if (samples[c]->omissions < 0)
-      return Refusal{where + " has a negative number of omissions",
-                     "omission counts of 0 or more"};
+      return Refusal{where + " has a negative number of omissions", "omission counts of 0 or more"};
     if (!settings.allowNegativeRts)
       for (double rt : samples[c]->rts)
         if (rt < 0) return Refusal{where + " has a negative RT", "RTs in milliseconds, 0 or more"};

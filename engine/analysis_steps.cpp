@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis_log.h"
 #include "engine/analysis_result.h"
 #include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/failure_cause.h"
 #include "engine/grice_bound.h"
 #include "engine/group_statistics.h"
-#include "engine/analysis_log.h"
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
 #include "engine/vertical.h"

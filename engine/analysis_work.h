@@ -9,8 +9,8 @@
 #include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/grice_bound.h"
-#include "quellon/limits.h"
 #include "engine/permutation.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis_work.h"
 #include "engine/extended.h"
 #include "engine/percentiles.h"
-#include "engine/analysis_work.h"
 
 namespace quellon {
 

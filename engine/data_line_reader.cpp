@@ -29,18 +29,16 @@ std::optional<SourceFailure> ReadLine(std::string_view line, int index, const Re
     if (rts.size() == static_cast<std::size_t>(MaxRT)) {
       return SourceFailure{
           {MessageCode::TooManyValues, -1, "", -1,
-           "Too many values in line " + lineNumber + " of data: at most " +
-               std::to_string(MaxRT) + " are allowed."},
-          "line " + lineNumber + " of the data has more than " + std::to_string(MaxRT) +
-              " values",
+           "Too many values in line " + lineNumber + " of data: at most " + std::to_string(MaxRT) +
+               " are allowed."},
+          "line " + lineNumber + " of the data has more than " + std::to_string(MaxRT) + " values",
           "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject"};
     }
     const std::optional<double> value = TryTextToReal(token, regional);
     if (!value) {
       return SourceFailure{
           {MessageCode::IllegalNumber, -1, "", -1,
-           "Illegal number " + Quoted(token) + " encountered in line " + lineNumber +
-               " of data."},
+           "Illegal number " + Quoted(token) + " encountered in line " + lineNumber + " of data."},
           "line " + lineNumber + " of the data holds " + Quoted(token) + ", which is not a number",
           "numbers only, separated by blanks, with the decimal separator " +
               Quoted(regional.decimalSeparator)};

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/analysis_work.h"
 #include "engine/group_statistics.h"
 #include "engine/percentiles.h"
-#include "engine/analysis_work.h"
 
 namespace quellon {
 

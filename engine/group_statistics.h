@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "engine/extended.h"
 #include "engine/analysis_work.h"
+#include "engine/extended.h"
 
 namespace quellon {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/analysis_log.h"
 #include "engine/failure_cause.h"
 #include "quellon/format_fixed.h"
-#include "engine/analysis_log.h"
 
 namespace quellon {
 
@@ -110,8 +110,8 @@ std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution&
   return (t - 1) + (p - below) / (here - below);
 }
 
-double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist, int subject,
-                              std::string_view conditionName, double p) {
+double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist,
+                              int subject, std::string_view conditionName, double p) {
   if (const auto t = EstimatePercentile(dist, p)) return *t;
   if (state.FailureCause.empty()) {
     // RTs of a few ms at most are seconds read as ms: the 1-ms table cannot resolve them.
@@ -120,10 +120,10 @@ double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distributio
                                  ? "RTs in milliseconds (a trial table in seconds needs -rtunit s)"
                                  : FewerPercentilesHelp(state);
     RecordFailure(state,
-                  "the " + FormatFixed(p, 0, 3, state.DecimalPoint) +
-                      " percentile of condition " + std::string(conditionName) + " of " +
-                      SubjectName(state, subject) + " cannot be estimated from its " +
-                      std::to_string(dist.NValues) + (dist.NValues == 1 ? " value" : " values"),
+                  "the " + FormatFixed(p, 0, 3, state.DecimalPoint) + " percentile of condition " +
+                      std::string(conditionName) + " of " + SubjectName(state, subject) +
+                      " cannot be estimated from its " + std::to_string(dist.NValues) +
+                      (dist.NValues == 1 ? " value" : " values"),
                   help.empty() ? "more trials for that subject, or leave the subject out" : help);
   }
   return Fail(state, log, ErrDistributionPercentile,

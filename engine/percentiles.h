@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/distribution.h"
 #include "engine/analysis_work.h"
+#include "engine/distribution.h"
 
 namespace quellon {
 
@@ -26,8 +26,8 @@ std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution&
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; 0.0 and
 // ErrorCode 2 (with its message) when p cannot be estimated.
-double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist, int subject,
-                              std::string_view conditionName, double p);
+double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist,
+                              int subject, std::string_view conditionName, double p);
 
 // The time at which the bound GX(t - sX) + GY(t - sY) reaches p, with the SOAs of the run
 // rounded half to even; 0.0 and ErrorCode 3 when p cannot be estimated.

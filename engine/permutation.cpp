@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/analysis_log.h"
-#include "engine/percentiles.h"
 #include "engine/analysis_work.h"
+#include "engine/percentiles.h"
 
 namespace quellon {
 
@@ -86,7 +86,8 @@ MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t per
   return test;
 }
 
-void RunPermutationTest(AnalysisWork& state, AnalysisLog& log, const PermutationSettings& settings) {
+void RunPermutationTest(AnalysisWork& state, AnalysisLog& log,
+                        const PermutationSettings& settings) {
   PermutationResult& result = state.Permutation;
   result = PermutationResult{};
   result.settings = settings;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/analysis_log.h"
+#include "engine/analysis_work.h"
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
-#include "engine/analysis_work.h"
 
 namespace quellon {
 
@@ -139,7 +139,7 @@ void FinishVerticalTest(AnalysisWork& state, AnalysisLog& log) {
   v.t = test.t;
   if (test.cancelled) {
     log.Report({MessageCode::VerticalCancelled, -1, "", -1,
-                 "The vertical test was cancelled; the report has no vertical test section."});
+                "The vertical test was cancelled; the report has no vertical test section."});
     v.ran = false;
     return;
   }

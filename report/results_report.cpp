@@ -83,7 +83,6 @@ std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
   return lines;
 }
 
-
 std::vector<std::string> ReportLines(const AnalysisResult& r) {
   std::vector<std::string> out;
   const std::string_view sep = r.decimalSeparator;

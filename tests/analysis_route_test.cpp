@@ -236,7 +236,6 @@ TEST(AnalysisRouteTest, AllFourEstimatesOfAPointFail) {
   EXPECT_TRUE(quiet.messages.empty());
 }
 
-
 // Every kind of failed analysis names its first cause and what helps, for the last line of
 // a batch run.
 TEST(AnalysisRouteTest, FailureCauseAndHelp) {
@@ -340,10 +339,7 @@ TEST(AnalysisRouteTest, MessagesInTheOrderTheSubjectLoopMeetsThem) {
     int exitCode;                                    // 0: no end of the process
   };
   const std::vector<Case> cases = {
-      {"subject 1 fails before line 5's bad number",
-       {{0, "100 200"}, {4, "x"}},
-       {percentileX},
-       0},
+      {"subject 1 fails before line 5's bad number", {{0, "100 200"}, {4, "x"}}, {percentileX}, 0},
       {"subject 1 fails before line 4's RT beyond the tables",
        {{0, "100 200"}, {3, "300 30000"}},
        {percentileX},
@@ -370,9 +366,9 @@ TEST(AnalysisRouteTest, MessagesInTheOrderTheSubjectLoopMeetsThem) {
     }
     EXPECT_EQ(exitCode, c.exitCode);
     ASSERT_GE(host.messages.size(), c.messages.size());
-    EXPECT_EQ(std::vector<std::string>(host.messages.begin(),
-                                       host.messages.begin() + c.messages.size()),
-              c.messages);
+    EXPECT_EQ(
+        std::vector<std::string>(host.messages.begin(), host.messages.begin() + c.messages.size()),
+        c.messages);
   }
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "quellon/message_text.h"
 #include "fake_host.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 namespace {

@@ -10,7 +10,6 @@
 namespace quellon {
 namespace {
 
-
 std::unique_ptr<Distribution> Tabulated(const std::vector<double>& sample) {
   auto d = std::make_unique<Distribution>();
   for (size_t i = 0; i < sample.size(); ++i) d->Values[i + 1] = sample[i];

@@ -17,7 +17,7 @@ using testing::NewRunState;
 
 // Rows of (X, Y, Z) per subject at one percentile point.
 std::unique_ptr<AnalysisWork> OnePoint(const std::vector<std::array<double, 3>>& rows, double soaX,
-                                   double soaY) {
+                                       double soaY) {
   auto state = NewRunState();
   state->NSubjects = static_cast<int>(rows.size());
   state->NPctiles = 1;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/distribution.h"
-#include "engine/percentiles.h"
 #include "engine/analysis_log.h"
 #include "engine/analysis_work.h"
+#include "engine/distribution.h"
+#include "engine/percentiles.h"
 #include "fake_host.h"
 
 namespace quellon {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/analysis_steps.h"
-#include "engine/permutation.h"
 #include "engine/analysis_work.h"
+#include "engine/permutation.h"
 #include "fake_host.h"
 #include "report/results_report.h"
 

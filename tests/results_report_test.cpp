@@ -90,7 +90,7 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     SCOPED_TRACE("one subject: no t, a warning and a conclusion that says why");
     auto state = ThreeSubjects();
     state->NSubjects = 1;
-      FakeHost host;
+    FakeHost host;
     WriteReport(testing::Finish(*state, host), host);
     EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00     n/a");
     EXPECT_EQ(host.results[6],
@@ -104,7 +104,7 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     SCOPED_TRACE("no percentile points");
     auto state = ThreeSubjects();
     state->NPctiles = 0;
-      FakeHost host;
+    FakeHost host;
     WriteReport(testing::Finish(*state, host), host);
     const std::vector<std::string> head = {
         "****** Overall results for 3 subjects: *****",

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "quellon/trial_table.h"
 #include "quellon/table_text.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 namespace {

@@ -4,25 +4,28 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <thread>
 
-#include "app/text_file.h"
 #include "app/analysis_route.h"
+#include "app/text_file.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 #include "ui/command_line_window.h"
@@ -53,25 +56,23 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect place, const QFont& font) {
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QSize size, const QFont& font) {
   auto* button = new QPushButton(caption, parent);
-  button->setGeometry(place);
+  button->setFixedSize(size);
   button->setFont(font);
   button->setAutoDefault(false);
   return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& caption, QRect place, const QFont& font) {
+QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font) {
   auto* label = new QLabel(caption, parent);
-  label->setGeometry(place);
   label->setFont(font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
-QPlainTextEdit* MakeTextBox(QWidget* parent, QRect place) {
+QPlainTextEdit* MakeTextBox(QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
-  box->setGeometry(place);
   box->setFont(MakeFont(Family::Courier, 15));
   // Tab stops every eighth column, as printed.
   box->setTabStopDistance(TabColumns *
@@ -80,20 +81,36 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, QRect place) {
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   box->setTabChangesFocus(true);
+  box->setMinimumSize(0, 0);
+  box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   return box;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QString& text, QRect place, const QFont& font) {
+QLineEdit* MakeEdit(QWidget* parent, const QString& text, QSize size, const QFont& font) {
   auto* edit = new QLineEdit(text, parent);
-  edit->setGeometry(place);
+  edit->setFixedSize(size);
   edit->setFont(font);
   return edit;
 }
 
+// A row of a panel: the widgets from the left, each after the gap before it (pixels), all
+// centred on the row's height.
+QHBoxLayout* Row(std::initializer_list<std::pair<int, QWidget*>> widgets) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  for (const auto& [gap, widget] : widgets) {
+    row->addSpacing(gap);
+    row->addWidget(widget, 0, Qt::AlignVCenter);
+  }
+  row->addStretch(1);
+  return row;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine,
-                       Dialogs& dialogs, std::function<void(int)> endProcess)
+MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, Dialogs& dialogs,
+                       std::function<void(int)> endProcess)
     : regional_(regional),
       commandLine_(commandLine),
       dialogs_(dialogs),
@@ -112,29 +129,99 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine,
   const QFont arial19 = MakeFont(Family::Arial, 19);
   const QFont sans19 = MakeFont(Family::SystemSans, 19);
 
-  ButtonQuit = MakeButton(client, "Quit", {601, 436, 47, 19}, arial15);
+  ButtonQuit = MakeButton(client, "Quit", {47, 19}, arial15);
+  ResultsBox = MakeTextBox(client);
+  ButtonSaveResults = MakeButton(client, "Save to file", {110, 20}, arial15);
+  ButtonPrint = MakeButton(client, "Print", {73, 20}, arial15);
+  DataBox = MakeTextBox(client);
+  ButtonLoadData = MakeButton(client, "Load from file", {111, 19}, arial15);
+  ButtonAnalyze = MakeButton(client, "Analyze", {82, 33}, sans19);
+  PercentilesEdit = MakeEdit(client, "10", {34, 32}, sans19);
+  PercentilesUpDown = new UpDown(PercentilesEdit, 0, 100, 10, client);
+  PercentilesUpDown->setFixedSize(17, 32);
+  ButtonSaveData = MakeButton(client, "Save to file", {103, 21}, arial15);
+  ButtonClearData = MakeButton(client, "Clear data", {110, 20}, arial15);
+  SoaXEdit = MakeEdit(client, "0", {40, 25}, arial15);
+  SoaYEdit = MakeEdit(client, "0", {40, 25}, arial15);
+
+  LabelData = MakeLabel(client, "Data", arial19);
+  LabelResults = MakeLabel(client, "Results", arial19);
+  LabelNPercentiles = MakeLabel(client, "percentiles", arial19);
+  LabelSOA1 = MakeLabel(client, "SOA X", arial15);
+  LabelSOA2 = MakeLabel(client, "SOA Y", arial15);
+  // The SOA edits end at the data column's right edge.
+  for (QLabel* label : {LabelSOA1, LabelSOA2}) label->setFixedWidth(46);
+
+  // Two columns, the data's and the results', each a heading, its box and the controls
+  // below it. At the first size (804 x 481) the data column is 312 pixels wide and the
+  // results column 492; the boxes take the extra room of a larger window, the results box
+  // two thirds of the width (the grid's growing columns 1 and 3), and the controls stay
+  // below their box.
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->setColumnMinimumWidth(0, 312);
+  grid->setColumnMinimumWidth(2, 492);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 2);
+  grid->setRowMinimumHeight(0, 32);
+  grid->setRowStretch(1, 1);
+  grid->setRowMinimumHeight(2, 83);
+
+  auto* dataHeading = new QHBoxLayout;
+  dataHeading->setContentsMargins(104, 7, 0, 0);
+  dataHeading->addWidget(LabelData, 0, Qt::AlignTop);
+  dataHeading->addStretch(1);
+  grid->addLayout(dataHeading, 0, 0, 1, 2);
+  auto* resultsHeading = new QHBoxLayout;
+  resultsHeading->setContentsMargins(152, 7, 0, 0);
+  resultsHeading->addWidget(LabelResults, 0, Qt::AlignTop);
+  resultsHeading->addStretch(1);
+  grid->addLayout(resultsHeading, 0, 2, 1, 2);
+
+  auto* dataBox = new QVBoxLayout;
+  dataBox->setContentsMargins(8, 0, 8, 0);
+  dataBox->addWidget(DataBox);
+  grid->addLayout(dataBox, 1, 0, 1, 2);
   // The results box reaches the window's right margin, so the overall table (Pct to t, with
   // its marks) shows whole at the first size.
-  ResultsBox = MakeTextBox(client, {312, 32, 484, 360});
-  ButtonSaveResults = MakeButton(client, "Save to file", {424, 400, 110, 20}, arial15);
-  ButtonPrint = MakeButton(client, "Print", {541, 400, 73, 20}, arial15);
-  DataBox = MakeTextBox(client, {8, 32, 296, 366});
-  ButtonLoadData = MakeButton(client, "Load from file", {0, 417, 111, 19}, arial15);
-  ButtonAnalyze = MakeButton(client, "Analyze", {322, 440, 82, 33}, sans19);
-  PercentilesEdit = MakeEdit(client, "10", {426, 435, 34, 32}, sans19);
-  PercentilesUpDown = new UpDown(PercentilesEdit, 0, 100, 10, client);
-  PercentilesUpDown->setGeometry(409, 435, 17, 32);
-  ButtonSaveData = MakeButton(client, "Save to file", {119, 416, 103, 21}, arial15);
-  ButtonClearData = MakeButton(client, "Clear data", {1, 443, 110, 20}, arial15);
-  SoaXEdit = MakeEdit(client, "0", {276, 423, 40, 25}, arial15);
-  SoaYEdit = MakeEdit(client, "0", {276, 448, 40, 25}, arial15);
+  auto* resultsBox = new QVBoxLayout;
+  resultsBox->setContentsMargins(0, 0, 8, 6);
+  resultsBox->addWidget(ResultsBox);
+  grid->addLayout(resultsBox, 1, 2, 1, 2);
 
-  LabelData = MakeLabel(client, "Data", {104, 7, 105, 26}, arial19);
-  LabelResults = MakeLabel(client, "Results", {464, 7, 137, 26}, arial19);
-  LabelNPercentiles = MakeLabel(client, "percentiles", {465, 438, 98, 24}, arial19);
-  LabelSOA1 = MakeLabel(client, "SOA X", {224, 423, 43, 17}, arial15);
-  LabelSOA2 = MakeLabel(client, "SOA Y", {224, 449, 43, 17}, arial15);
-  for (QLabel* label : {LabelSOA1, LabelSOA2}) label->adjustSize();  // sized to their text
+  // Below the data: loading, saving and clearing it, and the SOAs.
+  auto* dataControls = new QGridLayout;
+  dataControls->setContentsMargins(0, 18, 0, 8);
+  dataControls->setHorizontalSpacing(0);
+  dataControls->setVerticalSpacing(1);
+  dataControls->addWidget(ButtonLoadData, 0, 0);
+  dataControls->addWidget(ButtonClearData, 1, 0, Qt::AlignRight);
+  dataControls->setColumnMinimumWidth(1, 8);
+  dataControls->addWidget(ButtonSaveData, 0, 2, Qt::AlignTop);
+  dataControls->setColumnMinimumWidth(3, 2);
+  dataControls->addWidget(LabelSOA1, 0, 4, Qt::AlignBottom);
+  dataControls->addWidget(LabelSOA2, 1, 4, Qt::AlignVCenter);
+  dataControls->setColumnMinimumWidth(5, 2);
+  dataControls->addWidget(SoaXEdit, 0, 6, Qt::AlignBottom);
+  dataControls->addWidget(SoaYEdit, 1, 6, Qt::AlignTop);
+  dataControls->setColumnStretch(7, 1);
+  dataControls->setRowStretch(2, 1);
+  grid->addLayout(dataControls, 2, 0, 1, 2);
+
+  // Below the results: saving and printing them; the analysis with its percentile count,
+  // and Quit.
+  auto* resultsControls = new QVBoxLayout;
+  resultsControls->setContentsMargins(0, 2, 0, 8);
+  resultsControls->setSpacing(20);
+  resultsControls->addLayout(Row({{112, ButtonSaveResults}, {7, ButtonPrint}}));
+  resultsControls->addLayout(Row({{10, ButtonAnalyze},
+                                  {5, PercentilesUpDown},
+                                  {0, PercentilesEdit},
+                                  {5, LabelNPercentiles},
+                                  {38, ButtonQuit}}));
+  resultsControls->addStretch(1);
+  grid->addLayout(resultsControls, 2, 2, 1, 2);
 
   QWidget* tabOrder[] = {ButtonQuit,     ResultsBox,      ButtonSaveResults, ButtonPrint,
                          DataBox,        ButtonLoadData,  ButtonAnalyze,     PercentilesEdit,
@@ -212,8 +299,6 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine,
           [this] { dataCacheValid_ = false; });
 
   // The client area is 804 x 481 below the menu bar; the window may grow from there.
-  for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    basePlaces_.push_back({child, child->geometry()});
   client->setMinimumSize(BaseClientWidth, BaseClientHeight);
   resize(BaseClientWidth, BaseClientHeight + MenuBar->sizeHint().height());
   setAcceptDrops(true);
@@ -235,33 +320,6 @@ void MainWindow::ShowCentred() {
     }
   }
   show();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  // The boxes take the extra room, the results box two thirds of the width; everything
-  // below them keeps its place relative to their bottom edge, and the results column moves
-  // with the results box.
-  const QWidget* client = centralWidget();
-  const int dw = std::max(0, client->width() - BaseClientWidth);
-  const int dh = std::max(0, client->height() - BaseClientHeight);
-  const int dataGrowth = dw / 3;
-  for (const auto& [widget, base] : basePlaces_) {
-    QRect place = base;
-    const bool resultsColumn = base.left() >= ResultsColumnLeft;
-    if (widget == DataBox) {
-      place.setWidth(base.width() + dataGrowth);
-      place.setHeight(base.height() + dh);
-    } else if (widget == ResultsBox) {
-      place.translate(dataGrowth, 0);
-      place.setWidth(base.width() + dw - dataGrowth);
-      place.setHeight(base.height() + dh);
-    } else {
-      if (base.top() > BoxesBottom) place.translate(0, dh);
-      if (resultsColumn) place.translate(dataGrowth, 0);
-    }
-    widget->setGeometry(place);
-  }
 }
 
 void MainWindow::UpdateCaption() {
@@ -468,9 +526,8 @@ void MainWindow::onPrintResults() {
   if (!dialogs_.AskPrinter(this, printer)) return;
   QStringList text;
   for (int i = 0; i < lines.LineCount(); ++i) text << FromUtf8(lines.Line(i));
-  const QString title = dataFileName_.empty()
-                            ? QStringLiteral("Quellon results")
-                            : QFileInfo(FromUtf8(dataFileName_)).fileName();
+  const QString title = dataFileName_.empty() ? QStringLiteral("Quellon results")
+                                              : QFileInfo(FromUtf8(dataFileName_)).fileName();
   if (!PrintLines(printer, text, title))
     dialogs_.ErrorReport(this, QStringLiteral("The results could not be printed."));
 }
@@ -719,7 +776,8 @@ AnalysisResult MainWindow::ExecuteAnalysis(
     result = analyze(settings);
     finished = true;
     // Wakes the waiting loop below.
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
   });
   QEventLoop loop;
   QTimer wake;

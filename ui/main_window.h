@@ -163,7 +163,6 @@ class MainWindow : public QMainWindow, public BatchHost {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   // Files dragged onto the window or its boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -186,10 +185,6 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Scrolls the results box so the line starting with `text` is in view.
   void ScrollResultsTo(const QString& text);
 
-  // The layout's fixed points: controls below the boxes, and the results column.
-  static constexpr int BoxesBottom = 398;
-  static constexpr int ResultsColumnLeft = 312;
-  std::vector<std::pair<QWidget*, QRect>> basePlaces_;
   std::optional<RecentFiles> recent_;
   std::atomic<bool> cancelRequested_ = false;
   bool explanationShown_ = false;  // the percentile explanation opened during this analysis

@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "quellon/import_guess.h"
-#include "quellon/text_to_number.h"
 #include "quellon/table_text.h"
+#include "quellon/text_to_number.h"
 #include "report/import_summary.h"
 
 namespace quellon {

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
-#include "quellon/table_text.h"
 
 namespace quellon {
 

@@ -16,8 +16,8 @@
 #include "app/headless_run.h"
 #include "quellon/import_guess.h"
 #include "quellon/number_chars.h"
-#include "quellon/trial_table.h"
 #include "quellon/table_text.h"
+#include "quellon/trial_table.h"
 #include "report/capacity_figure.h"
 #include "report/figure_model.h"
 #include "report/import_summary.h"
@@ -207,7 +207,8 @@ QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int leng
   auto* run = new Run;
   PageHost host(std::string(input, static_cast<std::size_t>(length)));
   std::optional<quellon::AnalysisResult> analysed;
-  run->exitCode = quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
+  run->exitCode =
+      quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
   run->messages = std::move(host.messages);
   run->files = std::move(host.files);
   // The run's result is kept: the figures are drawn from it.
@@ -273,7 +274,8 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
   quellon::CommandLineState cl;
   // Bad values come back as the option errors below; the scan's other messages are the run's.
   quellon::ScanCommandLine(
-      params, quellon::Regional{}, cl, [](std::string_view) {}, [](const std::string&) { return false; });
+      params, quellon::Regional{}, cl, [](std::string_view) {},
+      [](const std::string&) { return false; });
   quellon::ImportSettings s = cl.Import;
   const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
   std::vector<std::string> header;

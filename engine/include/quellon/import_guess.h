@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quellon/trial_table.h"
 #include "quellon/table_text.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 

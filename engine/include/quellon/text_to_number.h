@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace quellon {
 
 // The decimal and thousands separators of the user's regional settings (UTF-8).

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "quellon/text_to_number.h"
-#include "quellon/table_text.h"
 #include "quellon/analysis.h"
+#include "quellon/table_text.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 
