@@ -5,7 +5,6 @@
 
 #include "app/analysis_route.h"
 #include "app/batch_run.h"
-#include "engine/analysis_steps.h"
 #include "fake_host.h"
 #include "quellon/data_line_reader.h"
 #include "quellon/text_to_number.h"
@@ -23,6 +22,9 @@ RouteRequest Request() {
   return request;
 }
 
+const char* const OneSubject =
+    "Only one subject: the paired t-test across subjects needs at least 2, so no t is computed "
+    "and no point can be significant.";
 const char* const NotEnough = "There are not enough data lines to analyze!";
 const char* const NotMultiple =
     "Warning: Number of data lines is not a multiple of 3. Ignoring extra line(s) at end.";
@@ -66,7 +68,7 @@ TEST(AnalysisRouteTest, DataLineCountsAndMessages) {
   const std::vector<Case> cases = {
       {"no lines", 0, false, {NotEnough}},
       {"two lines", 2, false, {NotEnough}},
-      {"one subject", 3, true, {OneSubjectMessage}},
+      {"one subject", 3, true, {OneSubject}},
       {"seven lines, the last never read", 7, true, {NotMultiple}},
       {"500 subjects", 1500, true, {}},
       {"1502 lines", 1502, true, {NotMultiple}},

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/analysis_steps.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 

@@ -1,20 +1,15 @@
 // A scripted shell for driving the analysis route in tests: data and settings set by the test,
-// every message and question recorded, answers to questions taken from a script. Tests of
-// the engine's steps use it too: Finish runs the steps over a work's subjects with the
-// shell's progress and cancel, and shows the messages as the route would.
+// every message and question recorded, answers to questions taken from a script.
 #pragma once
 
 #include <algorithm>
 #include <deque>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/analysis_route.h"
 #include "app/run_shell.h"
-#include "engine/analysis_log.h"
-#include "engine/analysis_steps.h"
-#include "engine/analysis_work.h"
 
 namespace quellon::testing {
 
@@ -74,28 +69,6 @@ class FakeHost : public RunShell {
       return !cancel;
     };
   }
-  // A log for the engine's steps with the shell's progress.
-  AnalysisLog Log() { return AnalysisLog(Progress()); }
-  // The log's messages shown as the route shows them (every message as its text).
-  void Show(const AnalysisLog& log) {
-    for (const Message& message : log.messages) messages.push_back(message.text);
-  }
 };
-
-// The work is large; tests keep it on the heap.
-inline std::unique_ptr<AnalysisWork> NewRunState() {
-  return std::make_unique<AnalysisWork>();
-}
-
-// The statistics over the work's subjects (which the test filled) and its result; the
-// messages go to the shell.
-inline AnalysisResult Finish(AnalysisWork& work, FakeHost& host,
-                             const PermutationSettings* permutation = nullptr,
-                             const std::string& dataFileName = {}) {
-  AnalysisLog log = host.Log();
-  AnalysisResult result = FinishAnalysis(work, log, permutation, dataFileName);
-  host.Show(log);
-  return result;
-}
 
 }  // namespace quellon::testing

@@ -7,7 +7,7 @@
 
 #include "engine/capacity.h"
 #include "engine/grice_bound.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 #include "report/results_report.h"
 
 namespace quellon {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/group_statistics.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 
 namespace quellon {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/analysis_work.h"
 #include "engine/distribution.h"
 #include "engine/percentiles.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 
 namespace quellon {
 namespace {

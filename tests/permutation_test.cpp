@@ -5,7 +5,7 @@
 #include "engine/analysis_steps.h"
 #include "engine/analysis_work.h"
 #include "engine/permutation.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 #include "report/results_report.h"
 
 namespace quellon {
@@ -13,9 +13,9 @@ namespace {
 
 // The test on the work's subjects with the shell's progress and cancel; messages to the shell.
 void RunTest(AnalysisWork& work, testing::FakeHost& host, const PermutationSettings& settings) {
-  AnalysisLog log = host.Log();
+  AnalysisLog log = testing::LogOf(host);
   RunPermutationTest(work, log, settings);
-  host.Show(log);
+  testing::Show(host, log);
 }
 
 using testing::FakeHost;

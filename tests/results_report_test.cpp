@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/analysis_steps.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 #include "report/results_report.h"
 
 namespace quellon {

@@ -6,7 +6,7 @@
 
 #include "engine/analysis_work.h"
 #include "engine/vertical.h"
-#include "fake_host.h"
+#include "engine_steps.h"
 
 namespace quellon {
 namespace {
@@ -98,7 +98,7 @@ TEST(VerticalTest, MaximumTPermutationTest) {
   v.p = {0.1, 0.2};
   v.times = {{300, 350}, {310, 360}, {320, 370}};
   v.d = {{1, -1}, {2, 0}, {3, 1}};
-  AnalysisLog log = host.Log();
+  AnalysisLog log = testing::LogOf(host);
   FinishVerticalTest(*state, log);
   ASSERT_TRUE(v.ran);
   EXPECT_TRUE(v.exact);

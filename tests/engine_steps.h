@@ -1,0 +1,41 @@
+// White-box helpers for the tests of the engine's steps: a working table of the tests' own,
+// and the steps over it with a scripted shell's progress, cancel and message list.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/analysis_log.h"
+#include "engine/analysis_steps.h"
+#include "engine/analysis_work.h"
+#include "fake_host.h"
+
+namespace quellon::testing {
+
+// The work is large; tests keep it on the heap.
+inline std::unique_ptr<AnalysisWork> NewRunState() {
+  return std::make_unique<AnalysisWork>();
+}
+
+// A log for the engine's steps with the shell's progress.
+inline AnalysisLog LogOf(FakeHost& host) {
+  return AnalysisLog(host.Progress());
+}
+
+// The log's messages shown as the route shows them (every message as its text).
+inline void Show(FakeHost& host, const AnalysisLog& log) {
+  for (const Message& message : log.messages) host.messages.push_back(message.text);
+}
+
+// The statistics over the work's subjects (which the test filled) and its result; the
+// messages go to the shell.
+inline AnalysisResult Finish(AnalysisWork& work, FakeHost& host,
+                             const PermutationSettings* permutation = nullptr,
+                             const std::string& dataFileName = {}) {
+  AnalysisLog log = LogOf(host);
+  AnalysisResult result = FinishAnalysis(work, log, permutation, dataFileName);
+  Show(host, log);
+  return result;
+}
+
+}  // namespace quellon::testing
