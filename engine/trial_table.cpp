@@ -266,6 +266,50 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   std::unordered_map<std::string, int> subjectIndex;
   std::string lastLabel;
   int last = -1;
+  // Every label in the order of its first row, so the subjects keep the numbers they have by
+  // their first row whatever the filters remove; the counts of removed rows of labels that
+  // have no other row (yet).
+  std::unordered_map<std::string, long long> firstSeen;
+  std::unordered_map<std::string, ImportCounts> removedOnly;
+  auto seen = [&](std::string_view label) {
+    firstSeen.try_emplace(std::string(label), static_cast<long long>(firstSeen.size()));
+  };
+  auto Registered = [&](std::string_view label) -> ImportedSubject& {
+    if (last < 0 || label != lastLabel) {
+      lastLabel.assign(label);
+      auto [it, added] =
+          subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
+      if (added) {
+        // A subject more than the analysis takes ends the import here, before the rows of
+        // thousands of subjects fill the memory.
+        if (result.subjects.size() == static_cast<std::size_t>(MaxSubjects))
+          throw TableError("Row " + std::to_string(reader.Row()) + " begins subject " +
+                           std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
+                           "): this version can only handle a maximum of " +
+                           std::to_string(MaxSubjects) + " subjects.");
+        seen(lastLabel);
+        result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}});
+        const auto removed = removedOnly.find(lastLabel);
+        if (removed != removedOnly.end()) {
+          result.subjects.back().counts.Add(removed->second);
+          removedOnly.erase(removed);
+        }
+      }
+      last = it->second;
+    }
+    return result.subjects[static_cast<std::size_t>(last)];
+  };
+  // The counts a removed row goes to: its subject's when the subject has rows, otherwise its
+  // label's own (or the rows without a subject).
+  auto RemovedCounts = [&](std::string_view label) -> ImportCounts& {
+    if (label.empty()) return result.unassigned;
+    if (last >= 0 && label == lastLabel)
+      return result.subjects[static_cast<std::size_t>(last)].counts;
+    const auto it = subjectIndex.find(std::string(label));
+    if (it != subjectIndex.end()) return result.subjects[static_cast<std::size_t>(it->second)].counts;
+    seen(label);
+    return removedOnly[std::string(label)];
+  };
   std::vector<std::string_view> fields;
   auto cell = [&](std::size_t column) {
     return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
@@ -276,34 +320,14 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
       ++result.repeatedHeaders;
       continue;
     }
-    // Every row with a subject names it, so a subject whose rows are all filtered out is
-    // reported rather than dropped.
+    // Rows the filters remove register no subject: a subject whose rows are all removed is
+    // left out of the study (and listed as excluded), not an error.
     const std::string_view label = cell(subjectCol);
-    ImportCounts* counts = &result.unassigned;
-    ImportedSubject* subject = nullptr;
-    if (!label.empty()) {
-      if (last < 0 || label != lastLabel) {
-        lastLabel.assign(label);
-        auto [it, added] =
-            subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
-        // A subject more than the analysis takes ends the import here, before the rows of
-        // thousands of subjects fill the memory.
-        if (added && result.subjects.size() == static_cast<std::size_t>(MaxSubjects))
-          throw TableError("Row " + std::to_string(reader.Row()) + " begins subject " +
-                           std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
-                           "): this version can only handle a maximum of " +
-                           std::to_string(MaxSubjects) + " subjects.");
-        if (added) result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}});
-        last = it->second;
-      }
-      subject = &result.subjects[static_cast<std::size_t>(last)];
-      counts = &subject->counts;
-    }
     bool used = true;
     for (const Filter& f : keep) used = used && cell(f.column) == f.value;
     for (const Filter& f : drop) used = used && cell(f.column) != f.value;
     if (!used) {
-      ++counts->filtered;
+      ++RemovedCounts(label).filtered;
       continue;
     }
     // Instruction, fixation and loop rows have no condition: other conditions, like catch
@@ -313,16 +337,19 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     while (c < 3 && (condition.empty() || condition != conditions[c])) ++c;
     const bool catchRow = c == 3 && !catchValue.empty() && condition == catchValue;
     if (c == 3 && !catchRow) {
-      ++counts->otherConditions;
+      ++(label.empty() ? result.unassigned : Registered(label).counts).otherConditions;
       continue;
     }
-    if (subject == nullptr)
+    if (label.empty())
       throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
+    // The row's subject, registered once a row of it stays (the RT range may still remove
+    // this one).
+    auto subject = [&]() -> ImportedSubject& { return Registered(label); };
     const std::string_view rtCell = cell(rtCol);
     const std::string_view rtText = RtCellText(rtCell);
     if (catchRow) {
       // A catch row: no response (an omission value), or a fast guess with its RT.
-      ++counts->catchTrials;
+      ++subject().counts.catchTrials;
       if (IsOmission(rtText)) continue;
       const std::optional<double> guess =
           ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
@@ -331,13 +358,14 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
         throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
                          " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
                          " ms).");
-      ++counts->catchResponses;
-      if (buildLines) subject->catchRts.push_back(*guess);
+      ++subject().counts.catchResponses;
+      if (buildLines) subject().catchRts.push_back(*guess);
       continue;
     }
     if (IsOmission(rtText)) {
-      ++counts->omitted;
-      ++subject->omittedBy[c];
+      ImportedSubject& omitting = subject();
+      ++omitting.counts.omitted;
+      ++omitting.omittedBy[c];
       continue;
     }
     auto notANumber = [&] {
@@ -363,7 +391,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
         case CommaUse::Invalid:
           throw notANumber();
       }
-      ++counts->kept[c];  // read again by the pass that knows the column's reading
+      ++subject().counts.kept[c];  // read again by the pass that knows the column's reading
       continue;
     }
     const std::optional<double> rt =
@@ -371,7 +399,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                settings.rtInSeconds, period);
     if (!rt) throw notANumber();
     if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
-      ++counts->outsideRange;
+      ++RemovedCounts(label).outsideRange;
       continue;
     }
     if (!(*rt < MaxRT))
@@ -379,11 +407,19 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
                        " is " + std::to_string(MaxRT) +
                        " ms or more, beyond what the analysis can tabulate; an RT range "
                        "(-rtrange MIN MAX) leaves such trials out.");
-    ++counts->kept[c];
+    ImportedSubject& keeping = subject();
+    ++keeping.counts.kept[c];
     ++result.keptTrials;
     if (*rt < 10.0) ++result.keptBelowTen;
-    if (buildLines) subject->rts[c].push_back(*rt);
+    if (buildLines) keeping.rts[c].push_back(*rt);
   }
+
+  auto byFirstRow = [&](const ImportedSubject& a, const ImportedSubject& b) {
+    return firstSeen[a.label] < firstSeen[b.label];
+  };
+  std::stable_sort(result.subjects.begin(), result.subjects.end(), byFirstRow);
+  for (auto& [label, counts] : removedOnly) result.excluded.push_back({label, counts, {}, {}, {}});
+  std::sort(result.excluded.begin(), result.excluded.end(), byFirstRow);
 
   if (!scan.any) CheckSubjects(result, conditions, tableName);
   return result;
@@ -423,6 +459,7 @@ int TrialImport::FewTrialSubjects() const {
 ImportCounts TrialImport::Total() const {
   ImportCounts total = unassigned;
   for (const ImportedSubject& s : subjects) total.Add(s.counts);
+  for (const ImportedSubject& s : excluded) total.Add(s.counts);
   return total;
 }
 
@@ -550,6 +587,22 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
                     scan.decimal ? Reading::Comma : Reading::Period, scan);
 }
 
+std::string ExcludedSubjectsNote(const TrialImport& table) {
+  const std::size_t n = table.excluded.size();
+  if (n == 0) return {};
+  std::string text = std::to_string(n) + (n == 1 ? " subject" : " subjects") +
+                     " left out: the filters removed all " + (n == 1 ? "its" : "their") +
+                     " rows (";
+  for (std::size_t s = 0; s < n; ++s) {
+    if (s == 5) {
+      text += ", ...";
+      break;
+    }
+    text += (s ? ", " : "") + Quoted(table.excluded[s].label);
+  }
+  return text + ").";
+}
+
 std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSettings& settings,
                                         std::string_view tableName, bool unitGiven,
                                         const std::string& decimalSeparator) {
@@ -558,6 +611,7 @@ std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSe
     if (!text.empty()) notices.push_back({message, std::move(text)});
   };
   add(false, SkippedLineNote(table, tableName));
+  add(false, ExcludedSubjectsNote(table));
   if (const int few = table.FewTrialSubjects()) add(true, FewTrialsWarning(few));
   add(false, CatchTrialsWarning(table, settings));
   if (!unitGiven) add(false, SecondsWarning(table, decimalSeparator));

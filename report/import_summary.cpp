@@ -44,6 +44,9 @@ std::string ImportSummaryCsv(const TrialImport& table) {
   for (std::size_t s = 0; s < table.subjects.size(); ++s)
     AppendRow(out, std::to_string(s + 1), table.subjects[s].label, table.subjects[s].counts,
               catchColumns);
+  // Subjects the filters left out: their label and what removed their rows.
+  for (const ImportedSubject& subject : table.excluded)
+    AppendRow(out, "excluded", subject.label, subject.counts, catchColumns);
   AppendRow(out, "total", "", table.Total(), catchColumns, &table);
   return out;
 }

@@ -261,6 +261,54 @@ TEST(TrialImportTest, FiltersRangeAndConditions) {
   EXPECT_EQ(t.Total().filtered, 3) << "the row without a subject counts in the total";
 }
 
+// Rows the filters remove register no subject: a subject whose rows are all removed is left
+// out of the study, listed as excluded with what removed its rows, and the others keep the
+// numbers their first rows give them.
+TEST(TrialImportTest, FiltersLeaveSubjectsOut) {
+  ImportSettings onlyOk = Columns();
+  onlyOk.keep = {{"ok", "1"}};
+  ImportSettings dropS0 = Columns();
+  dropS0.drop = {{"subj", "s0"}};
+  ImportSettings ranged = Columns();
+  ranged.rangeGiven = true;
+  ranged.rtMin = 100;
+  ranged.rtMax = 1000;
+  struct Case {
+    const char* name;
+    std::string table;
+    ImportSettings settings;
+    std::vector<std::string> subjects, excluded;
+    long long excludedFiltered, excludedOutside;
+  };
+  const std::vector<Case> cases = {
+      {"-keep removes every row of s3", Trials("s3,X,300,0\ns3,Y,300,0\n"), onlyOk,
+       {"s1", "s2"}, {"s3"}, 2, 0},
+      {"-drop removes the first subject, before the others", "subj,cond,rt,ok\ns0,X,1,1\n" + Trials(),
+       dropS0, {"s1", "s2"}, {"s0"}, 1, 0},
+      {"-rtrange removes every row of s3", Trials("s3,X,5000,1\ns3,Y,50,1\n"), ranged,
+       {"s1", "s2"}, {"s3"}, 0, 2},
+      {"a removed row of s2 before its kept rows", "subj,cond,rt,ok\ns2,X,1,0\n" + Trials(),
+       onlyOk, {"s2", "s1"}, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TrialImport t = ImportTrialTable(c.table, c.settings, "t.csv", Regional{});
+    EXPECT_EQ(t.Labels(), c.subjects);
+    std::vector<std::string> excluded;
+    for (const ImportedSubject& s : t.excluded) excluded.push_back(s.label);
+    EXPECT_EQ(excluded, c.excluded);
+    if (!t.excluded.empty()) {
+      EXPECT_EQ(t.excluded[0].counts.filtered, c.excludedFiltered);
+      EXPECT_EQ(t.excluded[0].counts.outsideRange, c.excludedOutside);
+      EXPECT_EQ(ExcludedSubjectsNote(t),
+                "1 subject left out: the filters removed all its rows (\"" + c.excluded[0] +
+                    "\").");
+    }
+    EXPECT_EQ(t.Total().filtered + t.Total().outsideRange,
+              c.excludedFiltered + c.excludedOutside + (c.excluded.empty() ? 1 : 0));
+  }
+}
+
 TEST(TrialImportTest, Errors) {
   ImportSettings missing = Columns();
   missing.rtColumn = "response_time";
@@ -296,8 +344,8 @@ TEST(TrialImportTest, Errors) {
        "Row 8, column \"subj\": the cell is empty."},
       {"a subject without a condition", Trials(), noXY,
        "Subject 1 (\"s1\") has no trials in condition XY (\"Z\") after filtering."},
-      {"a subject whose rows are all filtered out", Trials("s3,X,300,0\n"), onlyOk,
-       "Subject 3 (\"s3\") has no trials in condition X (\"X\") after filtering."},
+      {"a subject that keeps rows but lacks conditions", Trials("s3,X,300,1\ns3,X,300,0\n"),
+       onlyOk, "Subject 3 (\"s3\") has no trials in condition Y (\"Y\") after filtering."},
       {"header only", "subj,cond,rt\n", Columns(), "The table \"t.csv\" has no trials."},
       {"empty file", "", Columns(), "The table \"t.csv\" is empty."},
   };

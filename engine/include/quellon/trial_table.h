@@ -85,6 +85,8 @@ struct TrialImport {
   long long keptTrials = 0;                   // all subjects, all conditions
   long long keptBelowTen = 0;                 // of them, RTs below 10 ms: seconds read as ms?
   std::vector<ImportedSubject> subjects;      // in the order of their first row
+  // Labels whose rows the filters (-keep, -drop, -rtrange) all removed: not in the study.
+  std::vector<ImportedSubject> excluded;
   ImportCounts unassigned;                    // filtered rows without a subject
   int FewTrialSubjects() const;
   ImportCounts Total() const;
@@ -105,7 +107,8 @@ struct TrialImport {
 // TableError, its message naming the table, row and column, for: a column not in the
 // header, an RT that is not a number or whose commas could be read two ways, an RT of
 // MaxRT ms or more, an empty subject cell in a row of X, Y or XY that the filters keep, a
-// subject left without trials in a condition.
+// subject that keeps rows but no trials in a condition. A subject whose rows the filters all
+// remove is not a subject of the study: it is listed in `excluded`.
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines = true);
@@ -130,8 +133,11 @@ std::string SkippedLineNote(const TrialImport& table, std::string_view tableName
 // not look like seconds.
 std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator);
 
+// The note naming the subjects the filters left out (the first five); empty when none was.
+std::string ExcludedSubjectsNote(const TrialImport& table);
+
 // What an import of a table tells before its analysis, in order: the skipped first line, the
-// few-trials warning (a message the user sees as such; the others are notes), the catch
+// subjects the filters left out, the few-trials warning (a message the user sees as such; the others are notes), the catch
 // trials without responses, and (when the unit was not given) RTs that look like seconds.
 struct ImportNotice {
   bool message = false;
