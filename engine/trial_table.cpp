@@ -18,7 +18,8 @@ namespace {
 
 // Cells that mean the trial has no RT.
 bool IsOmission(std::string_view cell) {
-  if (cell.empty()) return true;
+  // "." is the missing value of SAS, Stata and EyeLink's Data Viewer.
+  if (cell.empty() || cell == ".") return true;
   if (cell.front() == '+' || cell.front() == '-') cell.remove_prefix(1);
   for (std::string_view word : {"na", "nan", "none", "null", "inf", "infinity"})
     if (EqualsIgnoringCase(cell, word)) return true;

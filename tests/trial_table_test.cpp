@@ -212,6 +212,8 @@ TEST(TrialImportTest, RtValues) {
        head + "s1;X;NA\ns1;X;nan\ns1;X;None\ns1;X;NULL\ns1;X;inf\ns1;X;-Inf\ns1;X; \ns1;X;7\n",
        false, "7", 7},
       {"a negative exponent and sign", head + "s1;X;-2.5E2\n", false, "-250", 0},
+      {"a lone period is a missing value (SAS, Stata, Data Viewer)",
+       head + "s1;X;.\ns1;X; . \ns1;X;7\n", false, "7", 2},
   };
   for (const Case& c : cases) {
     ImportSettings s = Columns();
