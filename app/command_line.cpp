@@ -152,6 +152,8 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
     usageErrors.push_back(SeveralDataFilesMessage(params, fileNames));
   }
   if (cl.TableGiven) {
+    // A value that stands for two conditions would give one of them the other's trials.
+    if (auto clash = ConditionValueClash(cl.Import)) scan.tableValueErrors.push_back(*clash);
     cl.OptionValueErrors = std::move(scan.tableValueErrors);
   } else {
     for (size_t k = 0; k < scan.tableValueErrors.size(); ++k) showIllegalParams();

@@ -570,6 +570,7 @@ std::string SecondsWarning(const TrialImport& table, const std::string& decimalS
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines) {
+  if (auto clash = ConditionValueClash(settings)) throw TableError(*clash);
   const TableText table = ReadTableText(bytes, settings.skipRows);
   CommaScan scan;
   if (settings.decimal != DecimalMark::Guess)
@@ -602,6 +603,19 @@ std::string ExcludedSubjectsNote(const TrialImport& table) {
     text += (s ? ", " : "") + Quoted(table.excluded[s].label);
   }
   return text + ").";
+}
+
+std::optional<std::string> ConditionValueClash(const ImportSettings& settings) {
+  static constexpr const char* Names[4] = {"X", "Y", "XY", "the catch trials"};
+  const std::string_view values[4] = {
+      TrimCell(settings.conditionValues[0]), TrimCell(settings.conditionValues[1]),
+      TrimCell(settings.conditionValues[2]), TrimCell(settings.catchValue)};
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b)
+      if (!values[a].empty() && values[a] == values[b])
+        return "The condition value " + Quoted(values[a]) + " stands for both " + Names[a] +
+               " and " + Names[b] + ": each condition needs a value of its own.";
+  return std::nullopt;
 }
 
 std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSettings& settings,

@@ -390,6 +390,12 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
       {"drop followed by an option", withTable({"-drop", "block", "-pcts", "5"}),
        "Option -drop needs a column and a value, not \"block -pcts\"."},
       {"summary without a name", withTable({"-summary"}), "Option -summary needs a file name."},
+      {"a condition value given twice", withTable({"-conditions", "1", "0", " 1"}),
+       "The condition value \"1\" stands for both X and XY: each condition needs a value of its "
+       "own."},
+      {"the catch trials' value is a condition's", withTable({"-catch", "Y"}),
+       "The condition value \"Y\" stands for both Y and the catch trials: each condition needs "
+       "a value of its own."},
       {"savedata followed by an option", withTable({"-savedata", "-pcts", "5"}),
        "Option -savedata needs a file name, not \"-pcts\"."},
       {"rtunit without a value", withTable({"-rtunit"}), "Option -rtunit needs s or ms, not \"\"."},

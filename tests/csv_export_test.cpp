@@ -47,7 +47,7 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  state->DecimalPoint = ",";  // the table keeps its period whatever the locale
+  state->DecimalPoint.assign(1, ',');  // the table keeps its period whatever the locale
   const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
                                    {{320, 330, 285, 301}, {450, 440, 430, 425}},
                                    {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};

@@ -144,7 +144,7 @@ TEST(PercentileWarnings, MessagesSayWhatFailedWhere) {
 
 TEST(PercentileWarnings, CommaLocaleInMessage) {
   auto state = NewRunState();
-  state->DecimalPoint = ",";
+  state->DecimalPoint.assign(1, ',');
   AnalysisLog log;
   Fill(state->DistX, {100, 200});
   DistributionPercentile(*state, log, state->DistX, 1, "X", 0.95);

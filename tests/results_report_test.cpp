@@ -77,7 +77,7 @@ TEST(WriteReportTest, ThreeSubjectReport) {
 
 TEST(WriteReportTest, CommaSeparatorAndNoHeaderInBatch) {
   auto state = ThreeSubjects();
-  state->DecimalPoint = ",";
+  state->DecimalPoint.assign(1, ',');
   FakeHost host;
   WriteReport(testing::Finish(*state, host), host);
   EXPECT_EQ(host.results[0], "****** Overall results for 3 subjects: *****");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,10 @@ struct TrialImport {
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,
                              bool buildLines = true);
+
+// When one value stands for two conditions (X, Y, XY and the catch trials' value): the
+// message that says so; nothing otherwise. The import refuses such settings.
+std::optional<std::string> ConditionValueClash(const ImportSettings& settings);
 
 // The RT text of a cell: a list ("[0.532, 0.871]", as PsychoPy writes when it stores every
 // key) gives its first value, an empty list an empty text (an omission); other cells are
