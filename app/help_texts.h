@@ -117,7 +117,7 @@ Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime wri
  -keep COLUMN VALUE    use only rows where COLUMN is VALUE (repeatable)
  -drop COLUMN VALUE    leave out rows where COLUMN is VALUE (repeatable)
  -rtrange MIN MAX      use only RTs from MIN to MAX ms
- -rtunit s | ms        the unit of the RT column (default ms)
+ -rtunit s|ms|0.1ms    the unit of the RT column (default ms)
  -skiprows N           N lines stand before the header row (default: a first line that is
                        not a header row is skipped)
  -decimal comma|period how the RT column's commas read (default: the column decides)

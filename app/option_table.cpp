@@ -298,14 +298,13 @@ constexpr std::array<OptionRow, 31> Rows = {{
                     i, 2);
        }
      }},
-    {"-rtunit", 1, TrialTable, "  -rtunit s|ms          unit of the RT column (default ms)\n",
+    {"-rtunit", 1, TrialTable, "  -rtunit s|ms|0.1ms    unit of the RT column (default ms)\n",
      [](Scan& s, std::size_t i) {
-       const std::string unit = s.Param(i + 1);
-       if (unit == "s" || unit == "ms") {
-         s.cl.Import.rtInSeconds = unit == "s";
+       if (const std::optional<RtUnit> unit = RtUnitNamed(s.Param(i + 1))) {
+         s.cl.Import.rtUnit = *unit;
          s.cl.RtUnitGiven = true;
        } else {
-         s.BadValue(s.tableValueErrors, "-rtunit", "s or ms", i, 1);
+         s.BadValue(s.tableValueErrors, "-rtunit", "s, ms or 0.1ms", i, 1);
        }
      }},
     {"-skiprows", 1, TrialTable,

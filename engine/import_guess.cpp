@@ -128,7 +128,7 @@ ImportSettings GuessImportSettings(const TableText& table, const ImportSettings&
   } catch (const std::exception&) {
   }
   s.conditionValues = ChooseConditionValues(values, wanted.conditionValues);
-  s.rtInSeconds = GuessSeconds(table, s.rtColumn);
+  s.rtUnit = GuessSeconds(table, s.rtColumn) ? RtUnit::Seconds : RtUnit::Milliseconds;
   return s;
 }
 

@@ -134,19 +134,34 @@ std::optional<std::string> NormalizeNumber(std::string_view cell, DecimalMark ma
 // The RT in ms from a cell read with the column's decimal mark; nothing when it is not a
 // number. Seconds are scaled by moving the decimal point, so 0.4567 s is exactly the double
 // nearest 456.7 ms.
-std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool seconds,
+// The power of ten an RT of the unit is multiplied by to make milliseconds.
+int MillisecondExponent(RtUnit unit) {
+  switch (unit) {
+    case RtUnit::Seconds:
+      return 3;
+    case RtUnit::TenthsOfMilliseconds:
+      return -1;
+    case RtUnit::Milliseconds:
+      break;
+  }
+  return 0;
+}
+
+std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, RtUnit unit,
                              const Regional& period) {
+  const int shift = MillisecondExponent(unit);
   // Most cells are plain numbers in ms: read as they are, without a copy.
-  if (!seconds &&
+  if (shift == 0 &&
       cell.find_first_of(mark == DecimalMark::Comma ? ",." : ",") == std::string_view::npos)
     return TryTextToReal(cell, period);
   std::optional<std::string> normalized = NormalizeNumber(cell, mark);
   if (!normalized) return std::nullopt;
   std::string& text = *normalized;
-  if (seconds) {
+  if (shift != 0) {
+    // The decimal point moves through the exponent, so the value is read exactly.
     const std::size_t e = text.find_first_of("eE");
     if (e == std::string::npos) {
-      text += "e3";
+      text += "e" + std::to_string(shift);
     } else {
       int exponent = 0;
       const char* first = text.data() + e + 1;
@@ -154,7 +169,7 @@ std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, bool secon
       const auto [end, ec] = std::from_chars(first, text.data() + text.size(), exponent);
       if (ec != std::errc() || end != text.data() + text.size() || exponent > 100000)
         return std::nullopt;
-      text = text.substr(0, e + 1) + std::to_string(exponent + 3);
+      text = text.substr(0, e + 1) + std::to_string(exponent + shift);
     }
   }
   return TryTextToReal(text, period);
@@ -307,7 +322,8 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     if (last >= 0 && label == lastLabel)
       return result.subjects[static_cast<std::size_t>(last)].counts;
     const auto it = subjectIndex.find(std::string(label));
-    if (it != subjectIndex.end()) return result.subjects[static_cast<std::size_t>(it->second)].counts;
+    if (it != subjectIndex.end())
+      return result.subjects[static_cast<std::size_t>(it->second)].counts;
     seen(label);
     return removedOnly[std::string(label)];
   };
@@ -354,7 +370,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
       if (IsOmission(rtText)) continue;
       const std::optional<double> guess =
           ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
-                 settings.rtInSeconds, period);
+                 settings.rtUnit, period);
       if (!guess || !(*guess < MaxRT))
         throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
                          " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
@@ -397,7 +413,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     }
     const std::optional<double> rt =
         ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
-               settings.rtInSeconds, period);
+               settings.rtUnit, period);
     if (!rt) throw notANumber();
     if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
       ++RemovedCounts(label).outsideRange;
@@ -593,8 +609,7 @@ std::string ExcludedSubjectsNote(const TrialImport& table) {
   const std::size_t n = table.excluded.size();
   if (n == 0) return {};
   std::string text = std::to_string(n) + (n == 1 ? " subject" : " subjects") +
-                     " left out: the filters removed all " + (n == 1 ? "its" : "their") +
-                     " rows (";
+                     " left out: the filters removed all " + (n == 1 ? "its" : "their") + " rows (";
   for (std::size_t s = 0; s < n; ++s) {
     if (s == 5) {
       text += ", ...";
@@ -603,6 +618,25 @@ std::string ExcludedSubjectsNote(const TrialImport& table) {
     text += (s ? ", " : "") + Quoted(table.excluded[s].label);
   }
   return text + ").";
+}
+
+std::optional<RtUnit> RtUnitNamed(std::string_view name) {
+  if (name == "ms") return RtUnit::Milliseconds;
+  if (name == "s") return RtUnit::Seconds;
+  if (name == "0.1ms") return RtUnit::TenthsOfMilliseconds;
+  return std::nullopt;
+}
+
+const char* RtUnitName(RtUnit unit) {
+  switch (unit) {
+    case RtUnit::Seconds:
+      return "s";
+    case RtUnit::TenthsOfMilliseconds:
+      return "0.1ms";
+    case RtUnit::Milliseconds:
+      break;
+  }
+  return "ms";
 }
 
 std::optional<std::string> ConditionValueClash(const ImportSettings& settings) {

@@ -398,7 +398,7 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
        "a value of its own."},
       {"savedata followed by an option", withTable({"-savedata", "-pcts", "5"}),
        "Option -savedata needs a file name, not \"-pcts\"."},
-      {"rtunit without a value", withTable({"-rtunit"}), "Option -rtunit needs s or ms, not \"\"."},
+      {"rtunit without a value", withTable({"-rtunit"}), "Option -rtunit needs s, ms or 0.1ms, not \"\"."},
       {"catch without a value", withTable({"-catch"}),
        "Option -catch needs the condition value of catch trials."},
       {"conditions short of values", withTable({"-conditions", "X", "Y"}),

@@ -77,7 +77,7 @@ TEST(ImportGuess, ColumnsValuesAndUnit) {
     EXPECT_EQ(s.conditionColumn, c.condition);
     EXPECT_EQ(s.rtColumn, c.rt);
     EXPECT_EQ(s.conditionValues, c.values);
-    EXPECT_EQ(s.rtInSeconds, c.seconds);
+    EXPECT_EQ(s.rtUnit == RtUnit::Seconds, c.seconds);
   }
 }
 

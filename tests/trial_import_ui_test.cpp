@@ -174,7 +174,7 @@ void TrialImportUiTest::dialogGuessesAndCounts() {
            qPrintable(dialog.CountsText()));
   const ImportSettings s = dialog.Settings();
   QCOMPARE(s.keep.size(), size_t{1});
-  QVERIFY(s.rtInSeconds);
+  QVERIFY(s.rtUnit == RtUnit::Seconds);
 
   // Settings the table cannot be imported with: the reason, and no OK.
   dialog.RtColumn->setCurrentText("date");

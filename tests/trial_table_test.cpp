@@ -196,28 +196,29 @@ TEST(TrialImportTest, RtValues) {
   struct Case {
     const char* name;
     std::string table;
-    bool seconds;
+    RtUnit unit;
     std::string xLine;  // subject 1's X line
     long long omitted;
   };
   const std::string head = "subj;cond;rt\ns1;Y;3\ns1;XY;3\n";
   const std::vector<Case> cases = {
-      {"period decimals", head + "s1;X;250.25\n", false, "250.25", 0},
-      {"comma decimals where the delimiter is not a comma", head + "s1;X;250,25\n", false, "250.25",
+      {"period decimals", head + "s1;X;250.25\n", RtUnit::Milliseconds, "250.25", 0},
+      {"comma decimals where the delimiter is not a comma", head + "s1;X;250,25\n",
+       RtUnit::Milliseconds, "250.25", 0},
+      {"seconds move the decimal point exactly", head + "s1;X;0.4567\n", RtUnit::Seconds, "456.7",
        0},
-      {"seconds move the decimal point exactly", head + "s1;X;0.4567\n", true, "456.7", 0},
-      {"seconds with an exponent", head + "s1;X;4.567e-1\n", true, "456.7", 0},
-      {"seconds with a decimal comma", head + "s1;X;0,3\n", true, "300", 0},
+      {"seconds with an exponent", head + "s1;X;4.567e-1\n", RtUnit::Seconds, "456.7", 0},
+      {"seconds with a decimal comma", head + "s1;X;0,3\n", RtUnit::Seconds, "300", 0},
       {"omission words in any case",
        head + "s1;X;NA\ns1;X;nan\ns1;X;None\ns1;X;NULL\ns1;X;inf\ns1;X;-Inf\ns1;X; \ns1;X;7\n",
-       false, "7", 7},
-      {"a negative exponent and sign", head + "s1;X;-2.5E2\n", false, "-250", 0},
+       RtUnit::Milliseconds, "7", 7},
+      {"a negative exponent and sign", head + "s1;X;-2.5E2\n", RtUnit::Milliseconds, "-250", 0},
       {"a lone period is a missing value (SAS, Stata, Data Viewer)",
-       head + "s1;X;.\ns1;X; . \ns1;X;7\n", false, "7", 2},
+       head + "s1;X;.\ns1;X; . \ns1;X;7\n", RtUnit::Milliseconds, "7", 2},
   };
   for (const Case& c : cases) {
     ImportSettings s = Columns();
-    s.rtInSeconds = c.seconds;
+    s.rtUnit = c.unit;
     const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
     EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
     EXPECT_EQ(t.subjects[0].counts.omitted, c.omitted) << c.name;
@@ -283,14 +284,34 @@ TEST(TrialImportTest, FiltersLeaveSubjectsOut) {
     long long excludedFiltered, excludedOutside;
   };
   const std::vector<Case> cases = {
-      {"-keep removes every row of s3", Trials("s3,X,300,0\ns3,Y,300,0\n"), onlyOk,
-       {"s1", "s2"}, {"s3"}, 2, 0},
-      {"-drop removes the first subject, before the others", "subj,cond,rt,ok\ns0,X,1,1\n" + Trials(),
-       dropS0, {"s1", "s2"}, {"s0"}, 1, 0},
-      {"-rtrange removes every row of s3", Trials("s3,X,5000,1\ns3,Y,50,1\n"), ranged,
-       {"s1", "s2"}, {"s3"}, 0, 2},
-      {"a removed row of s2 before its kept rows", "subj,cond,rt,ok\ns2,X,1,0\n" + Trials(),
-       onlyOk, {"s2", "s1"}, {}, 0, 0},
+      {"-keep removes every row of s3",
+       Trials("s3,X,300,0\ns3,Y,300,0\n"),
+       onlyOk,
+       {"s1", "s2"},
+       {"s3"},
+       2,
+       0},
+      {"-drop removes the first subject, before the others",
+       "subj,cond,rt,ok\ns0,X,1,1\n" + Trials(),
+       dropS0,
+       {"s1", "s2"},
+       {"s0"},
+       1,
+       0},
+      {"-rtrange removes every row of s3",
+       Trials("s3,X,5000,1\ns3,Y,50,1\n"),
+       ranged,
+       {"s1", "s2"},
+       {"s3"},
+       0,
+       2},
+      {"a removed row of s2 before its kept rows",
+       "subj,cond,rt,ok\ns2,X,1,0\n" + Trials(),
+       onlyOk,
+       {"s2", "s1"},
+       {},
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,9 +323,9 @@ TEST(TrialImportTest, FiltersLeaveSubjectsOut) {
     if (!t.excluded.empty()) {
       EXPECT_EQ(t.excluded[0].counts.filtered, c.excludedFiltered);
       EXPECT_EQ(t.excluded[0].counts.outsideRange, c.excludedOutside);
-      EXPECT_EQ(ExcludedSubjectsNote(t),
-                "1 subject left out: the filters removed all its rows (\"" + c.excluded[0] +
-                    "\").");
+      EXPECT_EQ(
+          ExcludedSubjectsNote(t),
+          "1 subject left out: the filters removed all its rows (\"" + c.excluded[0] + "\").");
     }
     EXPECT_EQ(t.Total().filtered + t.Total().outsideRange,
               c.excludedFiltered + c.excludedOutside + (c.excluded.empty() ? 1 : 0));
@@ -346,8 +367,8 @@ TEST(TrialImportTest, Errors) {
        "Row 8, column \"subj\": the cell is empty."},
       {"a subject without a condition", Trials(), noXY,
        "Subject 1 (\"s1\") has no trials in condition XY (\"Z\") after filtering."},
-      {"a subject that keeps rows but lacks conditions", Trials("s3,X,300,1\ns3,X,300,0\n"),
-       onlyOk, "Subject 3 (\"s3\") has no trials in condition Y (\"Y\") after filtering."},
+      {"a subject that keeps rows but lacks conditions", Trials("s3,X,300,1\ns3,X,300,0\n"), onlyOk,
+       "Subject 3 (\"s3\") has no trials in condition Y (\"Y\") after filtering."},
       {"header only", "subj,cond,rt\n", Columns(), "The table \"t.csv\" has no trials."},
       {"empty file", "", Columns(), "The table \"t.csv\" is empty."},
   };

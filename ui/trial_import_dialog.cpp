@@ -73,7 +73,8 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   }
 
   Unit = new QComboBox(this);
-  Unit->addItems({QStringLiteral("ms"), QStringLiteral("s")});
+  // In the order of RtUnit.
+  Unit->addItems({QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("0.1 ms")});
   grid->addWidget(new QLabel(QStringLiteral("RT unit:"), this), 3, 0);
   grid->addWidget(Unit, 3, 1);
   RangeGiven = new QCheckBox(QStringLiteral("Only RTs from (ms):"), this);
@@ -150,7 +151,9 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
     Recount();
   });
   connect(RtColumn, &QComboBox::currentIndexChanged, this, [this] {
-    Unit->setCurrentIndex(GuessSeconds(table_, ToUtf8(RtColumn->currentText())) ? 1 : 0);
+    Unit->setCurrentIndex(static_cast<int>(GuessSeconds(table_, ToUtf8(RtColumn->currentText()))
+                                               ? RtUnit::Seconds
+                                               : RtUnit::Milliseconds));
     Recount();
   });
   connect(SkipRows, &QSpinBox::valueChanged, this, [this] {
@@ -229,7 +232,7 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
   }
   FillConditionValues(wanted.conditionValues);
   const QSignalBlocker block(Unit);
-  Unit->setCurrentIndex(guessed.rtInSeconds ? 1 : 0);
+  Unit->setCurrentIndex(static_cast<int>(guessed.rtUnit));
 }
 
 void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QString& value) {
@@ -279,7 +282,7 @@ ImportSettings TrialImportDialog::Settings() const {
   s.rtColumn = ToUtf8(RtColumn->currentText());
   for (int c = 0; c < 3; ++c) s.conditionValues[c] = ToUtf8(ConditionValues[c]->currentText());
   s.catchValue = ToUtf8(CatchValue->currentText().trimmed());
-  s.rtInSeconds = Unit->currentIndex() == 1;
+  s.rtUnit = static_cast<RtUnit>(std::clamp(Unit->currentIndex(), 0, 2));
   s.skipRows = SkipRows->value();
   s.decimal = static_cast<DecimalMark>(Decimal->currentIndex());
   s.rangeGiven = RangeGiven->isChecked();
@@ -334,7 +337,12 @@ ImportSettings LoadImportSettings() {
   s.rtColumn = text("rt", "");
   s.conditionValues = {text("x", "X"), text("y", "Y"), text("xy", "XY")};
   s.catchValue = text("catch", "");
-  s.rtInSeconds = settings.value(QStringLiteral("seconds"), false).toBool();
+  // The unit by its name; stores of earlier versions kept only whether it was seconds.
+  const std::optional<RtUnit> unit =
+      RtUnitNamed(settings.value(QStringLiteral("unit")).toString().toStdString());
+  s.rtUnit = unit                                                        ? *unit
+             : settings.value(QStringLiteral("seconds"), false).toBool() ? RtUnit::Seconds
+                                                                         : RtUnit::Milliseconds;
   s.decimal = static_cast<DecimalMark>(
       std::clamp(settings.value(QStringLiteral("decimal"), 0).toInt(), 0, 2));
   s.rangeGiven = settings.value(QStringLiteral("rangeGiven"), false).toBool();
@@ -358,7 +366,8 @@ void StoreImportSettings(const ImportSettings& s) {
   settings.setValue(QStringLiteral("y"), FromUtf8(s.conditionValues[1]));
   settings.setValue(QStringLiteral("xy"), FromUtf8(s.conditionValues[2]));
   settings.setValue(QStringLiteral("catch"), FromUtf8(s.catchValue));
-  settings.setValue(QStringLiteral("seconds"), s.rtInSeconds);
+  settings.setValue(QStringLiteral("unit"), QString::fromLatin1(RtUnitName(s.rtUnit)));
+  settings.setValue(QStringLiteral("seconds"), s.rtUnit == RtUnit::Seconds);
   settings.setValue(QStringLiteral("decimal"), static_cast<int>(s.decimal));
   settings.setValue(QStringLiteral("rangeGiven"), s.rangeGiven);
   settings.setValue(QStringLiteral("rtMin"), s.rtMin);

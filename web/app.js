@@ -439,7 +439,7 @@
     [$('x-value').value, $('y-value').value, $('xy-value').value] = r.conditions;
     $('condition-values').replaceChildren(
       ...r.values.slice(0, MaxListedValues).map((v) => new Option(v, v)));
-    $('unit').value = r.seconds ? 's' : 'ms';
+    $('unit').value = r.unit;
     for (const row of $('filters').tBodies[0].rows) {
       const column = row.querySelectorAll('select')[1];
       const chosen = column.value;

@@ -305,7 +305,9 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
     // A choice left empty is guessed: the values after a change of the condition column, the
     // unit after a change of the RT column.
     s.conditionValues = quellon::ChooseConditionValues(values, s.conditionValues);
-    if (!cl.RtUnitGiven) s.rtInSeconds = quellon::GuessSeconds(table, s.rtColumn);
+    if (!cl.RtUnitGiven)
+      s.rtUnit = quellon::GuessSeconds(table, s.rtColumn) ? quellon::RtUnit::Seconds
+                                                          : quellon::RtUnit::Milliseconds;
   }
   std::string counts;
   bool importable = false;
@@ -328,7 +330,7 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
       ",\"subject\":" + Json(s.subjectColumn) + ",\"condition\":" + Json(s.conditionColumn) +
       ",\"rt\":" + Json(s.rtColumn) + ",\"conditions\":" +
       JsonList({s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]}) +
-      ",\"seconds\":" + (s.rtInSeconds ? "true" : "false") + ",\"values\":" + JsonList(values) +
+      ",\"unit\":\"" + quellon::RtUnitName(s.rtUnit) + "\"" + ",\"values\":" + JsonList(values) +
       ",\"counts\":" + Json(counts) + ",\"importable\":" + (importable ? "true" : "false") + '}';
   return Copy(out);
 }

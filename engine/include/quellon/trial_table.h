@@ -29,6 +29,15 @@ struct RowFilter {
 // (1,364 alone) stop the import with a message asking for the choice.
 enum class DecimalMark { Guess, Comma, Period };
 
+// The unit of an RT column: milliseconds, seconds (PsychoPy, jsPsych's seconds, E-Prime's
+// exports in s) or tenths of a millisecond (Presentation's logs). Cells are converted by
+// moving the decimal point, exactly.
+enum class RtUnit { Milliseconds, Seconds, TenthsOfMilliseconds };
+
+// "ms", "s" or "0.1ms", as -rtunit takes it; nothing for another text.
+std::optional<RtUnit> RtUnitNamed(std::string_view name);
+const char* RtUnitName(RtUnit unit);
+
 struct ImportSettings {
   // Header texts of the three columns used.
   std::string subjectColumn;
@@ -43,8 +52,8 @@ struct ImportSettings {
   bool rangeGiven = false;      // RTs outside [rtMin, rtMax] ms are not used
   double rtMin = 0.0;
   double rtMax = 0.0;
-  bool rtInSeconds = false;      // RTs are multiplied by 1000
-  int skipRows = GuessSkipRows;  // lines before the header row
+  RtUnit rtUnit = RtUnit::Milliseconds;  // the RT column's unit
+  int skipRows = GuessSkipRows;          // lines before the header row
   DecimalMark decimal = DecimalMark::Guess;
 };
 
@@ -88,7 +97,7 @@ struct TrialImport {
   std::vector<ImportedSubject> subjects;      // in the order of their first row
   // Labels whose rows the filters (-keep, -drop, -rtrange) all removed: not in the study.
   std::vector<ImportedSubject> excluded;
-  ImportCounts unassigned;                    // filtered rows without a subject
+  ImportCounts unassigned;  // filtered rows without a subject
   int FewTrialSubjects() const;
   ImportCounts Total() const;
   std::string decimalSeparator = ".";  // of the data lines (the regional one at import)
@@ -142,8 +151,9 @@ std::string SecondsWarning(const TrialImport& table, const std::string& decimalS
 std::string ExcludedSubjectsNote(const TrialImport& table);
 
 // What an import of a table tells before its analysis, in order: the skipped first line, the
-// subjects the filters left out, the few-trials warning (a message the user sees as such; the others are notes), the catch
-// trials without responses, and (when the unit was not given) RTs that look like seconds.
+// subjects the filters left out, the few-trials warning (a message the user sees as such; the
+// others are notes), the catch trials without responses, and (when the unit was not given) RTs that
+// look like seconds.
 struct ImportNotice {
   bool message = false;
   std::string text;
