@@ -51,6 +51,37 @@ class ColumnIndex {
   std::string_view tableName_;
 };
 
+// The values of a list "a|b|c", each without blanks around it; empty ones are left out.
+std::vector<std::string_view> ValueList(std::string_view list) {
+  std::vector<std::string_view> values;
+  while (true) {
+    const std::size_t bar = list.find('|');
+    const std::string_view value = TrimCell(list.substr(0, bar));
+    if (!value.empty()) values.push_back(value);
+    if (bar == std::string_view::npos) break;
+    list.remove_prefix(bar + 1);
+  }
+  return values;
+}
+
+// The names of the condition column: the name itself when the header has it, otherwise its
+// parts between "+".
+std::vector<std::string_view> ConditionColumns(std::string_view name,
+                                               const std::vector<std::string>& header) {
+  name = TrimCell(name);
+  if (name.find('+') == std::string_view::npos ||
+      std::find(header.begin(), header.end(), name) != header.end())
+    return {name};
+  std::vector<std::string_view> parts;
+  while (true) {
+    const std::size_t plus = name.find('+');
+    parts.push_back(TrimCell(name.substr(0, plus)));
+    if (plus == std::string_view::npos) break;
+    name.remove_prefix(plus + 1);
+  }
+  return parts;
+}
+
 bool AllDigits(std::string_view s) {
   for (const char c : s)
     if (c < '0' || c > '9') return false;
@@ -233,7 +264,7 @@ struct CommaScan {
   std::string column;
 };
 
-void CheckSubjects(const TrialImport& result, const std::array<std::string_view, 3>& conditions,
+void CheckSubjects(const TrialImport& result, const ImportSettings& settings,
                    std::string_view tableName) {
   static constexpr const char* Names[3] = {"X", "Y", "XY"};
   for (std::size_t s = 0; s < result.subjects.size(); ++s) {
@@ -241,7 +272,8 @@ void CheckSubjects(const TrialImport& result, const std::array<std::string_view,
     for (int c = 0; c < 3; ++c) {
       if (subject.counts.kept[c] == 0)
         throw TableError("Subject " + std::to_string(s + 1) + " (" + Quoted(subject.label) +
-                         ") has no trials in condition " + Names[c] + " (" + Quoted(conditions[c]) +
+                         ") has no trials in condition " + Names[c] + " (" +
+                         Quoted(TrimCell(settings.conditionValues[c])) +
                          ") after filtering.");
     }
   }
@@ -263,7 +295,12 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   result.header = ReadHeader(reader, tableName);
   const ColumnIndex index(result.header, tableName);
   const std::size_t subjectCol = index(settings.subjectColumn);
-  const std::size_t conditionCol = index(settings.conditionColumn);
+  // The condition column, or columns joined by "+" (two 0/1 columns, MATLAB's way): their
+  // cells joined by "+" are the condition. A column whose name holds "+" is itself.
+  std::vector<std::size_t> conditionCols;
+  for (std::string_view name : ConditionColumns(settings.conditionColumn, result.header))
+    conditionCols.push_back(index(name));
+  std::string joinedCondition;
   const std::size_t rtCol = index(settings.rtColumn);
   struct Filter {
     std::size_t column;
@@ -272,9 +309,10 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   std::vector<Filter> keep, drop;
   for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), TrimCell(f.value)});
   for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), TrimCell(f.value)});
-  std::array<std::string_view, 3> conditions;
-  for (int c = 0; c < 3; ++c) conditions[c] = TrimCell(settings.conditionValues[c]);
-  const std::string_view catchValue = TrimCell(settings.catchValue);
+  // Each condition's values: a list with "|" means any of them.
+  std::array<std::vector<std::string_view>, 3> conditions;
+  for (int c = 0; c < 3; ++c) conditions[c] = ValueList(settings.conditionValues[c]);
+  const std::vector<std::string_view> catchValues = ValueList(settings.catchValue);
 
   Regional period;
   period.decimalSeparator = ".";
@@ -349,10 +387,24 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
     }
     // Instruction, fixation and loop rows have no condition: other conditions, like catch
     // trials.
-    const std::string_view condition = cell(conditionCol);
+    std::string_view condition;
+    if (conditionCols.size() == 1) {
+      condition = cell(conditionCols[0]);
+    } else {
+      joinedCondition.clear();
+      for (std::size_t k = 0; k < conditionCols.size(); ++k) {
+        if (k > 0) joinedCondition += '+';
+        joinedCondition += cell(conditionCols[k]);
+      }
+      condition = joinedCondition;
+    }
     int c = 0;
-    while (c < 3 && (condition.empty() || condition != conditions[c])) ++c;
-    const bool catchRow = c == 3 && !catchValue.empty() && condition == catchValue;
+    while (c < 3 && (condition.empty() || std::find(conditions[c].begin(), conditions[c].end(),
+                                                    condition) == conditions[c].end()))
+      ++c;
+    const bool catchRow =
+        c == 3 && !condition.empty() &&
+        std::find(catchValues.begin(), catchValues.end(), condition) != catchValues.end();
     if (c == 3 && !catchRow) {
       ++(label.empty() ? result.unassigned : Registered(label).counts).otherConditions;
       continue;
@@ -438,7 +490,7 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   for (auto& [label, counts] : removedOnly) result.excluded.push_back({label, counts, {}, {}, {}});
   std::sort(result.excluded.begin(), result.excluded.end(), byFirstRow);
 
-  if (!scan.any) CheckSubjects(result, conditions, tableName);
+  if (!scan.any) CheckSubjects(result, settings, tableName);
   return result;
 }
 
@@ -641,14 +693,15 @@ const char* RtUnitName(RtUnit unit) {
 
 std::optional<std::string> ConditionValueClash(const ImportSettings& settings) {
   static constexpr const char* Names[4] = {"X", "Y", "XY", "the catch trials"};
-  const std::string_view values[4] = {
-      TrimCell(settings.conditionValues[0]), TrimCell(settings.conditionValues[1]),
-      TrimCell(settings.conditionValues[2]), TrimCell(settings.catchValue)};
+  const std::vector<std::string_view> values[4] = {
+      ValueList(settings.conditionValues[0]), ValueList(settings.conditionValues[1]),
+      ValueList(settings.conditionValues[2]), ValueList(settings.catchValue)};
   for (int a = 0; a < 4; ++a)
     for (int b = a + 1; b < 4; ++b)
-      if (!values[a].empty() && values[a] == values[b])
-        return "The condition value " + Quoted(values[a]) + " stands for both " + Names[a] +
-               " and " + Names[b] + ": each condition needs a value of its own.";
+      for (std::string_view value : values[a])
+        if (std::find(values[b].begin(), values[b].end(), value) != values[b].end())
+          return "The condition value " + Quoted(value) + " stands for both " + Names[a] +
+                 " and " + Names[b] + ": each condition needs a value of its own.";
   return std::nullopt;
 }
 

@@ -264,6 +264,49 @@ TEST(TrialImportTest, FiltersRangeAndConditions) {
   EXPECT_EQ(t.Total().filtered, 3) << "the row without a subject counts in the total";
 }
 
+// Condition codes: a value list with "|" means any of its values; a condition column given
+// as "A+B" joins those cells with "+"; a column whose name holds "+" is itself.
+TEST(TrialImportTest, ConditionValueListsAndJoinedColumns) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::string conditionColumn;
+    std::array<std::string, 3> values;
+    std::array<std::string, 3> lines;  // subject 1's X, Y and XY
+  };
+  const std::vector<Case> cases = {
+      {"value lists",
+       "s,cond,rt\np,V_l,1\np,V_r,2\np,A_l,3\np,A_r,4\np,AV_l,5\np,AV_r,6\np,AV,7\n", "cond",
+       {"V_l|V_r", " A_l | A_r ", "AV_l|AV_r"}, {"1 2", "3 4", "5 6"}},
+      {"two 0/1 columns joined",
+       "s,Visual,Auditory,rt\np,1,0,1\np,0,1,2\np,1,1,3\np,0,0,4\n", "Visual+Auditory",
+       {"1+0", "0+1", "1+1"}, {"1", "2", "3"}},
+      {"a column named with a plus", "s,V+A,rt\np,v,1\np,a,2\np,va,3\n", "V+A",
+       {"v", "a", "va"}, {"1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportSettings s;
+    s.subjectColumn = "s";
+    s.conditionColumn = c.conditionColumn;
+    s.rtColumn = "rt";
+    s.conditionValues = c.values;
+    const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.subjects[0].Line(k, "."), c.lines[k]);
+  }
+  ImportSettings clash;
+  clash.conditionValues = {"V_l|V_r", "A_l", "AV|V_r"};
+  EXPECT_EQ(ConditionValueClash(clash),
+            "The condition value \"V_r\" stands for both X and XY: each condition needs a value "
+            "of its own.");
+  ImportSettings missing;
+  missing.subjectColumn = "s";
+  missing.conditionColumn = "Visual+Sound";
+  missing.rtColumn = "rt";
+  EXPECT_EQ(ErrorOf("s,Visual,Auditory,rt\np,1,0,1\n", missing).substr(0, 36),
+            "Column \"Sound\" not found in the head");
+}
+
 // Rows the filters remove register no subject: a subject whose rows are all removed is left
 // out of the study, listed as excluded with what removed its rows, and the others keep the
 // numbers their first rows give them.
