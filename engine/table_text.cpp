@@ -190,6 +190,13 @@ char DetectDelimiter(std::string_view text) {
   const std::string_view header = text.substr(0, text.find_first_of("\r\n"));
   if (header.find('\t') != std::string_view::npos) return '\t';
   if (header.find(';') != std::string_view::npos) return ';';
+  if (header.find(',') != std::string_view::npos) return ',';
+  // Names separated by blanks only: text aligned in columns.
+  const std::size_t first = header.find_first_not_of(' ');
+  const std::size_t last = header.find_last_not_of(' ');
+  if (first != std::string_view::npos && header.substr(first, last - first + 1).find(' ') !=
+                                             std::string_view::npos)
+    return ' ';
   return ',';
 }
 
@@ -198,11 +205,15 @@ TableReader::TableReader(std::string_view text, long long firstLine)
 
 bool TableReader::Next(std::vector<std::string_view>& fields) {
   fields.clear();
-  // Empty lines between records are skipped.
-  while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n')) {
+  const bool blanks = delimiter_ == ' ';
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  // Empty lines between records are skipped (in aligned text, lines of blanks too, and the
+  // blanks before a record's first field).
+  while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n' ||
+                                 (blanks && isBlank(text_[pos_])))) {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    if (text_[pos_] == '\r' || text_[pos_] == '\n') ++line_;
     ++pos_;
-    ++line_;
   }
   if (pos_ >= text_.size()) return false;
   row_ = line_;
@@ -240,7 +251,8 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
         break;
       }
       // Text between the closing quote and the delimiter is kept, as spreadsheets do.
-      while (p < size && data[p] != delimiter_ && data[p] != '\r' && data[p] != '\n')
+      while (p < size && data[p] != delimiter_ && !(blanks && data[p] == '\t') &&
+             data[p] != '\r' && data[p] != '\n')
         *field += data[p++];
       if (kept)
         fields.emplace_back(*field);
@@ -248,14 +260,25 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
         past(*field);
     } else {
       std::size_t q = p;
-      while (q < size && data[q] != delimiter_ && data[q] != '\r' && data[q] != '\n') ++q;
+      if (blanks) {
+        while (q < size && !isBlank(data[q]) && data[q] != '\r' && data[q] != '\n') ++q;
+      } else {
+        while (q < size && data[q] != delimiter_ && data[q] != '\r' && data[q] != '\n') ++q;
+      }
       if (fields.size() < maxFields_)
         fields.emplace_back(data + p, q - p);
       else
         past(std::string_view(data + p, q - p));
       p = q;
     }
-    if (p < size && data[p] == delimiter_) {
+    if (blanks && p < size && isBlank(data[p])) {
+      // A run of blanks is one delimiter; blanks before the line's end delimit nothing.
+      while (p < size && isBlank(data[p])) ++p;
+      if (p < size && data[p] != '\r' && data[p] != '\n') {
+        pos_ = p;
+        continue;
+      }
+    } else if (p < size && data[p] == delimiter_) {
       pos_ = p + 1;
       continue;
     }

@@ -56,6 +56,13 @@ TEST(TableReaderTest, RecordsAndFields) {
       {"many quoted fields in one record",
        "a,b,c,d\n\"1\",\"2\",\"3\",\"4\"\n",
        {{"a", "b", "c", "d"}, {"1", "2", "3", "4"}},
+       {1, 2}},      {"text aligned in columns: runs of blanks delimit",
+       "  subj  cond     rt\n     1     1 0.4321  \n\n    12\t 3   0.5\n   \n1 2 \"x y\"\n",
+       {{"subj", "cond", "rt"}, {"1", "1", "0.4321"}, {"12", "3", "0.5"}, {"1", "2", "x y"}},
+       {1, 2, 4, 6}},
+      {"a header with commas keeps its commas' fields, blanks and all",
+       "a b,c\n1 2,3\n",
+       {{"a b", "c"}, {"1 2", "3"}},
        {1, 2}},
   };
   for (const Case& c : cases) {
@@ -276,20 +283,18 @@ TEST(TrialImportTest, ConditionValueListsAndJoinedColumns) {
   };
   const std::vector<Case> cases = {
       {"value lists",
-       "s,cond,rt\np,V_l,1\np,V_r,2\np,A_l,3\np,A_r,4\np,AV_l,5\np,AV_r,6\np,AV,7\n", "cond",
+       "subj,cond,rt\np,V_l,1\np,V_r,2\np,A_l,3\np,A_r,4\np,AV_l,5\np,AV_r,6\np,AV,7\n", "cond",
        {"V_l|V_r", " A_l | A_r ", "AV_l|AV_r"}, {"1 2", "3 4", "5 6"}},
       {"two 0/1 columns joined",
-       "s,Visual,Auditory,rt\np,1,0,1\np,0,1,2\np,1,1,3\np,0,0,4\n", "Visual+Auditory",
+       "subj,Visual,Auditory,rt\np,1,0,1\np,0,1,2\np,1,1,3\np,0,0,4\n", "Visual+Auditory",
        {"1+0", "0+1", "1+1"}, {"1", "2", "3"}},
-      {"a column named with a plus", "s,V+A,rt\np,v,1\np,a,2\np,va,3\n", "V+A",
+      {"a column named with a plus", "subj,V+A,rt\np,v,1\np,a,2\np,va,3\n", "V+A",
        {"v", "a", "va"}, {"1", "2", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ImportSettings s;
-    s.subjectColumn = "s";
+    ImportSettings s = Columns();
     s.conditionColumn = c.conditionColumn;
-    s.rtColumn = "rt";
     s.conditionValues = c.values;
     const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.subjects[0].Line(k, "."), c.lines[k]);
@@ -299,11 +304,9 @@ TEST(TrialImportTest, ConditionValueListsAndJoinedColumns) {
   EXPECT_EQ(ConditionValueClash(clash),
             "The condition value \"V_r\" stands for both X and XY: each condition needs a value "
             "of its own.");
-  ImportSettings missing;
-  missing.subjectColumn = "s";
-  missing.conditionColumn = "Visual+Sound";
-  missing.rtColumn = "rt";
-  EXPECT_EQ(ErrorOf("s,Visual,Auditory,rt\np,1,0,1\n", missing).substr(0, 36),
+  ImportSettings missing = Columns();
+  missing.conditionColumn = std::string("Visual+Sound");
+  EXPECT_EQ(ErrorOf("subj,Visual,Auditory,rt\np,1,0,1\n", missing).substr(0, 36),
             "Column \"Sound\" not found in the head");
 }
 

@@ -64,7 +64,10 @@ TableText ReadTableText(std::string_view bytes, int skipRows = GuessSkipRows);
 inline constexpr std::size_t MaxTableColumns = 100000;
 
 // Reads the records of a decoded table one at a time. Line ends are CR LF, LF or CR; quoted
-// fields may hold delimiters, doubled quotes and line breaks. Empty lines are skipped.
+// fields may hold delimiters, doubled quotes and line breaks. Empty lines are skipped. The
+// delimiter is the header row's: a tab, else a semicolon, else a comma, else runs of blanks
+// (text aligned in columns, as MATLAB's fprintf and PsyToolkit write it: blanks and tabs
+// around fields then delimit nothing, and Delimiter() is ' ').
 class TableReader {
  public:
   // `text` starts with the header row, which is line `firstLine` of the file.
