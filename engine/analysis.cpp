@@ -117,10 +117,11 @@ AnalysisResult Failed(std::string cause, std::string help) {
 // The analysis of `subjects` subjects, subject s (from 0) given by next(s, failure): a
 // pointer valid until the next call, or null with the failure filled.
 // `labelled` says whether any subject has a label, when that is known before the first is read:
-// the messages then name every subject as the result's labels do.
+// the messages then name every subject as the result's labels do. `checked`: every subject's
+// samples were checked already (a study's are, all before the first is computed).
 template <typename Next>
 AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings,
-                               bool labelled = false) {
+                               bool labelled = false, bool checked = false) {
   // The working tables: about 3.5 MB, so on the heap, one per call. calloc gives them zeroed
   // without writing them (fresh pages of the system are zero), so only the pages the analysis
   // touches cost anything: zero-filling them would add about 10 ms to each batch run, which
@@ -163,8 +164,9 @@ AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings
       log.Report(std::move(failure.message));
       return failed(std::move(failure.cause), std::move(failure.help));
     }
-    if (const auto refusal = CheckSubject(*subject, static_cast<std::size_t>(s), settings))
-      return failed(refusal->cause, refusal->help);
+    if (!checked)
+      if (const auto refusal = CheckSubject(*subject, static_cast<std::size_t>(s), settings))
+        return failed(refusal->cause, refusal->help);
     // The labels are kept from the first subject that has one on (the earlier ones empty).
     if (!labelled && !subject->label.empty()) {
       labelled = true;
@@ -196,7 +198,7 @@ AnalysisResult AnalyzeChecked(const Study& study, const Settings& settings) {
   return AnalyzeSubjects(
       static_cast<int>(study.subjects.size()),
       [&study](int s, SourceFailure&) { return &study.subjects[static_cast<std::size_t>(s)]; },
-      settings, labelled);
+      settings, labelled, /*checked=*/true);
 }
 
 AnalysisResult AnalyzeChecked(SubjectSource& source, const Settings& settings) {
@@ -227,21 +229,15 @@ AnalysisResult AnalyzeChecked(SubjectSource& source, const Settings& settings) {
 template <typename Input>
 AnalysisResult AnalyzeGuarded(Input& input, const Settings& settings) {
   // Nothing escapes: a failure of any kind, memory included, is a result that says so.
-  auto failed = [](std::string cause, std::string help) {
-    AnalysisResult result;
-    result.failureCause = std::move(cause);
-    result.failureHelp = std::move(help);
-    return result;
-  };
   try {
     return AnalyzeChecked(input, settings);
   } catch (const std::bad_alloc&) {
-    return failed("the analysis needs more memory than there is",
+    return Failed("the analysis needs more memory than there is",
                   "fewer subjects, percentiles or points of the vertical test");
   } catch (const std::exception& e) {
-    return failed(std::string("the analysis stopped: ") + e.what(), "other settings");
+    return Failed(std::string("the analysis stopped: ") + e.what(), "other settings");
   } catch (...) {
-    return failed("the analysis stopped", "other settings");
+    return Failed("the analysis stopped", "other settings");
   }
 }
 
