@@ -30,15 +30,27 @@ std::string RowColumn(long long row, std::string_view column) {
   return "Row " + std::to_string(row) + ", column " + Quoted(column);
 }
 
+constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
+
 class ColumnIndex {
  public:
   ColumnIndex(const std::vector<std::string>& header, std::string_view tableName)
       : header_(header), tableName_(tableName) {}
-  std::size_t operator()(std::string_view column) const {
+  // The column's index; NoColumn when the header does not have it. A name the header
+  // repeats (Presentation's "Uncertainty") cannot say which column it means.
+  std::size_t Find(std::string_view column) const {
     const std::string_view wanted = TrimCell(column);
-    for (std::size_t i = 0; i < header_.size(); ++i)
-      if (header_[i] == wanted) return i;
-    std::string message = "Column " + Quoted(wanted) + " not found in the header of " +
+    const auto first = std::find(header_.begin(), header_.end(), wanted);
+    if (first == header_.end()) return NoColumn;
+    if (std::find(first + 1, header_.end(), wanted) != header_.end())
+      throw TableError("Column " + Quoted(wanted) + " appears more than once in the header of " +
+                       Quoted(tableName_) + ", so its name does not say which one is meant.");
+    return static_cast<std::size_t>(first - header_.begin());
+  }
+  std::size_t operator()(std::string_view column) const {
+    const std::size_t found = Find(column);
+    if (found != NoColumn) return found;
+    std::string message = "Column " + Quoted(TrimCell(column)) + " not found in the header of " +
                           Quoted(tableName_) + ". Its columns:";
     for (std::size_t i = 0; i < header_.size() && i < 30; ++i)
       message += (i == 0 ? " " : ", ") + Quoted(header_[i]);
@@ -219,20 +231,26 @@ void AppendValue(std::string& line, double value, const std::string& decimalSepa
   }
 }
 
+// The header texts of a record: without the blanks around them, and without the unnamed
+// empty columns that a delimiter at the end of every line makes (PsychoPy).
+std::vector<std::string> HeaderNames(const std::vector<std::string_view>& fields) {
+  std::size_t named = fields.size();
+  while (named > 0 && TrimCell(fields[named - 1]).empty()) --named;
+  std::vector<std::string> header;
+  header.reserve(named);
+  for (std::size_t i = 0; i < named; ++i) header.emplace_back(TrimCell(fields[i]));
+  return header;
+}
+
 std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableName) {
   std::vector<std::string_view> fields;
   if (!reader.Next(fields)) throw TableError("The table " + Quoted(tableName) + " is empty.");
   if (reader.MoreFields())
     throw TableError("The header of " + Quoted(tableName) + " has more than " +
                      std::to_string(MaxTableColumns) + " columns.");
-  // A delimiter at the end of every line (PsychoPy) makes unnamed empty columns.
-  std::size_t named = fields.size();
-  while (named > 0 && TrimCell(fields[named - 1]).empty()) --named;
-  std::vector<std::string> header;
-  header.reserve(named);
-  for (std::size_t i = 0; i < named; ++i) header.emplace_back(TrimCell(fields[i]));
+  std::vector<std::string> header = HeaderNames(fields);
   // The rows' cells beyond the header's columns are never used.
-  reader.SetMaxFields(std::max<std::size_t>(named, 1));
+  reader.SetMaxFields(std::max<std::size_t>(header.size(), 1));
   return header;
 }
 
@@ -251,6 +269,115 @@ bool IsHeaderAgain(const std::vector<std::string_view>& fields,
   return true;
 }
 
+bool UsesFileName(const ImportSettings& settings) {
+  return TrimCell(settings.subjectColumn) == FileNameColumn;
+}
+
+// The file's name without its folder and extension: the subject of "@file".
+std::string_view FileStem(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+// True when the header has every column the table names and (withFilters) the filters name.
+bool HoldsColumns(const std::vector<std::string>& header, const ImportSettings& settings,
+                  bool withFilters) {
+  auto has = [&](std::string_view name) {
+    return std::find(header.begin(), header.end(), TrimCell(name)) != header.end();
+  };
+  if (!UsesFileName(settings) && !has(settings.subjectColumn)) return false;
+  for (std::string_view name : ConditionColumns(settings.conditionColumn, header))
+    if (!has(name)) return false;
+  if (!has(settings.rtColumn)) return false;
+  if (withFilters) {
+    for (const RowFilter& f : settings.keep)
+      if (!has(f.column)) return false;
+    for (const RowFilter& f : settings.drop)
+      if (!has(f.column)) return false;
+  }
+  return true;
+}
+
+// Where the first line that holds the columns named starts, and how many lines stand before
+// it; nothing when no line does. Lines before the table (a log's title, a first table of
+// other columns) are so passed over.
+std::optional<std::pair<std::size_t, long long>> FindHeaderRow(std::string_view text,
+                                                               const ImportSettings& settings,
+                                                               bool withFilters) {
+  const std::string_view rtName = TrimCell(settings.rtColumn);
+  if (rtName.empty()) return std::nullopt;
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  long long line = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view lineText = text.substr(pos, end - pos);
+    // Most lines do not hold the RT column's name at all.
+    if (lineText.find(rtName) != std::string_view::npos) {
+      try {
+        TableReader reader(lineText);
+        if (reader.Next(fields) && HoldsColumns(HeaderNames(fields), settings, withFilters))
+          return std::make_pair(pos, line);
+      } catch (const TableError&) {
+        // A quote the line does not close: not a header row.
+      }
+    }
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+      ++end;
+    pos = end + 1;
+    ++line;
+  }
+  return std::nullopt;
+}
+
+// A message about a row, naming the file the row is in when the table has several.
+std::string InFile(const std::string& message, std::string_view file, bool severalFiles) {
+  if (!severalFiles || message.rfind("Row ", 0) != 0) return message;
+  return "File " + Quoted(file) + ", row " + message.substr(4);
+}
+
+// One file of the table: its text from the header row on, and its header.
+struct FileTable {
+  std::string_view name;
+  std::string_view stem;  // the subject of "@file"
+  TableText text;
+  std::vector<std::string> header;
+  bool headerFound = false;
+};
+
+FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings) {
+  FileTable table;
+  table.name = file.name;
+  table.stem = FileStem(file.name);
+  const bool headerless = !settings.columns.empty();
+  // A table without a header row starts with its first line, unless lines are skipped.
+  table.text = ReadTableText(
+      file.bytes, headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows);
+  if (!headerless && settings.skipRows == GuessSkipRows) {
+    // The header row is the first line holding the columns named; a column that only a
+    // filter names may be missing from a file (it is empty there).
+    auto found = FindHeaderRow(table.text.Text(), settings, true);
+    if (!found) found = FindHeaderRow(table.text.Text(), settings, false);
+    if (found && found->second != table.text.skippedLines) {
+      table.text.headerStart = found->first;
+      table.text.skippedLines = found->second;
+      table.text.skippedByGuess = false;
+      table.headerFound = found->second > 0;
+    }
+  }
+  if (headerless) {
+    for (const std::string& name : settings.columns) table.header.emplace_back(TrimCell(name));
+  } else {
+    TableReader reader(table.text);
+    table.header = ReadHeader(reader, file.name);
+  }
+  return table;
+}
+
 // How one pass reads the RT cells. Scan reads cells without a comma with a decimal period
 // and only notes what the commas of the others mean; when there are any, a second pass
 // reads the whole column one way.
@@ -262,6 +389,7 @@ struct CommaScan {
   long long ambiguousRow = 0;  // the first cell whose commas could be read two ways
   std::string ambiguousCell;
   std::string column;
+  std::string file;
 };
 
 void CheckSubjects(const TrialImport& result, const ImportSettings& settings,
@@ -273,46 +401,40 @@ void CheckSubjects(const TrialImport& result, const ImportSettings& settings,
       if (subject.counts.kept[c] == 0)
         throw TableError("Subject " + std::to_string(s + 1) + " (" + Quoted(subject.label) +
                          ") has no trials in condition " + Names[c] + " (" +
-                         Quoted(TrimCell(settings.conditionValues[c])) +
-                         ") after filtering.");
+                         Quoted(TrimCell(settings.conditionValues[c])) + ") after filtering." +
+                         (result.severalFiles
+                              ? " Its rows are in " + Quoted(result.FilesOf(subject)) + "."
+                              : std::string()));
     }
   }
   if (result.subjects.empty())
-    throw TableError("The table " + Quoted(tableName) + " has no trials.");
+    throw TableError(result.severalFiles ? "None of the " + std::to_string(result.files.size()) +
+                                               " files has trials."
+                                         : "The table " + Quoted(tableName) + " has no trials.");
 }
 
-TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
-                       std::string_view tableName, const Regional& regional, bool buildLines,
+TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSettings& settings,
+                       bool severalFiles, const Regional& regional, bool buildLines,
                        Reading reading, CommaScan& scan) {
-  TableReader reader(table);
   TrialImport result;
+  result.severalFiles = severalFiles;
   result.decimalSeparator = regional.decimalSeparator;
-  result.delimiter = reader.Delimiter();
-  result.encoding = table.encoding;
-  result.skippedLines = table.skippedLines;
-  result.skippedByGuess = table.skippedByGuess;
   result.decimal = reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period;
-  result.header = ReadHeader(reader, tableName);
-  const ColumnIndex index(result.header, tableName);
-  const std::size_t subjectCol = index(settings.subjectColumn);
-  // The condition column, or columns joined by "+" (two 0/1 columns, MATLAB's way): their
-  // cells joined by "+" are the condition. A column whose name holds "+" is itself.
-  std::vector<std::size_t> conditionCols;
-  for (std::string_view name : ConditionColumns(settings.conditionColumn, result.header))
-    conditionCols.push_back(index(name));
-  std::string joinedCondition;
-  const std::size_t rtCol = index(settings.rtColumn);
-  struct Filter {
-    std::size_t column;
-    std::string_view value;
-  };
-  std::vector<Filter> keep, drop;
-  for (const RowFilter& f : settings.keep) keep.push_back({index(f.column), TrimCell(f.value)});
-  for (const RowFilter& f : settings.drop) drop.push_back({index(f.column), TrimCell(f.value)});
+  result.header = tables.front().header;
+  // The distinct headers: a row equal to any of them is a header again.
+  std::vector<const std::vector<std::string>*> headers;
+  for (const FileTable& table : tables) {
+    if (!settings.columns.empty()) break;
+    if (std::none_of(headers.begin(), headers.end(),
+                     [&](const auto* h) { return *h == table.header; }))
+      headers.push_back(&table.header);
+  }
+  const bool fileSubject = UsesFileName(settings);
   // Each condition's values: a list with "|" means any of them.
   std::array<std::vector<std::string_view>, 3> conditions;
   for (int c = 0; c < 3; ++c) conditions[c] = ValueList(settings.conditionValues[c]);
   const std::vector<std::string_view> catchValues = ValueList(settings.catchValue);
+  std::string joinedCondition;
 
   Regional period;
   period.decimalSeparator = ".";
@@ -320,15 +442,21 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
   std::unordered_map<std::string, int> subjectIndex;
   std::string lastLabel;
   int last = -1;
+  int fileIndex = 0;
   // Every label in the order of its first row, so the subjects keep the numbers they have by
-  // their first row whatever the filters remove; the counts of removed rows of labels that
-  // have no other row (yet).
+  // their first row whatever the filters remove; the removed rows of labels that have no
+  // other row (yet).
   std::unordered_map<std::string, long long> firstSeen;
-  std::unordered_map<std::string, ImportCounts> removedOnly;
+  std::unordered_map<std::string, ImportedSubject> removedOnly;
   auto seen = [&](std::string_view label) {
     firstSeen.try_emplace(std::string(label), static_cast<long long>(firstSeen.size()));
   };
-  auto Registered = [&](std::string_view label) -> ImportedSubject& {
+  auto inThisFile = [&](ImportedSubject& subject) -> ImportedSubject& {
+    if (subject.files.empty() || subject.files.back() != fileIndex)
+      subject.files.push_back(fileIndex);
+    return subject;
+  };
+  auto Registered = [&](std::string_view label, long long row) -> ImportedSubject& {
     if (last < 0 || label != lastLabel) {
       lastLabel.assign(label);
       auto [it, added] =
@@ -337,160 +465,234 @@ TrialImport ImportPass(const TableText& table, const ImportSettings& settings,
         // A subject more than the analysis takes ends the import here, before the rows of
         // thousands of subjects fill the memory.
         if (result.subjects.size() == static_cast<std::size_t>(MaxSubjects))
-          throw TableError("Row " + std::to_string(reader.Row()) + " begins subject " +
+          throw TableError("Row " + std::to_string(row) + " begins subject " +
                            std::to_string(MaxSubjects + 1) + " (" + Quoted(lastLabel) +
                            "): this version can only handle a maximum of " +
                            std::to_string(MaxSubjects) + " subjects.");
         seen(lastLabel);
-        result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}});
         const auto removed = removedOnly.find(lastLabel);
         if (removed != removedOnly.end()) {
-          result.subjects.back().counts.Add(removed->second);
+          result.subjects.push_back(std::move(removed->second));
           removedOnly.erase(removed);
+        } else {
+          result.subjects.push_back(ImportedSubject{lastLabel, {}, {}, {}, {}, {}});
         }
       }
       last = it->second;
     }
-    return result.subjects[static_cast<std::size_t>(last)];
+    return inThisFile(result.subjects[static_cast<std::size_t>(last)]);
   };
   // The counts a removed row goes to: its subject's when the subject has rows, otherwise its
   // label's own (or the rows without a subject).
   auto RemovedCounts = [&](std::string_view label) -> ImportCounts& {
     if (label.empty()) return result.unassigned;
     if (last >= 0 && label == lastLabel)
-      return result.subjects[static_cast<std::size_t>(last)].counts;
+      return inThisFile(result.subjects[static_cast<std::size_t>(last)]).counts;
     const auto it = subjectIndex.find(std::string(label));
     if (it != subjectIndex.end())
-      return result.subjects[static_cast<std::size_t>(it->second)].counts;
+      return inThisFile(result.subjects[static_cast<std::size_t>(it->second)]).counts;
     seen(label);
-    return removedOnly[std::string(label)];
-  };
-  std::vector<std::string_view> fields;
-  auto cell = [&](std::size_t column) {
-    return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
+    auto [removed, added] = removedOnly.try_emplace(std::string(label));
+    if (added) removed->second.label.assign(label);
+    return inThisFile(removed->second).counts;
   };
 
-  while (reader.Next(fields)) {
-    if (IsHeaderAgain(fields, result.header, reader.MoreFields())) {
-      ++result.repeatedHeaders;
-      continue;
-    }
-    // Rows the filters remove register no subject: a subject whose rows are all removed is
-    // left out of the study (and listed as excluded), not an error.
-    const std::string_view label = cell(subjectCol);
-    bool used = true;
-    for (const Filter& f : keep) used = used && cell(f.column) == f.value;
-    for (const Filter& f : drop) used = used && cell(f.column) != f.value;
-    if (!used) {
-      ++RemovedCounts(label).filtered;
-      continue;
-    }
-    // Instruction, fixation and loop rows have no condition: other conditions, like catch
-    // trials.
-    std::string_view condition;
-    if (conditionCols.size() == 1) {
-      condition = cell(conditionCols[0]);
-    } else {
-      joinedCondition.clear();
-      for (std::size_t k = 0; k < conditionCols.size(); ++k) {
-        if (k > 0) joinedCondition += '+';
-        joinedCondition += cell(conditionCols[k]);
-      }
-      condition = joinedCondition;
-    }
-    int c = 0;
-    while (c < 3 && (condition.empty() || std::find(conditions[c].begin(), conditions[c].end(),
-                                                    condition) == conditions[c].end()))
-      ++c;
-    const bool catchRow =
-        c == 3 && !condition.empty() &&
-        std::find(catchValues.begin(), catchValues.end(), condition) != catchValues.end();
-    if (c == 3 && !catchRow) {
-      ++(label.empty() ? result.unassigned : Registered(label).counts).otherConditions;
-      continue;
-    }
-    if (label.empty())
-      throw TableError(RowColumn(reader.Row(), result.header[subjectCol]) + ": the cell is empty.");
-    // The row's subject, registered once a row of it stays (the RT range may still remove
-    // this one).
-    auto subject = [&]() -> ImportedSubject& { return Registered(label); };
-    const std::string_view rtCell = cell(rtCol);
-    const std::string_view rtText = RtCellText(rtCell);
-    if (catchRow) {
-      // A catch row: no response (an omission value), or a fast guess with its RT.
-      ++subject().counts.catchTrials;
-      if (IsOmission(rtText)) continue;
-      const std::optional<double> guess =
-          ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
-                 settings.rtUnit, period);
-      if (!guess || !(*guess < MaxRT))
-        throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
-                         " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
-                         " ms).");
-      ++subject().counts.catchResponses;
-      if (buildLines) subject().catchRts.push_back(*guess);
-      continue;
-    }
-    if (IsOmission(rtText)) {
-      ImportedSubject& omitting = subject();
-      ++omitting.counts.omitted;
-      ++omitting.omittedBy[c];
-      continue;
-    }
-    auto notANumber = [&] {
-      return TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
-                        " is not a number.");
-    };
-    if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
-      scan.any = true;
-      switch (ClassifyCommas(rtText)) {
-        case CommaUse::Decimal:
-          scan.decimal = true;
-          break;
-        case CommaUse::Grouping:
-          scan.grouping = true;
-          break;
-        case CommaUse::Ambiguous:
-          if (scan.ambiguousRow == 0) {
-            scan.ambiguousRow = reader.Row();
-            scan.ambiguousCell.assign(rtCell);
-            scan.column = result.header[rtCol];
+  for (const FileTable& table : tables) {
+    ImportedFile file;
+    file.name.assign(table.name);
+    file.encoding = table.text.encoding;
+    file.skippedLines = table.text.skippedLines;
+    file.skippedByGuess = table.text.skippedByGuess;
+    file.headerFound = table.headerFound;
+    try {
+      TableReader reader(table.text);
+      if (settings.columns.empty())
+        ReadHeader(reader, table.name);
+      else
+        reader.SetMaxFields(std::max<std::size_t>(table.header.size(), 1));
+      const std::vector<std::string>& header = table.header;
+      const ColumnIndex index(header, table.name);
+      const std::size_t subjectCol = fileSubject ? NoColumn : index(settings.subjectColumn);
+      // The condition column, or columns joined by "+" (two 0/1 columns, MATLAB's way): their
+      // cells joined by "+" are the condition. A column whose name holds "+" is itself.
+      std::vector<std::size_t> conditionCols;
+      for (std::string_view name : ConditionColumns(settings.conditionColumn, header))
+        conditionCols.push_back(index(name));
+      const std::size_t rtCol = index(settings.rtColumn);
+      // A column only a filter names may be missing from some files: empty there.
+      auto filterColumn = [&](std::string_view name) {
+        const std::size_t found = index.Find(name);
+        if (found != NoColumn) return found;
+        for (const FileTable& other : tables)
+          if (ColumnIndex(other.header, other.name).Find(name) != NoColumn) return NoColumn;
+        return index(name);
+      };
+      struct Filter {
+        std::size_t column;
+        std::string_view value;
+      };
+      std::vector<Filter> keep, drop;
+      for (const RowFilter& f : settings.keep)
+        keep.push_back({filterColumn(f.column), TrimCell(f.value)});
+      for (const RowFilter& f : settings.drop)
+        drop.push_back({filterColumn(f.column), TrimCell(f.value)});
+
+      std::vector<std::string_view> fields;
+      auto cell = [&](std::size_t column) {
+        return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
+      };
+      while (reader.Next(fields)) {
+        if (!headers.empty() && std::any_of(headers.begin(), headers.end(), [&](const auto* h) {
+              return IsHeaderAgain(fields, *h, reader.MoreFields());
+            })) {
+          ++file.repeatedHeaders;
+          continue;
+        }
+        // A row holding a column's own name is a header of other columns (files joined
+        // into one), never a subject.
+        const std::string_view rtName = cell(rtCol);
+        if (settings.columns.empty() &&
+            (rtName == header[rtCol] ||
+             (subjectCol != NoColumn && cell(subjectCol) == header[subjectCol])))
+          throw TableError("Row " + std::to_string(reader.Row()) +
+                           " looks like a header row but differs from the table's header: "
+                           "files joined into one lose their own headers; read them as a "
+                           "folder or a pattern (\"data/*.csv\") instead.");
+        // Rows the filters remove register no subject: a subject whose rows are all removed
+        // is left out of the study (and listed as excluded), not an error.
+        const std::string_view label = fileSubject ? table.stem : cell(subjectCol);
+        bool used = true;
+        for (const Filter& f : keep) used = used && cell(f.column) == f.value;
+        for (const Filter& f : drop) used = used && cell(f.column) != f.value;
+        if (!used) {
+          ++RemovedCounts(label).filtered;
+          continue;
+        }
+        // Instruction, fixation and loop rows have no condition: other conditions, like
+        // catch trials.
+        std::string_view condition;
+        if (conditionCols.size() == 1) {
+          condition = cell(conditionCols[0]);
+        } else {
+          joinedCondition.clear();
+          for (std::size_t k = 0; k < conditionCols.size(); ++k) {
+            if (k > 0) joinedCondition += '+';
+            joinedCondition += cell(conditionCols[k]);
           }
-          break;
-        case CommaUse::Invalid:
-          throw notANumber();
+          condition = joinedCondition;
+        }
+        int c = 0;
+        while (c < 3 && (condition.empty() || std::find(conditions[c].begin(), conditions[c].end(),
+                                                        condition) == conditions[c].end()))
+          ++c;
+        const bool catchRow =
+            c == 3 && !condition.empty() &&
+            std::find(catchValues.begin(), catchValues.end(), condition) != catchValues.end();
+        if (c == 3 && !catchRow) {
+          ++(label.empty() ? result.unassigned : Registered(label, reader.Row()).counts)
+                .otherConditions;
+          continue;
+        }
+        if (label.empty())
+          throw TableError(RowColumn(reader.Row(), header[subjectCol]) + ": the cell is empty.");
+        // The row's subject, registered once a row of it stays (the RT range may still
+        // remove this one).
+        auto subject = [&]() -> ImportedSubject& { return Registered(label, reader.Row()); };
+        const std::string_view rtCell = cell(rtCol);
+        const std::string_view rtText = RtCellText(rtCell);
+        if (catchRow) {
+          // A catch row: no response (an omission value), or a fast guess with its RT.
+          ++subject().counts.catchTrials;
+          if (IsOmission(rtText)) continue;
+          const std::optional<double> guess =
+              ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+                     settings.rtUnit, period);
+          if (!guess || !(*guess < MaxRT))
+            throw TableError(RowColumn(reader.Row(), header[rtCol]) + ": " + Quoted(rtCell) +
+                             " is not an RT of a catch trial (a number below " +
+                             std::to_string(MaxRT) + " ms).");
+          ++subject().counts.catchResponses;
+          if (buildLines) subject().catchRts.push_back(*guess);
+          continue;
+        }
+        if (IsOmission(rtText)) {
+          ImportedSubject& omitting = subject();
+          ++omitting.counts.omitted;
+          ++omitting.omittedBy[c];
+          continue;
+        }
+        auto notANumber = [&] {
+          return TableError(RowColumn(reader.Row(), header[rtCol]) + ": " + Quoted(rtCell) +
+                            " is not a number.");
+        };
+        if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
+          scan.any = true;
+          switch (ClassifyCommas(rtText)) {
+            case CommaUse::Decimal:
+              scan.decimal = true;
+              break;
+            case CommaUse::Grouping:
+              scan.grouping = true;
+              break;
+            case CommaUse::Ambiguous:
+              if (scan.ambiguousRow == 0) {
+                scan.ambiguousRow = reader.Row();
+                scan.ambiguousCell.assign(rtCell);
+                scan.column = header[rtCol];
+                scan.file = table.name;
+              }
+              break;
+            case CommaUse::Invalid:
+              throw notANumber();
+          }
+          ++subject().counts.kept[c];  // read again by the pass that knows the column's reading
+          continue;
+        }
+        const std::optional<double> rt =
+            ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
+                   settings.rtUnit, period);
+        if (!rt) throw notANumber();
+        if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
+          ++RemovedCounts(label).outsideRange;
+          continue;
+        }
+        if (!(*rt < MaxRT))
+          throw TableError(RowColumn(reader.Row(), header[rtCol]) + ": " + Quoted(rtCell) + " is " +
+                           std::to_string(MaxRT) +
+                           " ms or more, beyond what the analysis can tabulate; an RT range "
+                           "(-rtrange MIN MAX) leaves such trials out.");
+        ImportedSubject& keeping = subject();
+        ++keeping.counts.kept[c];
+        ++result.keptTrials;
+        if (*rt < 10.0) ++result.keptBelowTen;
+        if (buildLines) keeping.rts[c].push_back(*rt);
       }
-      ++subject().counts.kept[c];  // read again by the pass that knows the column's reading
-      continue;
+    } catch (const TableError& e) {
+      throw TableError(InFile(e.what(), table.name, severalFiles));
     }
-    const std::optional<double> rt =
-        ReadRt(rtText, reading == Reading::Comma ? DecimalMark::Comma : DecimalMark::Period,
-               settings.rtUnit, period);
-    if (!rt) throw notANumber();
-    if (settings.rangeGiven && !(*rt >= settings.rtMin && *rt <= settings.rtMax)) {
-      ++RemovedCounts(label).outsideRange;
-      continue;
+    // What the table as a whole was read as.
+    if (result.files.empty()) {
+      result.delimiter = TableReader(table.text).Delimiter();
+      result.encoding = file.encoding;
+    } else if (std::none_of(result.files.begin(), result.files.end(),
+                            [&](const ImportedFile& f) { return f.encoding == file.encoding; })) {
+      result.encoding += ", " + file.encoding;
     }
-    if (!(*rt < MaxRT))
-      throw TableError(RowColumn(reader.Row(), result.header[rtCol]) + ": " + Quoted(rtCell) +
-                       " is " + std::to_string(MaxRT) +
-                       " ms or more, beyond what the analysis can tabulate; an RT range "
-                       "(-rtrange MIN MAX) leaves such trials out.");
-    ImportedSubject& keeping = subject();
-    ++keeping.counts.kept[c];
-    ++result.keptTrials;
-    if (*rt < 10.0) ++result.keptBelowTen;
-    if (buildLines) keeping.rts[c].push_back(*rt);
+    result.skippedLines += file.skippedLines;
+    result.skippedByGuess = result.skippedByGuess || file.skippedByGuess;
+    result.repeatedHeaders += file.repeatedHeaders;
+    result.files.push_back(std::move(file));
+    ++fileIndex;
   }
 
   auto byFirstRow = [&](const ImportedSubject& a, const ImportedSubject& b) {
     return firstSeen[a.label] < firstSeen[b.label];
   };
   std::stable_sort(result.subjects.begin(), result.subjects.end(), byFirstRow);
-  for (auto& [label, counts] : removedOnly) result.excluded.push_back({label, counts, {}, {}, {}});
+  for (auto& [label, subject] : removedOnly) result.excluded.push_back(std::move(subject));
   std::sort(result.excluded.begin(), result.excluded.end(), byFirstRow);
 
-  if (!scan.any) CheckSubjects(result, settings, tableName);
+  if (!scan.any) CheckSubjects(result, settings, tables.front().name);
   return result;
 }
 
@@ -635,26 +837,55 @@ std::string SecondsWarning(const TrialImport& table, const std::string& decimalS
          "); add -rtunit s.";
 }
 
-TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
-                             std::string_view tableName, const Regional& regional,
-                             bool buildLines) {
+namespace {
+
+TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSettings& settings,
+                        bool severalFiles, const Regional& regional, bool buildLines) {
   if (auto clash = ConditionValueClash(settings)) throw TableError(*clash);
-  const TableText table = ReadTableText(bytes, settings.skipRows);
+  if (files.empty()) throw TableError("No table files were given.");
+  std::vector<FileTable> tables;
+  tables.reserve(files.size());
+  for (const TableFile& file : files) tables.push_back(ReadFileTable(file, settings));
   CommaScan scan;
   if (settings.decimal != DecimalMark::Guess)
-    return ImportPass(table, settings, tableName, regional, buildLines,
+    return ImportPass(tables, settings, severalFiles, regional, buildLines,
                       settings.decimal == DecimalMark::Comma ? Reading::Comma : Reading::Period,
                       scan);
   TrialImport result =
-      ImportPass(table, settings, tableName, regional, buildLines, Reading::Scan, scan);
+      ImportPass(tables, settings, severalFiles, regional, buildLines, Reading::Scan, scan);
   if (!scan.any) return result;
   if (!scan.decimal && !scan.grouping)
-    throw TableError(RowColumn(scan.ambiguousRow, scan.column) + ": " + Quoted(scan.ambiguousCell) +
-                     " could be read two ways: its comma may separate thousands or decimals. "
-                     "Say which with -decimal period (a thousands comma) or -decimal comma (a "
-                     "decimal comma).");
-  return ImportPass(table, settings, tableName, regional, buildLines,
+    throw TableError(InFile(RowColumn(scan.ambiguousRow, scan.column) + ": " +
+                                Quoted(scan.ambiguousCell) +
+                                " could be read two ways: its comma may separate thousands or "
+                                "decimals. Say which with -decimal period (a thousands comma) "
+                                "or -decimal comma (a decimal comma).",
+                            scan.file, severalFiles));
+  return ImportPass(tables, settings, severalFiles, regional, buildLines,
                     scan.decimal ? Reading::Comma : Reading::Period, scan);
+}
+
+}  // namespace
+
+TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
+                             std::string_view tableName, const Regional& regional,
+                             bool buildLines) {
+  return ImportFiles({TableFile{std::string(tableName), bytes}}, settings, false, regional,
+                     buildLines);
+}
+
+TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
+                              const Regional& regional, bool buildLines) {
+  return ImportFiles(files, settings, true, regional, buildLines);
+}
+
+std::string TrialImport::FilesOf(const ImportedSubject& subject) const {
+  std::string names;
+  for (const int f : subject.files) {
+    if (!names.empty()) names += "; ";
+    names += files[static_cast<std::size_t>(f)].name;
+  }
+  return names;
 }
 
 std::string ExcludedSubjectsNote(const TrialImport& table) {
@@ -700,8 +931,8 @@ std::optional<std::string> ConditionValueClash(const ImportSettings& settings) {
     for (int b = a + 1; b < 4; ++b)
       for (std::string_view value : values[a])
         if (std::find(values[b].begin(), values[b].end(), value) != values[b].end())
-          return "The condition value " + Quoted(value) + " stands for both " + Names[a] +
-                 " and " + Names[b] + ": each condition needs a value of its own.";
+          return "The condition value " + Quoted(value) + " stands for both " + Names[a] + " and " +
+                 Names[b] + ": each condition needs a value of its own.";
   return std::nullopt;
 }
 

@@ -53,8 +53,24 @@ struct ImportSettings {
   double rtMin = 0.0;
   double rtMax = 0.0;
   RtUnit rtUnit = RtUnit::Milliseconds;  // the RT column's unit
-  int skipRows = GuessSkipRows;          // lines before the header row
+  // Lines before the header row; with GuessSkipRows the header row is the first line that
+  // holds every column named (the table's and the filters').
+  int skipRows = GuessSkipRows;
   DecimalMark decimal = DecimalMark::Guess;
+  // The names of the columns of a table without a header row (its first line is data);
+  // empty: the table has a header row.
+  std::vector<std::string> columns;
+};
+
+// The subject column that takes each row's subject from its file's name, without folder
+// and extension (per-participant files whose rows do not name the participant).
+inline constexpr std::string_view FileNameColumn = "@file";
+
+// One file of a table read from several (a folder, a pattern). Each file has its own header
+// row and column order; columns are matched by name.
+struct TableFile {
+  std::string name;        // as messages and the summary name it
+  std::string_view bytes;  // the file's bytes, which must outlive the import
 };
 
 // What became of a subject's rows.
@@ -76,6 +92,7 @@ struct ImportedSubject {
   std::array<std::vector<double>, 3> rts;
   std::array<long long, 3> omittedBy = {0, 0, 0};  // omissions per condition
   std::vector<double> catchRts;                    // RTs of catch trials (guesses)
+  std::vector<int> files;  // the files its rows came from (indices into TrialImport::files)
   // The data line of condition c: each RT as the shortest text of its double, the decimal
   // separator as given.
   std::string Line(int c, const std::string& decimalSeparator) const;
@@ -84,13 +101,25 @@ struct ImportedSubject {
 // Subjects with fewer kept trials than this in a condition make a warning.
 inline constexpr long long FewTrials = 20;
 
+// What one file of the table was read as.
+struct ImportedFile {
+  std::string name;
+  std::string encoding;
+  long long skippedLines = 0;     // lines before its header row
+  bool skippedByGuess = false;    // the first line, skipped as not a header row
+  bool headerFound = false;       // found as the first line holding the columns named
+  long long repeatedHeaders = 0;  // rows equal to a header, skipped
+};
+
 struct TrialImport {
-  std::vector<std::string> header;
+  std::vector<ImportedFile> files;  // in the order read
+  bool severalFiles = false;        // a folder or a pattern: messages name the file
+  std::vector<std::string> header;  // the first file's
   char delimiter = ',';
-  std::string encoding;                       // what the bytes were read as
-  long long skippedLines = 0;                 // lines before the header row
+  std::string encoding;                       // what the bytes were read as (all files)
+  long long skippedLines = 0;                 // lines before the header rows (all files)
   bool skippedByGuess = false;                // the first line was skipped as not a header row
-  long long repeatedHeaders = 0;              // rows equal to the header (files joined), skipped
+  long long repeatedHeaders = 0;              // rows equal to a header (files joined), skipped
   DecimalMark decimal = DecimalMark::Period;  // how the RTs were read
   long long keptTrials = 0;                   // all subjects, all conditions
   long long keptBelowTen = 0;                 // of them, RTs below 10 ms: seconds read as ms?
@@ -106,6 +135,8 @@ struct TrialImport {
   std::vector<std::string> Labels() const;
   // The subjects as a study: labels, samples, omissions; no text between.
   Study ToStudy() const;
+  // The names of the files a subject's rows came from, joined by "; ".
+  std::string FilesOf(const ImportedSubject& subject) const;
 };
 
 // Imports the table (file bytes, any of the encodings DecodeTableText reads). Rows equal to
@@ -123,6 +154,13 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
                              std::string_view tableName, const Regional& regional,
                              bool buildLines = true);
 
+// Imports several files as one table, in the order given: each file's header row is found
+// on its own, a column the table names must be in every file, a column only a filter names
+// is empty in a file without it, and every message names the file. The subjects' rows may
+// come from several files; a subject's number is that of its first row.
+TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
+                              const Regional& regional, bool buildLines = true);
+
 // When one value stands for two conditions (X, Y, XY and the catch trials' value): the
 // message that says so; nothing otherwise. The import refuses such settings.
 std::optional<std::string> ConditionValueClash(const ImportSettings& settings);
@@ -139,7 +177,8 @@ std::string CatchTrialsWarning(const TrialImport& table, const ImportSettings& s
 // The warning for subjects with few trials; empty when there are none.
 std::string FewTrialsWarning(int subjects);
 
-// The note that the first line was skipped as not a header row; empty when it was not.
+// The note that lines before the header row were skipped (the first line, as not a header
+// row, or those before the first line that holds the columns named); empty when none were.
 std::string SkippedLineNote(const TrialImport& table, std::string_view tableName);
 
 // The warning for RTs that look like seconds read as ms (their median is below 10), from a
