@@ -26,8 +26,14 @@ void BatchHost::SaveFile(const std::string& fileName, const std::string& bytes) 
   SaveFileBytes(fileName, bytes);
 }
 
-void BatchHost::CheckOutputs(const CommandLineState& cl) {
-  CheckOutputFiles(cl);
+void BatchHost::CheckOutputs(const CommandLineState& cl,
+                             const std::vector<std::string>& dataFiles) {
+  CheckOutputFiles(cl, dataFiles);
+}
+
+std::optional<TableFileSet> BatchHost::DataFileSet(const std::string& name) {
+  if (!IsFileNamePattern(name) && !IsFolder(name)) return std::nullopt;
+  return ListTableFiles(name);
 }
 
 std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName) {
@@ -40,11 +46,27 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   // Nothing is read or written after a bad value of a table option, or when an output
   // would overwrite the data or another output.
   if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
-  host.CheckOutputs(cl);
+  // A trial table may be a folder of files or a pattern of file names.
+  const std::optional<TableFileSet> fileSet =
+      cl.TableGiven ? host.DataFileSet(cl.InputFileName) : std::nullopt;
+  host.CheckOutputs(cl, fileSet ? fileSet->paths : std::vector<std::string>{});
   std::optional<TrialImport> table;
-  if (cl.TableGiven) {
+  if (fileSet) {
+    std::vector<std::string> contents;
+    contents.reserve(fileSet->paths.size());
+    std::vector<TableFile> files;
+    for (const std::string& path : fileSet->paths) {
+      contents.push_back(host.DataFileBytes(path));
+      files.push_back({path, contents.back()});
+    }
+    if (const std::string note = PassedOverFilesNote(*fileSet, cl.InputFileName); !note.empty())
+      host.Note(note);
+    table = ImportTrialTables(files, cl.Import, regional);
+  } else if (cl.TableGiven) {
     table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
                              regional);
+  }
+  if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
     for (const ImportNotice& notice : ImportNotices(*table, cl.Import, cl.InputFileName,
                                                     cl.RtUnitGiven, regional.decimalSeparator)) {

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/figure_options.h"
 #include "app/run_shell.h"
+#include "quellon/table_files.h"
 
 namespace quellon {
 
@@ -34,8 +35,13 @@ class BatchHost : public RunShell {
   // Write an output file (the CSV tables, the saved data lines, the import summary);
   // FileError when it cannot be written.
   virtual void SaveFile(const std::string& fileName, const std::string& bytes);
-  // Check the output files before anything is read or written (CheckOutputFiles).
-  virtual void CheckOutputs(const CommandLineState& cl);
+  // Check the output files before anything is read or written (CheckOutputFiles), also
+  // against the files of a data folder or pattern.
+  virtual void CheckOutputs(const CommandLineState& cl,
+                            const std::vector<std::string>& dataFiles = {});
+  // The files the data file name stands for when it is a folder or a pattern (ListTableFiles);
+  // nothing for one file.
+  virtual std::optional<TableFileSet> DataFileSet(const std::string& name);
   // True when a parameter names an existing file (NamesExistingFile for real files).
   virtual bool FileExists(const std::string& name) const { return NamesExistingFile(name); }
 };

@@ -7,6 +7,7 @@
 #include "app/figure_options.h"
 #include "quellon/limits.h"
 #include "quellon/message_text.h"
+#include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 
 namespace quellon {
@@ -92,7 +93,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 31> Rows = {{
+constexpr std::array<OptionRow, 32> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -308,14 +309,39 @@ constexpr std::array<OptionRow, 31> Rows = {{
        }
      }},
     {"-skiprows", 1, TrialTable,
-     "  -skiprows N           lines before the header row (default: a first line without the\n"
-     "                        header's delimiters is skipped)\n",
+     "  -skiprows N           lines before the header row (default: the first line that holds\n"
+     "                        the columns named)\n",
      [](Scan& s, std::size_t i) {
        const auto n = TryTextToInt(s.Param(i + 1));
        if (n && *n >= 0)
          s.cl.Import.skipRows = *n;
        else
          s.BadValue(s.tableValueErrors, "-skiprows", "a number of lines", i, 1);
+     }},
+    {"-columns", 1, TrialTable,
+     "  -columns \"N1,N2,...\"  names of the columns of a table without a header row (default:\n"
+     "                        its header row)\n",
+     [](Scan& s, std::size_t i) {
+       static constexpr const char* Needs =
+           "the column names separated by commas (\"subject,condition,rt\")";
+       const auto value = s.ValuesAfter(i, 1);
+       if (!value) {
+         s.MissingValues(s.tableValueErrors, "-columns", Needs, i, 1);
+         s.values = 0;
+         return;
+       }
+       std::vector<std::string> names;
+       std::string_view list = (*value)[0];
+       while (true) {
+         const std::size_t comma = list.find(',');
+         names.emplace_back(TrimCell(list.substr(0, comma)));
+         if (comma == std::string_view::npos) break;
+         list.remove_prefix(comma + 1);
+       }
+       if (std::any_of(names.begin(), names.end(), [](const auto& n) { return n.empty(); }))
+         s.BadValue(s.tableValueErrors, "-columns", Needs, i, 1);
+       else
+         s.cl.Import.columns = std::move(names);
      }},
     {"-decimal", 1, TrialTable,
      "  -decimal comma|period the RT column's decimal separator (default: the column decides)\n",
@@ -376,7 +402,9 @@ const std::string& UsageText() {
         "Options (from the third parameter on, matched exactly):\n";
     for (const OptionRow& row : Rows)
       if (row.group == OptionGroup::Analysis) usage += row.usage;
-    usage += "Trial tables (DATAFILE has a header row and one row per trial):\n";
+    usage +=
+        "Trial tables (DATAFILE has a header row and one row per trial; a folder or a quoted\n"
+        "pattern such as \"data/*.csv\" reads its files as one table):\n";
     for (const OptionRow& row : Rows)
       if (row.group == OptionGroup::TrialTable) usage += row.usage;
     usage +=

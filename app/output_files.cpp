@@ -64,7 +64,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 #endif
 }
 
-void CheckOutputFiles(const CommandLineState& cl) {
+void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>& dataFiles) {
   struct Output {
     bool given;
     const std::string& name;
@@ -87,6 +87,8 @@ void CheckOutputFiles(const CommandLineState& cl) {
     if (!out.given) continue;
     const std::string subject = std::string("The ") + out.what + " " + Quoted(out.name);
     if (SameFile(out.name, cl.InputFileName)) throw FileError(subject + " is the data file.");
+    for (const std::string& data : dataFiles)
+      if (SameFile(out.name, data)) throw FileError(subject + " is one of the data files.");
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[j].given && SameFile(out.name, outputs[j].name))
         throw FileError(subject + " is also " + outputs[j].asOther + ".");

@@ -30,6 +30,6 @@ bool SameFile(const std::string& a, const std::string& b);
 // file of their own,
 // none of them the data file, and the figure's type is known. FileError with the message
 // otherwise.
-void CheckOutputFiles(const CommandLineState& cl);
+void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>& dataFiles = {});
 
 }  // namespace quellon

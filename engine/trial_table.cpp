@@ -537,6 +537,13 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
       for (const RowFilter& f : settings.drop)
         drop.push_back({filterColumn(f.column), TrimCell(f.value)});
 
+      // The names of the columns used: a row holding them is a header row.
+      std::vector<std::string_view> columnNames = {header[rtCol]};
+      if (subjectCol != NoColumn) columnNames.push_back(header[subjectCol]);
+      for (const std::size_t c : conditionCols) columnNames.push_back(header[c]);
+      auto isColumnName = [&](std::string_view text) {
+        return std::find(columnNames.begin(), columnNames.end(), text) != columnNames.end();
+      };
       std::vector<std::string_view> fields;
       auto cell = [&](std::size_t column) {
         return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
@@ -550,10 +557,10 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
         }
         // A row holding a column's own name is a header of other columns (files joined
         // into one), never a subject.
-        const std::string_view rtName = cell(rtCol);
         if (settings.columns.empty() &&
-            (rtName == header[rtCol] ||
-             (subjectCol != NoColumn && cell(subjectCol) == header[subjectCol])))
+            (isColumnName(cell(rtCol)) ||
+             (subjectCol != NoColumn && isColumnName(cell(subjectCol)))) &&
+            HoldsColumns(HeaderNames(fields), settings, false))
           throw TableError("Row " + std::to_string(reader.Row()) +
                            " looks like a header row but differs from the table's header: "
                            "files joined into one lose their own headers; read them as a "
@@ -796,10 +803,33 @@ std::string CatchTrialsWarning(const TrialImport& table, const ImportSettings& s
 }
 
 std::string SkippedLineNote(const TrialImport& table, std::string_view tableName) {
-  if (!table.skippedByGuess) return {};
-  return "Line 1 of " + Quoted(tableName) +
-         " is not a header row (none of the delimiters of line 2) and was skipped; "
-         "-skiprows 0 reads it as the header.";
+  if (!table.severalFiles && table.files.size() == 1 && table.files[0].headerFound) {
+    const long long n = table.files[0].skippedLines;
+    return "The header row of " + Quoted(tableName) + " is line " + std::to_string(n + 1) +
+           ", the first that holds the columns named: the " +
+           (n == 1 ? std::string("line") : std::to_string(n) + " lines") +
+           " before it were passed over (-skiprows " + std::to_string(n) + " says so exactly).";
+  }
+  if (!table.severalFiles) {
+    if (!table.skippedByGuess) return {};
+    return "Line 1 of " + Quoted(tableName) +
+           " is not a header row (none of the delimiters of line 2) and was skipped; "
+           "-skiprows 0 reads it as the header.";
+  }
+  // Several files: one note for all whose lines before the header were passed over.
+  std::string list;
+  int files = 0;
+  for (const ImportedFile& file : table.files) {
+    if (!file.headerFound && !file.skippedByGuess) continue;
+    if (++files <= 5)
+      list +=
+          (files > 1 ? ", " : "") + std::to_string(file.skippedLines) + " in " + Quoted(file.name);
+  }
+  if (files == 0) return {};
+  if (files > 5) list += ", ...";
+  return "Lines before the header row (the first that holds the columns named) were passed "
+         "over in " +
+         std::to_string(files) + (files == 1 ? " file: " : " files: ") + list + ".";
 }
 
 std::string SecondsWarning(const TrialImport& table, const std::string& decimalSeparator) {

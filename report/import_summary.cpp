@@ -1,6 +1,7 @@
 #include "report/import_summary.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "report/csv_export.h"
@@ -10,10 +11,12 @@ namespace quellon {
 namespace {
 
 void AppendRow(std::string& out, const std::string& subject, const std::string& label,
-               const ImportCounts& c, bool catchColumns, const TrialImport* table = nullptr) {
+               const std::optional<std::string>& files, const ImportCounts& c, bool catchColumns,
+               const TrialImport* table = nullptr) {
   out += subject;
   out += ',';
   out += CsvField(label);
+  if (files) out += ',' + CsvField(*files);
   for (long long n : {c.kept[CondX], c.kept[CondY], c.kept[CondXY], c.omitted, c.outsideRange,
                       c.filtered, c.otherConditions}) {
     out += ',';
@@ -37,17 +40,25 @@ std::string ImportSummaryCsv(const TrialImport& table) {
   // The catch trials' columns only where catch trials were counted: other tables keep their
   // summary as it was.
   const bool catchColumns = table.Total().catchTrials > 0;
-  std::string out =
-      "subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,repeated_headers,"
+  // A table of several files names each subject's files.
+  const bool fileColumn = table.severalFiles;
+  auto filesOf = [&](const ImportedSubject& subject) -> std::optional<std::string> {
+    if (!fileColumn) return std::nullopt;
+    return table.FilesOf(subject);
+  };
+  std::string out = fileColumn ? "subject,label,file," : "subject,label,";
+  out +=
+      "x,y,xy,omitted,outside_range,filtered,other_conditions,repeated_headers,"
       "skipped_lines,encoding";
   out += catchColumns ? ",catch_trials,catch_responses\r\n" : "\r\n";
   for (std::size_t s = 0; s < table.subjects.size(); ++s)
-    AppendRow(out, std::to_string(s + 1), table.subjects[s].label, table.subjects[s].counts,
-              catchColumns);
+    AppendRow(out, std::to_string(s + 1), table.subjects[s].label, filesOf(table.subjects[s]),
+              table.subjects[s].counts, catchColumns);
   // Subjects the filters left out: their label and what removed their rows.
   for (const ImportedSubject& subject : table.excluded)
-    AppendRow(out, "excluded", subject.label, subject.counts, catchColumns);
-  AppendRow(out, "total", "", table.Total(), catchColumns, &table);
+    AppendRow(out, "excluded", subject.label, filesOf(subject), subject.counts, catchColumns);
+  AppendRow(out, "total", "", fileColumn ? std::optional<std::string>("") : std::nullopt,
+            table.Total(), catchColumns, &table);
   return out;
 }
 

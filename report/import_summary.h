@@ -10,8 +10,9 @@ namespace quellon {
 // Header subject,label,x,y,xy,omitted,outside_range,filtered,other_conditions,
 // repeated_headers,skipped_lines,encoding; one row per subject, then the row "total" (which
 // also counts rows without a subject, and alone fills the last three columns: rows equal to
-// the header, lines before it, the encoding read). RFC 4180, CR LF line ends, as the results
-// CSV.
+// the header, lines before it, the encoding read). A table of several files has the column
+// file after label: the files each subject's rows came from, joined by "; ". RFC 4180, CR LF
+// line ends, as the results CSV.
 std::string ImportSummaryCsv(const TrialImport& table);
 
 // One line on how the table was read: "Read as Windows-1252. 1 line before the header

@@ -36,12 +36,39 @@ function utf8(text) {
   return at;
 }
 
+// Runs on several files: [{name, bytes}], as the page hands over files dropped together.
+function runFiles(p, files) {
+  const set = module._quellon_files_new();
+  for (const file of files) {
+    const n = utf8(file.name);
+    const at = module._malloc(Math.max(file.bytes.length, 1));
+    module.HEAPU8.set(file.bytes, at);
+    module._quellon_files_add(set, n, at, file.bytes.length);
+    module._free(at);
+    module._free(n);
+  }
+  const handle = module._quellon_run_files(p, set);
+  module._quellon_files_free(set);
+  return handle;
+}
+
+// The files under a case's folder by their paths in it, for a data folder or pattern.
+function filesUnder(dir, prefix = '') {
+  const files = [];
+  for (const entry of fs.readdirSync(path.join(dir, prefix), { withFileTypes: true })) {
+    const name = prefix ? `${prefix}/${entry.name}` : entry.name;
+    if (entry.isDirectory()) files.push(...filesUnder(dir, name));
+    else files.push({ name, bytes: fs.readFileSync(path.join(dir, name)) });
+  }
+  return files;
+}
+
 // Runs the case and reads the named output files before the run's handle is freed.
 function run(params, input, outputs) {
   const p = utf8(params.join('\n'));
-  const data = module._malloc(Math.max(input.length, 1));
-  module.HEAPU8.set(input, data);
-  const handle = module._quellon_run(p, data, input.length);
+  const data = module._malloc(Array.isArray(input) ? 1 : Math.max(input.length, 1));
+  if (!Array.isArray(input)) module.HEAPU8.set(input, data);
+  const handle = Array.isArray(input) ? runFiles(p, input) : module._quellon_run(p, data, input.length);
   try {
     const files = {};
     for (const name of outputs) {
@@ -74,9 +101,12 @@ for (const name of fs.readdirSync(goldenDir).sort()) {
   if (has('env') || has('before.txt') || has('expected.stdout')) { ++skipped; continue; }
   if (notThePage[name]) { ++skipped; continue; }
   const params = fs.readFileSync(path.join(dir, 'args'), 'utf8').split('\n').filter((a) => a !== '');
-  if (params.length < 2 || !has(params[0])) { ++skipped; continue; }
+  const several = /[*?]/.test(params[0].split('/').pop()) ||
+    (has(params[0]) && fs.statSync(path.join(dir, params[0])).isDirectory());
+  if (params.length < 2 || (!several && !has(params[0]))) { ++skipped; continue; }
   const expectedFiles = has('expected-files') ? fs.readdirSync(path.join(dir, 'expected-files')) : [];
-  const result = run(params, fs.readFileSync(path.join(dir, params[0])), [params[1], ...expectedFiles]);
+  const input = several ? filesUnder(dir) : fs.readFileSync(path.join(dir, params[0]));
+  const result = run(params, input, [params[1], ...expectedFiles]);
   const problems = [];
   if (String(result.exitCode) !== fs.readFileSync(path.join(dir, 'exit_code'), 'utf8').trim())
     problems.push(`exit code ${result.exitCode}`);

@@ -50,7 +50,7 @@ class MemoryHost : public HeadlessHost {
   void SaveFile(const std::string& fileName, const std::string& bytes) override {
     files_[fileName] = bytes;
   }
-  void CheckOutputs(const CommandLineState&) override {}
+  void CheckOutputs(const CommandLineState&, const std::vector<std::string>&) override {}
   bool FileExists(const std::string&) const override { return false; }
 
  private:

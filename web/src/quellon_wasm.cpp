@@ -14,8 +14,11 @@
 
 #include "app/headless_host.h"
 #include "app/headless_run.h"
+#include "app/text_file.h"
 #include "quellon/import_guess.h"
+#include "quellon/message_text.h"
 #include "quellon/number_chars.h"
+#include "quellon/table_files.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
 #include "report/capacity_figure.h"
@@ -45,12 +48,28 @@ using quellon::ShortestDouble;
 class PageHost : public quellon::HeadlessHost {
  public:
   explicit PageHost(std::string input) : HeadlessHost(nullptr), input_(std::move(input)) {}
+  // Several files (dropped together, or a folder opened), by their paths: the data file
+  // names a folder of them or a pattern.
+  explicit PageHost(const std::map<std::string, std::string>* files)
+      : HeadlessHost(nullptr), inputs_(files) {}
   void ShowMessage(std::string_view text) override {
     messages.append(text);
     messages += '\n';
   }
   void LoadDataFile(const std::string&) override { SetDataBytes(input_); }
-  std::string DataFileBytes(const std::string&) override { return input_; }
+  std::string DataFileBytes(const std::string& name) override {
+    if (inputs_ == nullptr) return input_;
+    const auto it = inputs_->find(name);
+    if (it == inputs_->end())
+      throw quellon::FileError("Unable to open file " + quellon::Quoted(name));
+    return it->second;
+  }
+  std::optional<quellon::TableFileSet> DataFileSet(const std::string& name) override {
+    if (inputs_ == nullptr) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : *inputs_) paths.push_back(path);
+    return quellon::TableFilesAmong(name, paths);
+  }
   void SaveResultsFile(const std::string& fileName) override {
     files[fileName] = Results().FileBytes();
   }
@@ -58,7 +77,7 @@ class PageHost : public quellon::HeadlessHost {
     files[fileName] = bytes;
   }
   // The page names its output files itself, each its own and none the data file.
-  void CheckOutputs(const quellon::CommandLineState&) override {}
+  void CheckOutputs(const quellon::CommandLineState&, const std::vector<std::string>&) override {}
   // The page's only file is the data it was given.
   bool FileExists(const std::string&) const override { return false; }
   // The page hears of a long test's progress.
@@ -78,6 +97,7 @@ class PageHost : public quellon::HeadlessHost {
 
  private:
   std::string input_;
+  const std::map<std::string, std::string>* inputs_ = nullptr;
 };
 
 struct Run {
@@ -212,6 +232,33 @@ QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int leng
   run->messages = std::move(host.messages);
   run->files = std::move(host.files);
   // The run's result is kept: the figures are drawn from it.
+  run->analysed = analysed.has_value() && run->exitCode == 0;
+  if (run->analysed) run->result = std::move(*analysed);
+  return run;
+}
+
+// Several data files for quellon_run_files: a set made by quellon_files_new, each file added
+// by its path ("data/P01.csv"), freed by quellon_files_free.
+QUELLON_EXPORT void* quellon_files_new() {
+  return new std::map<std::string, std::string>;
+}
+QUELLON_EXPORT void quellon_files_add(void* files, const char* name, const char* data, int length) {
+  (*static_cast<std::map<std::string, std::string>*>(files))[name] =
+      std::string(data, static_cast<std::size_t>(length));
+}
+QUELLON_EXPORT void quellon_files_free(void* files) {
+  delete static_cast<std::map<std::string, std::string>*>(files);
+}
+// Runs `quellon PARAMS` on several files: the first parameter names a folder of them or a
+// pattern of their paths. A handle as quellon_run's.
+QUELLON_EXPORT void* quellon_run_files(const char* params, void* files) {
+  auto* run = new Run;
+  PageHost host(static_cast<const std::map<std::string, std::string>*>(files));
+  std::optional<quellon::AnalysisResult> analysed;
+  run->exitCode =
+      quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
+  run->messages = std::move(host.messages);
+  run->files = std::move(host.files);
   run->analysed = analysed.has_value() && run->exitCode == 0;
   if (run->analysed) run->result = std::move(*analysed);
   return run;
