@@ -93,7 +93,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 32> Rows = {{
+constexpr std::array<OptionRow, 33> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -342,6 +342,16 @@ constexpr std::array<OptionRow, 32> Rows = {{
          s.BadValue(s.tableValueErrors, "-columns", Needs, i, 1);
        else
          s.cl.Import.columns = std::move(names);
+     }},
+    {"-sheet", 1, TrialTable,
+     "  -sheet NAME           the sheet of an Excel workbook to read (default: its first)\n",
+     [](Scan& s, std::size_t i) {
+       if (auto value = s.ValuesAfter(i, 1)) {
+         s.cl.Import.sheet = (*value)[0];
+       } else {
+         s.MissingValues(s.tableValueErrors, "-sheet", "the name of a sheet", i, 1);
+         s.values = 0;
+       }
      }},
     {"-decimal", 1, TrialTable,
      "  -decimal comma|period the RT column's decimal separator (default: the column decides)\n",

@@ -147,18 +147,11 @@ std::string DecodeTableText(std::string_view bytes, std::string* encoding) {
   return named("Windows-1252", FromWindows1252(bytes));
 }
 
-TableText ReadTableText(std::string_view bytes, int skipRows) {
-  TableText table;
-  // UTF-8 is used in place; only other encodings are converted into a text of their own.
-  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-  if (bom || (!utf16 && IsValidUtf8(bytes))) {
-    table.encoding = bom ? "UTF-8 with byte-order mark" : "UTF-8";
-    table.utf8Bytes = bytes.substr(bom ? 3 : 0);
-  } else {
-    table.convertedText = DecodeTableText(bytes, &table.encoding);
-    table.converted = true;
-  }
+namespace {
+
+// Finds the header row of a decoded table: `skipRows` lines before it, or with GuessSkipRows
+// the first line unless it is a title.
+void SkipToHeader(TableText& table, int skipRows) {
   const std::string_view text = table.Text();
   if (skipRows == GuessSkipRows) {
     // A header names at least the three columns used, so it holds delimiters; a line before
@@ -177,12 +170,38 @@ TableText ReadTableText(std::string_view bytes, int skipRows) {
       table.skippedLines = 1;
       table.skippedByGuess = true;
     }
-    return table;
+    return;
   }
   for (int k = 0; k < skipRows && table.headerStart < text.size(); ++k) {
     table.headerStart = NextLine(text, table.headerStart);
     ++table.skippedLines;
   }
+}
+
+}  // namespace
+
+TableText ReadTableText(std::string_view bytes, int skipRows) {
+  TableText table;
+  // UTF-8 is used in place; only other encodings are converted into a text of their own.
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  if (bom || (!utf16 && IsValidUtf8(bytes))) {
+    table.encoding = bom ? "UTF-8 with byte-order mark" : "UTF-8";
+    table.utf8Bytes = bytes.substr(bom ? 3 : 0);
+  } else {
+    table.convertedText = DecodeTableText(bytes, &table.encoding);
+    table.converted = true;
+  }
+  SkipToHeader(table, skipRows);
+  return table;
+}
+
+TableText TableTextFrom(std::string text, std::string encoding, int skipRows) {
+  TableText table;
+  table.encoding = std::move(encoding);
+  table.convertedText = std::move(text);
+  table.converted = true;
+  SkipToHeader(table, skipRows);
   return table;
 }
 
@@ -194,8 +213,8 @@ char DetectDelimiter(std::string_view text) {
   // Names separated by blanks only: text aligned in columns.
   const std::size_t first = header.find_first_not_of(' ');
   const std::size_t last = header.find_last_not_of(' ');
-  if (first != std::string_view::npos && header.substr(first, last - first + 1).find(' ') !=
-                                             std::string_view::npos)
+  if (first != std::string_view::npos &&
+      header.substr(first, last - first + 1).find(' ') != std::string_view::npos)
     return ' ';
   return ',';
 }
@@ -209,8 +228,8 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
   auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   // Empty lines between records are skipped (in aligned text, lines of blanks too, and the
   // blanks before a record's first field).
-  while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n' ||
-                                 (blanks && isBlank(text_[pos_])))) {
+  while (pos_ < text_.size() &&
+         (text_[pos_] == '\r' || text_[pos_] == '\n' || (blanks && isBlank(text_[pos_])))) {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
     if (text_[pos_] == '\r' || text_[pos_] == '\n') ++line_;
     ++pos_;
@@ -251,8 +270,8 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
         break;
       }
       // Text between the closing quote and the delimiter is kept, as spreadsheets do.
-      while (p < size && data[p] != delimiter_ && !(blanks && data[p] == '\t') &&
-             data[p] != '\r' && data[p] != '\n')
+      while (p < size && data[p] != delimiter_ && !(blanks && data[p] == '\t') && data[p] != '\r' &&
+             data[p] != '\n')
         *field += data[p++];
       if (kept)
         fields.emplace_back(*field);

@@ -10,6 +10,7 @@
 #include "quellon/format_fixed.h"
 #include "quellon/limits.h"
 #include "quellon/message_text.h"
+#include "quellon/table_formats.h"
 #include "quellon/text_to_number.h"
 
 namespace quellon {
@@ -355,8 +356,9 @@ FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings) {
   table.stem = FileStem(file.name);
   const bool headerless = !settings.columns.empty();
   // A table without a header row starts with its first line, unless lines are skipped.
-  table.text = ReadTableText(
-      file.bytes, headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows);
+  table.text =
+      ReadAnyTable(file.bytes, file.name, settings.sheet,
+                   headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows);
   if (!headerless && settings.skipRows == GuessSkipRows) {
     // The header row is the first line holding the columns named; a column that only a
     // filter names may be missing from a file (it is empty there).

@@ -60,6 +60,10 @@ inline constexpr int GuessSkipRows = -1;
 // first line that holds none of the delimiters of the second line is skipped.
 TableText ReadTableText(std::string_view bytes, int skipRows = GuessSkipRows);
 
+// A table made from another format (a workbook's sheet, a JSON file) as tab-delimited
+// UTF-8 text, which the table keeps; `encoding` names what it was read from.
+TableText TableTextFrom(std::string text, std::string encoding, int skipRows = GuessSkipRows);
+
 // The most columns a table may have (named ones; empty ones at the end do not count).
 inline constexpr std::size_t MaxTableColumns = 100000;
 

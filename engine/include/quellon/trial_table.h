@@ -60,6 +60,8 @@ struct ImportSettings {
   // The names of the columns of a table without a header row (its first line is data);
   // empty: the table has a header row.
   std::vector<std::string> columns;
+  // The sheet of a workbook to read; empty: its first sheet.
+  std::string sheet;
 };
 
 // The subject column that takes each row's subject from its file's name, without folder
