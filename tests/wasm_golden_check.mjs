@@ -26,7 +26,6 @@ const notThePage = {
   'figure-is-data-file': 'output names clash with the data file on disk',
   'figure-is-csv-file': 'output names clash on disk',
   'figure-type-unknown': 'figure files are written by the window module',
-  'table-gorilla-xlsx': "the page's build reads no workbooks yet",
   'capacity-figure-type-unknown': 'figure files are written by the window module',
 };
 
