@@ -2,11 +2,13 @@
 
 #include "report/vertical_section.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/output_files.h"
 #include "app/text_file.h"
 #include "quellon/message_text.h"
+#include "quellon/number_chars.h"
 #include "report/csv_export.h"
 #include "report/import_summary.h"
 
@@ -40,41 +42,53 @@ std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& 
   return AnalysisFailedText(result) + " The results file " + Quoted(resultsFileName) + " is empty.";
 }
 
-std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
-                                                 const Regional& regional, BatchHost& host,
-                                                 const FigureWriter& writeFigure) {
-  // Nothing is read or written after a bad value of a table option, or when an output
-  // would overwrite the data or another output.
-  if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
-  // A trial table may be a folder of files or a pattern of file names.
-  const std::optional<TableFileSet> fileSet =
-      cl.TableGiven ? host.DataFileSet(cl.InputFileName) : std::nullopt;
-  host.CheckOutputs(cl, fileSet ? fileSet->paths : std::vector<std::string>{});
-  std::optional<TrialImport> table;
-  if (fileSet) {
-    std::vector<std::string> contents;
-    contents.reserve(fileSet->paths.size());
-    std::vector<TableFile> files;
-    for (const std::string& path : fileSet->paths) {
-      contents.push_back(host.DataFileBytes(path));
-      files.push_back({path, contents.back()});
-    }
-    if (const std::string note = PassedOverFilesNote(*fileSet, cl.InputFileName); !note.empty())
-      host.Note(note);
-    table = ImportTrialTables(files, cl.Import, regional);
-  } else if (cl.TableGiven) {
-    table = ImportTrialTable(host.DataFileBytes(cl.InputFileName), cl.Import, cl.InputFileName,
-                             regional);
+namespace {
+
+// The data file's table files, read once for every analysis of the run.
+struct TableInput {
+  std::vector<std::string> contents;
+  std::vector<TableFile> files;
+  bool several = false;
+};
+
+TableInput ReadTableInput(const CommandLineState& cl, BatchHost& host,
+                          const std::optional<TableFileSet>& fileSet) {
+  TableInput input;
+  const std::vector<std::string> paths =
+      fileSet ? fileSet->paths : std::vector<std::string>{cl.InputFileName};
+  input.contents.reserve(paths.size());
+  for (const std::string& path : paths) {
+    input.contents.push_back(host.DataFileBytes(path));
+    input.files.push_back({path, input.contents.back()});
   }
+  input.several = fileSet.has_value();
+  return input;
+}
+
+TrialImport Import(const TableInput& input, const ImportSettings& settings,
+                   const CommandLineState& cl, const Regional& regional) {
+  return input.several
+             ? ImportTrialTables(input.files, settings, regional)
+             : ImportTrialTable(input.files.front().bytes, settings, cl.InputFileName, regional);
+}
+
+void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
+                       const Regional& regional, BatchHost& host) {
+  for (const ImportNotice& notice : ImportNotices(table, cl.Import, cl.InputFileName,
+                                                  cl.RtUnitGiven, regional.decimalSeparator)) {
+    if (notice.message)
+      host.ShowMessage(notice.text);
+    else
+      host.Note(notice.text);
+  }
+}
+
+// One analysis of the run and its output files: of the data file's lines, or of a table.
+std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const Regional& regional,
+                                             BatchHost& host, const FigureWriter& writeFigure,
+                                             const TrialImport* table) {
   if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
-    for (const ImportNotice& notice : ImportNotices(*table, cl.Import, cl.InputFileName,
-                                                    cl.RtUnitGiven, regional.decimalSeparator)) {
-      if (notice.message)
-        host.ShowMessage(notice.text);
-      else
-        host.Note(notice.text);
-    }
   } else {
     host.LoadDataFile(cl.InputFileName);
   }
@@ -110,6 +124,78 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     return std::nullopt;
   }
   return result;
+}
+
+// The command line of the analysis at one SOA of the SOA column: its SOAs, the XY rows of
+// that SOA, and its output files named after it.
+CommandLineState AtSoa(const CommandLineState& cl, double soa) {
+  CommandLineState one = cl;
+  one.Import.soa = soa;
+  one.Analysis.soaX = soa < 0 ? -soa : 0.0;
+  one.Analysis.soaY = soa < 0 ? 0.0 : soa;
+  for (std::string* name :
+       {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName, &one.CapacityPlotFileName,
+        &one.SaveDataFileName, &one.SummaryFileName, &one.VerticalCsvFileName})
+    if (!name->empty()) *name = NameAtSoa(*name, soa);
+  return one;
+}
+
+// The line of the run's summary for the analysis at one SOA.
+std::string SoaLine(const CommandLineState& one, double soa,
+                    const std::optional<AnalysisResult>& result) {
+  std::string line = "SOA " + ShortestDouble(soa) + " ms (-soas " +
+                     ShortestDouble(one.Analysis.soaX) + " " + ShortestDouble(one.Analysis.soaY) +
+                     "): ";
+  if (!result) return line + "the analysis failed; " + Quoted(one.OutputFileName) + " is empty.";
+  const auto marked = std::count(result->significant.begin(), result->significant.end(), true);
+  return line +
+         (marked == 0 ? std::string("no point")
+                      : std::to_string(marked) + (marked == 1 ? " point" : " points")) +
+         " marked !! in " + Quoted(one.OutputFileName) + ".";
+}
+
+}  // namespace
+
+std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
+                                                 const Regional& regional, BatchHost& host,
+                                                 const FigureWriter& writeFigure) {
+  // Nothing is read or written after a bad value of a table option, or when an output
+  // would overwrite the data or another output.
+  if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
+  // A trial table may be a folder of files or a pattern of file names.
+  const std::optional<TableFileSet> fileSet =
+      cl.TableGiven ? host.DataFileSet(cl.InputFileName) : std::nullopt;
+  const std::vector<std::string> dataFiles = fileSet ? fileSet->paths : std::vector<std::string>{};
+  if (!cl.TableGiven) {
+    host.CheckOutputs(cl, dataFiles);
+    return AnalyseAndSave(cl, regional, host, writeFigure, nullptr);
+  }
+  const bool soaColumn = !cl.Import.soaColumn.empty();
+  if (!soaColumn) host.CheckOutputs(cl, dataFiles);
+  const TableInput input = ReadTableInput(cl, host, fileSet);
+  if (fileSet) {
+    if (const std::string note = PassedOverFilesNote(*fileSet, cl.InputFileName); !note.empty())
+      host.Note(note);
+  }
+  const TrialImport table = Import(input, cl.Import, cl, regional);
+  ShowImportNotices(table, cl, regional, host);
+  if (!soaColumn) return AnalyseAndSave(cl, regional, host, writeFigure, &table);
+
+  // One analysis per SOA of the XY rows, X and Y shared; every output name is checked first.
+  std::vector<CommandLineState> runs;
+  for (const double soa : table.soas) {
+    runs.push_back(AtSoa(cl, soa));
+    host.CheckOutputs(runs.back(), dataFiles);
+  }
+  std::vector<std::string> summary;
+  std::optional<AnalysisResult> last;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TrialImport atSoa = Import(input, runs[k].Import, runs[k], regional);
+    last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
+    summary.push_back(SoaLine(runs[k], table.soas[k], last));
+  }
+  for (const std::string& line : summary) host.Note(line);
+  return last;
 }
 
 }  // namespace quellon

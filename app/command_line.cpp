@@ -91,6 +91,7 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
   cl.TableGiven = false;
   cl.Import = ImportSettings{};
   cl.RtUnitGiven = false;
+  cl.SoasGiven = false;
   cl.OptionValueErrors.clear();
   cl.Figure = FigureOptions{};
   cl.VerticalGiven = false;
@@ -154,6 +155,11 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
   if (cl.TableGiven) {
     // A value that stands for two conditions would give one of them the other's trials.
     if (auto clash = ConditionValueClash(cl.Import)) scan.tableValueErrors.push_back(*clash);
+    // Each SOA's analysis takes its SOAs from the column.
+    if (!cl.Import.soaColumn.empty() && cl.SoasGiven)
+      scan.tableValueErrors.push_back(
+          "Options -soas and -soacolumn cannot be combined: the SOA column gives each analysis "
+          "its SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0).");
     cl.OptionValueErrors = std::move(scan.tableValueErrors);
   } else {
     for (size_t k = 0; k < scan.tableValueErrors.size(); ++k) showIllegalParams();

@@ -43,6 +43,7 @@ struct CommandLineState {
   bool TableGiven = false;
   ImportSettings Import;
   bool RtUnitGiven = false;  // "-rtunit": no warning about RTs that look like seconds
+  bool SoasGiven = false;    // "-soas"
   // Bad values of the table's options with -table, and of the figure's options: the run
   // stops before reading anything.
   std::vector<std::string> OptionValueErrors;

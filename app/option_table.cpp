@@ -93,7 +93,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 33> Rows = {{
+constexpr std::array<OptionRow, 34> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -110,6 +110,7 @@ constexpr std::array<OptionRow, 33> Rows = {{
          s.cl.Analysis.soaY = *v;
        else
          s.showIllegalParams();
+       s.cl.SoasGiven = true;
      }},
     {"-skipwarnings", 0, Analysis,
      "  -skipwarnings         do not report percentiles that cannot be estimated (default: "
@@ -342,6 +343,17 @@ constexpr std::array<OptionRow, 33> Rows = {{
          s.BadValue(s.tableValueErrors, "-columns", Needs, i, 1);
        else
          s.cl.Import.columns = std::move(names);
+     }},
+    {"-soacolumn", 1, TrialTable,
+     "  -soacolumn COLUMN     the SOA (ms, Y after X) of each XY row: one analysis per SOA,\n"
+     "                        its output files named -soa<SOA> (default: none)\n",
+     [](Scan& s, std::size_t i) {
+       if (auto value = s.ValuesAfter(i, 1)) {
+         s.cl.Import.soaColumn = (*value)[0];
+       } else {
+         s.MissingValues(s.tableValueErrors, "-soacolumn", "the name of the SOA column", i, 1);
+         s.values = 0;
+       }
      }},
     {"-sheet", 1, TrialTable,
      "  -sheet NAME           the sheet of an Excel workbook to read (default: its first)\n",

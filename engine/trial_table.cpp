@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -293,6 +294,7 @@ bool HoldsColumns(const std::vector<std::string>& header, const ImportSettings& 
   for (std::string_view name : ConditionColumns(settings.conditionColumn, header))
     if (!has(name)) return false;
   if (!has(settings.rtColumn)) return false;
+  if (!settings.soaColumn.empty() && !has(settings.soaColumn)) return false;
   if (withFilters) {
     for (const RowFilter& f : settings.keep)
       if (!has(f.column)) return false;
@@ -521,6 +523,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
       for (std::string_view name : ConditionColumns(settings.conditionColumn, header))
         conditionCols.push_back(index(name));
       const std::size_t rtCol = index(settings.rtColumn);
+      const std::size_t soaCol = settings.soaColumn.empty() ? NoColumn : index(settings.soaColumn);
       // A column only a filter names may be missing from some files: empty there.
       auto filterColumn = [&](std::string_view name) {
         const std::size_t found = index.Find(name);
@@ -601,6 +604,22 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
           ++(label.empty() ? result.unassigned : Registered(label, reader.Row()).counts)
                 .otherConditions;
           continue;
+        }
+        if (c == CondXY && soaCol != NoColumn) {
+          // The redundant rows are split by their SOA.
+          const std::string_view soaCell = cell(soaCol);
+          const std::optional<double> soa = TryTextToReal(soaCell, period);
+          if (!soa || !std::isfinite(*soa))
+            throw TableError(RowColumn(reader.Row(), header[soaCol]) + ": " + Quoted(soaCell) +
+                             " is not an SOA (a number of ms).");
+          const double value = *soa == 0 ? 0.0 : *soa;
+          const auto at = std::lower_bound(result.soas.begin(), result.soas.end(), value);
+          if (at == result.soas.end() || *at != value) result.soas.insert(at, value);
+          if (settings.soa && value != *settings.soa) {
+            ++(label.empty() ? result.unassigned : Registered(label, reader.Row()).counts)
+                  .otherConditions;
+            continue;
+          }
         }
         if (label.empty())
           throw TableError(RowColumn(reader.Row(), header[subjectCol]) + ": the cell is empty.");
@@ -909,6 +928,15 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
 TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
                               const Regional& regional, bool buildLines) {
   return ImportFiles(files, settings, true, regional, buildLines);
+}
+
+std::string NameAtSoa(const std::string& name, double soa) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.rfind('.');
+  const bool extension =
+      dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+  const std::string tag = "-soa" + ShortestDouble(soa == 0 ? 0.0 : soa);
+  return extension ? name.substr(0, dot) + tag + name.substr(dot) : name + tag;
 }
 
 std::string TrialImport::FilesOf(const ImportedSubject& subject) const {

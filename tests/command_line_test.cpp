@@ -349,6 +349,14 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
     return params;
   };
   const std::vector<Case> cases = {
+      {"SOAs given twice",
+       withTable({"-soacolumn", "soa", "-soas", "0", "33"}),
+       "Options -soas and -soacolumn cannot be combined: the SOA column gives each analysis its "
+       "SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0)."},
+      {"column names with an empty one",
+       withTable({"-columns", "s,,rt"}),
+       "Option -columns needs the column names separated by commas (\"subject,condition,rt\"), "
+       "not \"s,,rt\"."},
       {"negative permutation count",
        {"d", "r", "-permutations", "-1"},
        "Option -permutations needs a whole number from 1 to 1000000000, not \"-1\"."},

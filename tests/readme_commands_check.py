@@ -2,6 +2,7 @@
 """Runs every `build/quellon` command of the README's shell examples, read from the README
 itself, as a reader would type it from the source folder: each must exit 0 and leave a
 results file that is not empty.   Usage: readme_commands_check.py PROGRAM SOURCE_DIR"""
+import glob
 import os
 import re
 import shlex
@@ -35,6 +36,11 @@ for command in commands:
                              text=True, stdin=subprocess.DEVNULL)
         results = os.path.join(work, shlex.split(command)[2])
         size = os.path.getsize(results) if os.path.exists(results) else 0
+        if "-soacolumn" in shlex.split(command):
+            # One results file per SOA, named "-soa<SOA>" before the extension.
+            stem, ext = os.path.splitext(results)
+            per_soa = glob.glob(glob.escape(stem) + "-soa*" + ext)
+            size = min((os.path.getsize(f) for f in per_soa), default=0)
         ok = run.returncode == 0 and size > 0
         print("%s  %s" % ("ok    " if ok else "FAILED", command))
         if not ok:

@@ -171,6 +171,34 @@ TEST(SeveralFilesTest, TablesWithoutAHeaderRow) {
   EXPECT_EQ(t.DataText(), "412\r\n398\r\n341\r\n420\r\n399\r\n350\r\n");
 }
 
+TEST(SoaColumnTest, RedundantRowsSplitBySoa) {
+  ImportSettings s = Columns("subject");
+  s.soaColumn = "soa";
+  const std::string table =
+      "subject,cond,rt,soa\na,X,300,\na,Y,310,NA\na,XY,280,33.0\na,XY,281,-33\na,XY,279,0\n"
+      "a,XY,290,-0\n";
+  const TrialImport all = ImportTrialTable(table, s, "t.csv", Regional{});
+  EXPECT_EQ(all.soas, (std::vector<double>{-33, 0, 33}));
+  EXPECT_EQ(all.subjects[0].rts[CondXY].size(), 4u);
+  s.soa = 0.0;
+  const TrialImport atZero = ImportTrialTable(table, s, "t.csv", Regional{});
+  EXPECT_EQ(atZero.subjects[0].rts[CondXY], (std::vector<double>{279, 290}));
+  EXPECT_EQ(atZero.subjects[0].rts[CondX], std::vector<double>{300});
+  EXPECT_EQ(atZero.subjects[0].counts.otherConditions, 2);
+  EXPECT_EQ(ErrorOf({{"t.csv", table + "a,XY,300,late\n"}}, s),
+            "File \"t.csv\", row 8, column \"soa\": \"late\" is not an SOA (a number of ms).");
+  struct Case {
+    const char* name;
+    double soa;
+    const char* result;
+  };
+  for (const Case& c : std::vector<Case>{{"results.txt", -33, "results-soa-33.txt"},
+                                         {"out/results", 33, "out/results-soa33"},
+                                         {"out.d/results", 12.5, "out.d/results-soa12.5"},
+                                         {"r.csv", -0.0, "r-soa0.csv"}})
+    EXPECT_EQ(NameAtSoa(c.name, c.soa), c.result) << c.name;
+}
+
 TEST(TableFilesTest, Patterns) {
   struct Case {
     const char* text;

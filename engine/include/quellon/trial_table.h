@@ -62,7 +62,16 @@ struct ImportSettings {
   std::vector<std::string> columns;
   // The sheet of a workbook to read; empty: its first sheet.
   std::string sheet;
+  // A column holding the SOA of each redundant (XY) row, in ms (the onset of Y minus that of
+  // X; rows of X and Y ignore it). Its distinct values are TrialImport::soas; with `soa`
+  // given, only the XY rows of that SOA are used (the others count as other conditions).
+  std::string soaColumn;
+  std::optional<double> soa;
 };
+
+// The name an output file of the analysis at one SOA gets: "-soa" and the SOA before its
+// extension ("results.txt" at -33 ms: "results-soa-33.txt").
+std::string NameAtSoa(const std::string& name, double soa);
 
 // The subject column that takes each row's subject from its file's name, without folder
 // and extension (per-participant files whose rows do not name the participant).
@@ -126,6 +135,7 @@ struct TrialImport {
   long long keptTrials = 0;                   // all subjects, all conditions
   long long keptBelowTen = 0;                 // of them, RTs below 10 ms: seconds read as ms?
   std::vector<ImportedSubject> subjects;      // in the order of their first row
+  std::vector<double> soas;  // the SOA column's values of the XY rows used, ascending
   // Labels whose rows the filters (-keep, -drop, -rtrange) all removed: not in the study.
   std::vector<ImportedSubject> excluded;
   ImportCounts unassigned;  // filtered rows without a subject
