@@ -52,10 +52,10 @@ quellon_build() {
 }
 
 # fonts-liberation2: metric-compatible stand-ins for Arial and Courier New in the windows.
-# nlohmann-json3-dev: JSON tables; libminizip-dev (with zlib) and libexpat1-dev, found through
+# nlohmann-json3-dev: JSON tables; libminizip-dev, zlib1g-dev and libexpat1-dev, found through
 # pkg-config: Excel workbooks.
 QUELLON_BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev fonts-liberation2
-  nlohmann-json3-dev libminizip-dev libexpat1-dev)
+  nlohmann-json3-dev libminizip-dev zlib1g-dev libexpat1-dev)
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
 # CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
 # util-linux: setpriv for the save test run as another user; poppler-utils: the printed PDF
