@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/output_files.h"
+#include "app/table_source.h"
 #include "app/text_file.h"
 #include "quellon/message_text.h"
 #include "quellon/number_chars.h"
@@ -43,34 +44,6 @@ std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& 
 }
 
 namespace {
-
-// The data file's table files, read once for every analysis of the run.
-struct TableInput {
-  std::vector<std::string> contents;
-  std::vector<TableFile> files;
-  bool several = false;
-};
-
-TableInput ReadTableInput(const CommandLineState& cl, BatchHost& host,
-                          const std::optional<TableFileSet>& fileSet) {
-  TableInput input;
-  const std::vector<std::string> paths =
-      fileSet ? fileSet->paths : std::vector<std::string>{cl.InputFileName};
-  input.contents.reserve(paths.size());
-  for (const std::string& path : paths) {
-    input.contents.push_back(host.DataFileBytes(path));
-    input.files.push_back({path, input.contents.back()});
-  }
-  input.several = fileSet.has_value();
-  return input;
-}
-
-TrialImport Import(const TableInput& input, const ImportSettings& settings,
-                   const CommandLineState& cl, const Regional& regional) {
-  return input.several
-             ? ImportTrialTables(input.files, settings, regional)
-             : ImportTrialTable(input.files.front().bytes, settings, cl.InputFileName, regional);
-}
 
 void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
                        const Regional& regional, BatchHost& host) {
@@ -172,12 +145,11 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   }
   const bool soaColumn = !cl.Import.soaColumn.empty();
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
-  const TableInput input = ReadTableInput(cl, host, fileSet);
-  if (fileSet) {
-    if (const std::string note = PassedOverFilesNote(*fileSet, cl.InputFileName); !note.empty())
-      host.Note(note);
-  }
-  const TrialImport table = Import(input, cl.Import, cl, regional);
+  const TableSource input = ReadTableSource(
+      {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
+      fileSet);
+  if (const std::string note = input.PassedOverNote(); !note.empty()) host.Note(note);
+  const TrialImport table = input.Import(cl.Import, regional);
   ShowImportNotices(table, cl, regional, host);
   if (!soaColumn) return AnalyseAndSave(cl, regional, host, writeFigure, &table);
 
@@ -190,7 +162,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   std::vector<std::string> summary;
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    const TrialImport atSoa = Import(input, runs[k].Import, runs[k], regional);
+    const TrialImport atSoa = input.Import(runs[k].Import, regional);
     last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
     summary.push_back(SoaLine(runs[k], table.soas[k], last));
   }

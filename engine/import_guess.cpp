@@ -99,8 +99,19 @@ int ChooseColumn(const TableText& table, const std::vector<std::string>& header,
 std::array<std::string, 3> ChooseConditionValues(const std::vector<std::string>& values,
                                                  const std::array<std::string, 3>& wanted) {
   std::array<std::string, 3> chosen;
+  // A wanted list ("V_l|V_r") stays when the column has one of its values.
+  auto found = [&](const std::string& list) {
+    std::string_view rest = list;
+    while (true) {
+      const std::size_t bar = rest.find('|');
+      const std::string_view value = TrimCell(rest.substr(0, bar));
+      if (std::find(values.begin(), values.end(), value) != values.end()) return true;
+      if (bar == std::string_view::npos) return false;
+      rest.remove_prefix(bar + 1);
+    }
+  };
   for (std::size_t c = 0; c < 3; ++c) {
-    if (!wanted[c].empty() && std::find(values.begin(), values.end(), wanted[c]) != values.end())
+    if (!wanted[c].empty() && found(wanted[c]))
       chosen[c] = wanted[c];
     else if (!values.empty())
       chosen[c] = values[c < values.size() ? c : 0];
@@ -128,7 +139,12 @@ ImportSettings GuessImportSettings(const TableText& table, const ImportSettings&
   } catch (const std::exception&) {
   }
   s.conditionValues = ChooseConditionValues(values, wanted.conditionValues);
-  s.rtUnit = GuessSeconds(table, s.rtColumn) ? RtUnit::Seconds : RtUnit::Milliseconds;
+  // Tenths of a millisecond cannot be told from milliseconds by the numbers: a remembered
+  // choice of them for this RT column stays.
+  if (wanted.rtUnit == RtUnit::TenthsOfMilliseconds && s.rtColumn == TrimCell(wanted.rtColumn))
+    s.rtUnit = wanted.rtUnit;
+  else
+    s.rtUnit = GuessSeconds(table, s.rtColumn) ? RtUnit::Seconds : RtUnit::Milliseconds;
   return s;
 }
 

@@ -361,18 +361,8 @@ FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings) {
   table.text =
       ReadAnyTable(file.bytes, file.name, settings.sheet,
                    headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows);
-  if (!headerless && settings.skipRows == GuessSkipRows) {
-    // The header row is the first line holding the columns named; a column that only a
-    // filter names may be missing from a file (it is empty there).
-    auto found = FindHeaderRow(table.text.Text(), settings, true);
-    if (!found) found = FindHeaderRow(table.text.Text(), settings, false);
-    if (found && found->second != table.text.skippedLines) {
-      table.text.headerStart = found->first;
-      table.text.skippedLines = found->second;
-      table.text.skippedByGuess = false;
-      table.headerFound = found->second > 0;
-    }
-  }
+  if (!headerless && settings.skipRows == GuessSkipRows)
+    table.headerFound = FindHeaderByColumns(table.text, settings);
   if (headerless) {
     for (const std::string& name : settings.columns) table.header.emplace_back(TrimCell(name));
   } else {
@@ -917,6 +907,19 @@ TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSetting
 }
 
 }  // namespace
+
+bool FindHeaderByColumns(TableText& table, const ImportSettings& settings) {
+  // A column that only a filter names may be missing from a file (it is empty there).
+  auto found = FindHeaderRow(table.Text(), settings, true);
+  if (!found) found = FindHeaderRow(table.Text(), settings, false);
+  // Only lines after the first line's guess are passed over: a title line that happens to
+  // hold the names stays a title.
+  if (!found || found->second <= table.skippedLines) return false;
+  table.headerStart = found->first;
+  table.skippedLines = found->second;
+  table.skippedByGuess = false;
+  return found->second > 0;
+}
 
 TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
                              std::string_view tableName, const Regional& regional,

@@ -51,7 +51,7 @@ class FakeDialogs : public Dialogs {
   std::deque<std::optional<ImportSettings>> importAnswers;  // nothing cancels
   std::vector<ImportSettings> importInitial;                // what each import dialog began with
   std::optional<ImportSettings> AskImportSettings(QWidget*, const QString& tableName,
-                                                  const std::string&, const ImportSettings& initial,
+                                                  const TableSource&, const ImportSettings& initial,
                                                   const Regional&) override {
     shown << "import dialog: " + tableName;
     importInitial.push_back(initial);

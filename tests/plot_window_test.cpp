@@ -53,7 +53,7 @@ class NoDialogs : public Dialogs {
                                       const FileDialogKind&) override {
     return name;
   }
-  std::optional<ImportSettings> AskImportSettings(QWidget*, const QString&, const std::string&,
+  std::optional<ImportSettings> AskImportSettings(QWidget*, const QString&, const TableSource&,
                                                   const ImportSettings&, const Regional&) override {
     return std::nullopt;
   }

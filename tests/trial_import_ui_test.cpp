@@ -7,6 +7,8 @@
 #include <QTest>
 #include <memory>
 
+#include "app/text_file.h"
+#include "quellon/table_files.h"
 #include "ui/import_summary_window.h"
 #include "ui/main_window.h"
 #include "ui/plot_window.h"
@@ -46,6 +48,7 @@ class TrialImportUiTest : public QObject {
   void dialogGuessesAndCounts();
   void dialogReadsTablesAsProgramsWriteThem();
   void verticalTestSeesOmissionsAndCatchTrialsOfTheTable();
+  void folderOfFilesImportsAsOneTable();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -102,6 +105,59 @@ void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
   QCOMPARE(p.plot->ComboSubject->itemText(2), QString("Subject 2"));
 }
 
+void TrialImportUiTest::folderOfFilesImportsAsOneTable() {
+  // Presentation's logs in a folder, with a file of another kind beside them.
+  QTemporaryDir dir;
+  const QString examples = QStringLiteral(QUELLON_SOURCE_DIR "/examples/presentation/");
+  for (const char* name : {"vp07.log", "vp08.log", "vp09.log"})
+    QFile::copy(examples + name, dir.filePath(QString("vp0%1.txt").arg(name[3])));
+  Write(dir.filePath("notes.md"), "x");
+  ImportSettings logs;
+  logs.subjectColumn = "@file";
+  logs.conditionColumn = "Code";
+  logs.rtColumn = "RT";
+  logs.rtUnit = RtUnit::TenthsOfMilliseconds;
+  logs.conditionValues = {"V_l|V_r", "A_l|A_r", "AV_l|AV_r"};
+
+  // The dialog shows the first file from its header row, found by the remembered columns,
+  // offers the file's name as the subject, and counts all files.
+  const TableSource source = ReadTableSource(
+      {dir.path().toStdString()}, [](const std::string& path) { return ReadDataFileBytes(path); },
+      ListTableFiles(dir.path().toStdString()));
+  TrialImportDialog dialog(nullptr, "logs", source, logs, Regional{});
+  QVERIFY2(dialog.Source->text().contains("logs (3 files; the first, vp07.txt; 1 other file(s) "
+                                          "passed over)"),
+           qPrintable(dialog.Source->text()));
+  QVERIFY2(dialog.Source->text().contains("147 line(s) before the header skipped"),
+           qPrintable(dialog.Source->text()));
+  QCOMPARE(dialog.SubjectColumn->currentText(), QString("@file"));
+  QCOMPARE(dialog.RtColumn->currentText(), QString("RT"));
+  // The remembered value lists and unit stay, as the numbers cannot tell tenths of a ms.
+  QCOMPARE(dialog.ConditionValues[0]->currentText(), QString("V_l|V_r"));
+  QCOMPARE(dialog.Unit->currentText(), QString("0.1 ms"));
+  QVERIFY2(dialog.CountsText().startsWith("3 subjects. Trials kept: X 71, Y 68, XY 71. Not used: "
+                                          "6 omissions"),
+           qPrintable(dialog.CountsText()));
+  QVERIFY(dialog.Importable());
+  if (const QByteArray shots = qgetenv("QUELLON_SCREENSHOTS"); !shots.isEmpty()) {
+    dialog.show();
+    QTest::qWait(200);
+    dialog.grab().save(QString::fromLocal8Bit(shots) + "/import-folder.png");
+  }
+
+  // Through the window: File > Import folder of trial tables.
+  Program p;
+  p.dialogs.openNames = {dir.path()};
+  p.dialogs.importAnswers = {logs};
+  p.main->onImportFolder();
+  QCOMPARE(p.dialogs.shown.front(), "import dialog: " + QFileInfo(dir.path()).fileName());
+  QCOMPARE(p.main->DataBox->toPlainText().count('\n'), 9);
+  QCOMPARE(QString::fromStdString(p.main->DataFileName()), dir.path());
+  p.main->PercentilesEdit->setText("4");
+  p.main->onAnalyze();
+  QVERIFY(p.main->ResultsBox->toPlainText().contains("Results for Subject 3 (vp09): ***"));
+}
+
 void TrialImportUiTest::errorsAndCancelChangeNothing() {
   QTemporaryDir dir;
   const QString table = dir.filePath("bad.csv");
@@ -154,8 +210,9 @@ void TrialImportUiTest::dialogGuessesAndCounts() {
   QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/tests/tables/psychopy.csv"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  TrialImportDialog dialog(nullptr, "psychopy.csv", bytes.toStdString(), ImportSettings{},
-                           Regional{});
+  TrialImportDialog dialog(nullptr, "psychopy.csv",
+                           TableSource::OneFile("psychopy.csv", bytes.toStdString()),
+                           ImportSettings{}, Regional{});
   QCOMPARE(dialog.SubjectColumn->currentText(), QString("participant"));
   QCOMPARE(dialog.ConditionColumn->currentText(), QString("condition"));
   QCOMPARE(dialog.RtColumn->currentText(), QString("key_resp.rt"));
@@ -197,8 +254,9 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   };
   // PsychoPy: the unnamed column after the last comma is neither offered nor guessed, and the
   // RT lists are seconds.
-  TrialImportDialog psychopy(nullptr, "psychopy.csv", open("psychopy.csv"), ImportSettings{},
-                             Regional{});
+  TrialImportDialog psychopy(nullptr, "psychopy.csv",
+                             TableSource::OneFile("psychopy.csv", open("psychopy.csv")),
+                             ImportSettings{}, Regional{});
   QVERIFY(psychopy.RtColumn->findText(QString()) < 0);
   QCOMPARE(psychopy.RtColumn->currentText(), QString("key_resp.rt"));
   QCOMPARE(psychopy.Unit->currentText(), QString("s"));
@@ -212,7 +270,9 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   QVERIFY(psychopy.Settings().keep.empty());
 
   // E-DataAid: the path line is skipped, and the preview numbers rows as the messages do.
-  TrialImportDialog eprime(nullptr, "eprime.txt", open("eprime.txt"), ImportSettings{}, Regional{});
+  TrialImportDialog eprime(nullptr, "eprime.txt",
+                           TableSource::OneFile("eprime.txt", open("eprime.txt")), ImportSettings{},
+                           Regional{});
   QVERIFY2(eprime.Source->text().contains("UTF-16 LE; 1 line(s) before the header skipped"),
            qPrintable(eprime.Source->text()));
   QCOMPARE(eprime.Preview->verticalHeaderItem(0)->text(), QString("3"));
@@ -227,7 +287,9 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   // the decimal commas read.
   ImportSettings german;
   german.conditionValues = {"sehen", "h\xC3\xB6ren", "beide"};
-  TrialImportDialog versuch(nullptr, "versuch.csv", open("versuch.csv"), german, Regional{});
+  TrialImportDialog versuch(nullptr, "versuch.csv",
+                            TableSource::OneFile("versuch.csv", open("versuch.csv")), german,
+                            Regional{});
   QVERIFY(versuch.Source->text().contains("Windows-1252"));
   QCOMPARE(versuch.ConditionValues[1]->currentText(), QString::fromUtf8("h\xC3\xB6ren"));
   QCOMPARE(versuch.Decimal->currentText(), QString("guess"));

@@ -39,7 +39,8 @@ const QString CsvFiles = QStringLiteral("CSV files (*.csv)");
 const FileDialogKind LoadData{QStringLiteral("Load data"), {TextFiles, AllFiles}};
 const FileDialogKind ImportTable{
     QStringLiteral("Import trial table"),
-    {QStringLiteral("Trial tables (*.csv *.tsv *.txt *.dat)"), AllFiles}};
+    {QStringLiteral("Trial tables (*.csv *.tsv *.txt *.dat *.xlsx *.json *.log)"), AllFiles}};
+const FileDialogKind ImportFolder{QStringLiteral("Import a folder of trial tables"), {}};
 const FileDialogKind SaveData{QStringLiteral("Save data"), {TextFiles, AllFiles}};
 const FileDialogKind SaveResults{QStringLiteral("Save results"), {TextFiles, AllFiles}};
 const FileDialogKind ExportCsv{QStringLiteral("Export CSV"), {CsvFiles, AllFiles}};
@@ -92,6 +93,28 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& i
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   return RunFileDialog(dialog, initialName);
+}
+
+std::optional<QStringList> QtDialogs::OpenFileNames(QWidget* parent, const QString& initialName,
+                                                    const FileDialogKind& kind) {
+  QFileDialog dialog(parent, kind.title);
+  dialog.setNameFilters(kind.filters);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (!initialName.isEmpty()) dialog.selectFile(initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& initialName,
+                                             const FileDialogKind& kind) {
+  QFileDialog dialog(parent, kind.title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!initialName.isEmpty()) dialog.setDirectory(initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
 }
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& initialName,
@@ -174,10 +197,10 @@ std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
 
 std::optional<ImportSettings> QtDialogs::AskImportSettings(QWidget* parent,
                                                            const QString& tableName,
-                                                           const std::string& bytes,
+                                                           const TableSource& source,
                                                            const ImportSettings& initial,
                                                            const Regional& regional) {
-  TrialImportDialog dialog(parent, tableName, bytes, initial, regional);
+  TrialImportDialog dialog(parent, tableName, source, initial, regional);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Settings();
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/table_source.h"
+
 #include <string>
 
 #include "app/figure_options.h"
@@ -27,6 +29,7 @@ struct FileDialogKind {
 namespace file_dialogs {
 extern const FileDialogKind LoadData;
 extern const FileDialogKind ImportTable;
+extern const FileDialogKind ImportFolder;
 extern const FileDialogKind SaveData;
 extern const FileDialogKind SaveResults;
 extern const FileDialogKind ExportCsv;
@@ -62,12 +65,24 @@ class Dialogs {
   virtual std::optional<FigureOptions> AskFigureOptions(QWidget* parent,
                                                         const FigureOptions& initial,
                                                         const QString& shownTitle) = 0;
-  // The import settings of a trial table (the file's bytes), starting from `initial`;
+  // The import settings of a trial table (its file or files), starting from `initial`;
   // nothing when cancelled.
   virtual std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
-                                                          const std::string& bytes,
+                                                          const TableSource& source,
                                                           const ImportSettings& initial,
                                                           const Regional& regional) = 0;
+  // Files to open, several at once; nothing when cancelled. (By default the one file of
+  // OpenFileName.)
+  virtual std::optional<QStringList> OpenFileNames(QWidget* parent, const QString& initialName,
+                                                   const FileDialogKind& kind) {
+    if (auto name = OpenFileName(parent, initialName, kind)) return QStringList{*name};
+    return std::nullopt;
+  }
+  // A folder to open; nothing when cancelled. (By default the name OpenFileName gives.)
+  virtual std::optional<QString> FolderName(QWidget* parent, const QString& initialName,
+                                            const FileDialogKind& kind) {
+    return OpenFileName(parent, initialName, kind);
+  }
 };
 
 // The save dialog as every save command runs it: it starts with `rememberedName` and keeps
@@ -94,9 +109,13 @@ class QtDialogs : public Dialogs {
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) override;
   std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
-                                                  const std::string& bytes,
+                                                  const TableSource& source,
                                                   const ImportSettings& initial,
                                                   const Regional& regional) override;
+  std::optional<QStringList> OpenFileNames(QWidget* parent, const QString& initialName,
+                                           const FileDialogKind& kind) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& initialName,
+                                    const FileDialogKind& kind) override;
 };
 
 }  // namespace quellon

@@ -25,7 +25,9 @@
 #include <thread>
 
 #include "app/analysis_route.h"
+#include "app/table_source.h"
 #include "app/text_file.h"
+#include "quellon/table_files.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
 #include "ui/command_line_window.h"
@@ -233,6 +235,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   QMenu* fileMenu = MenuBar->addMenu(QStringLiteral("&File"));
   FileOpenData = fileMenu->addAction(QStringLiteral("&Open data"));
   FileImportTable = fileMenu->addAction(QStringLiteral("&Import trial table..."));
+  FileImportFolder = fileMenu->addAction(QStringLiteral("Import &folder of trial tables..."));
   RecentDataFiles = fileMenu->addMenu(QStringLiteral("&Recent data files"));
   FileSaveData = fileMenu->addAction(QStringLiteral("Save &data"));
   fileMenu->addSeparator();
@@ -282,6 +285,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   bind(ButtonLoadData, &QPushButton::clicked, &MainWindow::onOpenData);
   bind(FileOpenData, &QAction::triggered, &MainWindow::onOpenData);
   bind(FileImportTable, &QAction::triggered, &MainWindow::onImportTable);
+  bind(FileImportFolder, &QAction::triggered, &MainWindow::onImportFolder);
   bind(ButtonAnalyze, &QPushButton::clicked, &MainWindow::onAnalyze);
   bind(Analyze, &QAction::triggered, &MainWindow::onAnalyze);
   bind(ButtonSaveData, &QPushButton::clicked, &MainWindow::onSaveData);
@@ -367,21 +371,55 @@ void MainWindow::LoadDataNamed(const QString& name) {
 
 void MainWindow::onImportTable() {
   Guarded([this] {
-    if (const auto name = AskDataFileName(importDialogName_, file_dialogs::ImportTable))
-      ImportTableNamed(*name);
+    if (DataLineCount() > 1 &&
+        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?")))
+      return;
+    // One file, or several chosen together (one participant's file each).
+    if (const auto names =
+            dialogs_.OpenFileNames(this, importDialogName_, file_dialogs::ImportTable)) {
+      importDialogName_ = names->front();
+      ImportTables(*names);
+    }
+  });
+}
+
+void MainWindow::onImportFolder() {
+  Guarded([this] {
+    if (DataLineCount() > 1 &&
+        !dialogs_.Confirm(this, QStringLiteral("Replace existing data now?")))
+      return;
+    const QString start =
+        importDialogName_.isEmpty() ? QString() : QFileInfo(importDialogName_).path();
+    if (const auto folder = dialogs_.FolderName(this, start, file_dialogs::ImportFolder)) {
+      importDialogName_ = *folder;
+      ImportTables({*folder});
+    }
   });
 }
 
 void MainWindow::ImportTableNamed(const QString& name) {
-  const std::string fileName = ToUtf8(name);
-  const std::string bytes = ReadDataFileBytes(fileName);
+  ImportTables({name});
+}
+
+void MainWindow::ImportTables(const QStringList& names) {
+  std::vector<std::string> paths;
+  for (const QString& name : names) paths.push_back(ToUtf8(name));
+  // A folder stands for its table files.
+  std::optional<TableFileSet> folder;
+  if (paths.size() == 1 && IsFolder(paths.front())) folder = ListTableFiles(paths.front());
+  const TableSource source = ReadTableSource(
+      paths, [](const std::string& path) { return ReadDataFileBytes(path); }, folder);
+  const QString shownName =
+      names.size() == 1 ? QFileInfo(names.front()).fileName() : FromUtf8(source.name);
   if (!importSettings_) importSettings_ = LoadImportSettings();
-  const std::optional<ImportSettings> settings = dialogs_.AskImportSettings(
-      this, QFileInfo(name).fileName(), bytes, *importSettings_, regional_);
+  const std::optional<ImportSettings> settings =
+      dialogs_.AskImportSettings(this, shownName, source, *importSettings_, regional_);
   if (!settings) return;
   importSettings_ = *settings;
   StoreImportSettings(*settings);
-  const TrialImport table = ImportTrialTable(bytes, *settings, fileName, regional_);
+  const TrialImport table = source.Import(*settings, regional_);
+  const QString name = names.size() == 1 ? names.front() : QString();
+  const std::string fileName = source.name;
   SetDataText(table.DataText());
   // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
   // analysed while the box still holds the table's data lines.
@@ -391,9 +429,10 @@ void MainWindow::ImportTableNamed(const QString& name) {
   subjectLabels_ = table.Labels();
   ClearResultsBox();
   UpdateCaption();
-  Recent().Add(name, true);
+  // Files chosen together have no one name to open again.
+  if (!name.isEmpty()) Recent().Add(name, true);
   if (windows_.ImportSummary) {
-    windows_.ImportSummary->SetSummary(table, QFileInfo(name).fileName());
+    windows_.ImportSummary->SetSummary(table, shownName);
     windows_.ImportSummary->ShowInFront();
   }
   if (const int few = table.FewTrialSubjects())

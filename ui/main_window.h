@@ -81,6 +81,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   QMenuBar* MenuBar;
   QAction* FileOpenData;
   QAction* FileImportTable;
+  QAction* FileImportFolder;
   QMenu* RecentDataFiles;
   QAction* FileSaveData;
   QAction* FileSaveResults;
@@ -108,6 +109,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Opens a trial table, asks for its import settings and fills the data box with its
   // three data lines per subject; the import summary is shown.
   void onImportTable();
+  void onImportFolder();
   // Opens a data file (or imports a trial table) by name, as the recent files list and a
   // drop on the window do, asking first before existing data is replaced.
   void OpenDataFile(const QString& name, bool table);
@@ -178,6 +180,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Empties the results box, and the reason of a failed analysis it showed.
   void ClearResultsBox();
   void ImportTableNamed(const QString& name);
+  // Imports a table of several files (files chosen together, or a folder's table files).
+  void ImportTables(const QStringList& names);
   void OpenRecent(const RecentFile& file);
   RecentFiles& Recent();
   // The caption, with the data file's name after it.

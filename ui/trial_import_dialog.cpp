@@ -1,5 +1,7 @@
 #include "ui/trial_import_dialog.h"
 
+#include <QFileInfo>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@
 #include <limits>
 
 #include "quellon/import_guess.h"
+#include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 #include "report/import_summary.h"
@@ -35,12 +38,12 @@ QString RealText(double value, const Regional& regional) {
 
 }  // namespace
 
-TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, std::string bytes,
+TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, TableSource source,
                                      const ImportSettings& initial, const Regional& regional)
     : QDialog(parent),
       tableName_(tableName),
-      bytes_(std::move(bytes)),
-      table_(ReadTableText(bytes_, initial.skipRows)),
+      source_(std::move(source)),
+      table_(ReadPreview(initial.skipRows, initial)),
       regional_(regional) {
   setWindowTitle(QStringLiteral("Import trial table"));
   auto* layout = new QVBoxLayout(this);
@@ -157,7 +160,7 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
     Recount();
   });
   connect(SkipRows, &QSpinBox::valueChanged, this, [this] {
-    table_ = ReadTableText(bytes_, SkipRows->value());
+    table_ = ReadPreview(SkipRows->value(), Settings());
     LoadTable(Settings());
     Recount();
   });
@@ -214,8 +217,17 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
     // The counts line says what is wrong with the table.
   }
   Preview->setVerticalHeaderLabels(rowNumbers);
+  QString shown = tableName_;
+  if (source_.several) {
+    shown += QStringLiteral(" (%1 files; the first, %2")
+                 .arg(source_.paths.size())
+                 .arg(QFileInfo(FromUtf8(source_.paths.front())).fileName());
+    if (source_.passedOver > 0)
+      shown += QStringLiteral("; %1 other file(s) passed over").arg(source_.passedOver);
+    shown += QStringLiteral(")");
+  }
   QString source =
-      QStringLiteral("First rows of %1 (read as %2").arg(tableName_, FromUtf8(table_.encoding));
+      QStringLiteral("First rows of %1 (read as %2").arg(shown, FromUtf8(table_.encoding));
   if (table_.skippedLines > 0)
     source += QStringLiteral("; %1 line(s) before the header skipped").arg(table_.skippedLines);
   Source->setText(source + QStringLiteral("):"));
@@ -229,6 +241,16 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
     box->clear();
     box->addItems(header_);
     box->setCurrentIndex(std::max<qsizetype>(header_.indexOf(FromUtf8(*name)), 0));
+  }
+  {
+    // The subject may be the file's name (per-participant files that do not name it).
+    const QSignalBlocker block(SubjectColumn);
+    const QString fileName = FromUtf8(FileNameColumn);
+    SubjectColumn->addItem(fileName);
+    SubjectColumn->setItemData(SubjectColumn->count() - 1,
+                               QStringLiteral("The subject is each file's name"), Qt::ToolTipRole);
+    if (TrimCell(wanted.subjectColumn) == FileNameColumn)
+      SubjectColumn->setCurrentIndex(SubjectColumn->count() - 1);
   }
   FillConditionValues(wanted.conditionValues);
   const QSignalBlocker block(Unit);
@@ -313,7 +335,7 @@ void TrialImportDialog::Recount() {
     text = QStringLiteral("The RT range must be two numbers.");
   } else {
     try {
-      const TrialImport t = ImportTrialTable(bytes_, s, ToUtf8(tableName_), regional_, false);
+      const TrialImport t = source_.Import(s, regional_, false);
       text = FromUtf8(ImportCountsText(t, s));
       importable_ = true;
     } catch (const std::exception& e) {
@@ -323,6 +345,18 @@ void TrialImportDialog::Recount() {
   counts_->setText(text);
   counts_->setStyleSheet(importable_ ? QString() : QStringLiteral("color: #b00000;"));
   OkButton->setEnabled(importable_);
+}
+
+TableText TrialImportDialog::ReadPreview(int skipRows, const ImportSettings& wanted) const {
+  try {
+    TableText table =
+        ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet, skipRows);
+    if (skipRows == GuessSkipRows) FindHeaderByColumns(table, wanted);
+    return table;
+  } catch (const std::exception&) {
+    // A workbook that cannot be read, a file of another kind: the counts line says so.
+    return TableTextFrom({}, "nothing readable", skipRows);
+  }
 }
 
 ImportSettings LoadImportSettings() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "app/table_source.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
@@ -23,9 +24,9 @@ namespace quellon {
 
 class TrialImportDialog : public QDialog {
  public:
-  // `bytes` are the table file's bytes; `initial` the last settings (columns and values
-  // not in this table are guessed instead).
-  TrialImportDialog(QWidget* parent, const QString& tableName, std::string bytes,
+  // `source` holds the table's file or files (the preview shows the first); `initial` the
+  // last settings (columns and values not in this table are guessed instead).
+  TrialImportDialog(QWidget* parent, const QString& tableName, TableSource source,
                     const ImportSettings& initial, const Regional& regional);
 
   // The settings as the controls show them now.
@@ -62,8 +63,12 @@ class TrialImportDialog : public QDialog {
   void FillConditionValues(const std::array<std::string, 3>& wanted);
   void Recount();
 
+  // The first file's table from its header row: found by the wanted columns, or the lines
+  // to skip; an empty table when the file is no table (the counts say why).
+  TableText ReadPreview(int skipRows, const ImportSettings& wanted) const;
+
   QString tableName_;
-  std::string bytes_;
+  TableSource source_;
   TableText table_;
   Regional regional_;
   QStringList header_;

@@ -173,6 +173,12 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
 TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
                               const Regional& regional, bool buildLines = true);
 
+// Makes the table's header row the first line that holds every column the settings name
+// (the table's, and the filters' where a line has them), when it comes after the header row
+// the table has; true when lines before it were so passed over. The table is left as it is
+// otherwise.
+bool FindHeaderByColumns(TableText& table, const ImportSettings& settings);
+
 // When one value stands for two conditions (X, Y, XY and the catch trials' value): the
 // message that says so; nothing otherwise. The import refuses such settings.
 std::optional<std::string> ConditionValueClash(const ImportSettings& settings);
