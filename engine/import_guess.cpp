@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "quellon/text_to_number.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 
@@ -130,7 +131,9 @@ ImportSettings GuessImportSettings(const TableText& table, const ImportSettings&
   auto choose = [&](int guess, const std::string& name) {
     return header[static_cast<std::size_t>(ChooseColumn(table, header, guess, name))];
   };
-  s.subjectColumn = choose(GuessSubjectColumn(header), wanted.subjectColumn);
+  // The file's name as the subject stays as wanted: no header has it.
+  if (TrimCell(wanted.subjectColumn) != FileNameColumn)
+    s.subjectColumn = choose(GuessSubjectColumn(header), wanted.subjectColumn);
   s.conditionColumn = choose(GuessConditionColumn(header), wanted.conditionColumn);
   s.rtColumn = choose(GuessRtColumn(header), wanted.rtColumn);
   std::vector<std::string> values;

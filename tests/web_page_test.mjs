@@ -40,7 +40,7 @@ function check(ok, what) {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quellon-web-'));
 function batch(dataFile, args) {
   const data = path.join(scratch, path.basename(dataFile));
-  fs.copyFileSync(dataFile, data);
+  if (path.resolve(dataFile) !== data) fs.cpSync(dataFile, data, { recursive: true });
   const env = { ...process.env, LC_ALL: 'C.UTF-8' };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
@@ -189,6 +189,42 @@ try {
   check(await downloaded('data-lines.txt') === table.read('data-lines.txt'), 'the data lines made from the table');
   await page.click('#leave-table');
 
+  // 4b. Several files dropped together (a PsychoPy data folder's), and a workbook: one table
+  // each, read by the page as the program reads a folder and a workbook.
+  async function dropFiles(names, dir) {
+    const files = names.map((name) => [name, [...fs.readFileSync(path.join(dir, name))]]);
+    const transfer = await page.evaluateHandle((list) => {
+      const dt = new DataTransfer();
+      for (const [name, bytes] of list) dt.items.add(new File([new Uint8Array(bytes)], name));
+      return dt;
+    }, files);
+    await page.dispatchEvent('#data-section', 'drop', { dataTransfer: transfer });
+  }
+  const psychopyDir = path.join(sourceDir, 'examples', 'psychopy-data');
+  await dropFiles(fs.readdirSync(psychopyDir).sort(), psychopyDir);
+  await page.waitForFunction(() => document.getElementById('file-name').textContent === 'files (9 files)');
+  await page.selectOption('#condition-column', 'stim');
+  await page.waitForFunction(() => document.getElementById('x-value').value === 'V');
+  await page.click('#add-filter');
+  const corrRow = page.locator('#filters tbody tr').first();
+  await corrRow.locator('select').nth(1).selectOption('key_resp.corr');
+  await corrRow.locator('input').fill('1');
+  await page.waitForFunction(() => document.getElementById('table-counts').textContent.startsWith('2 subjects. Trials kept: X 40, Y 43, XY 43.'));
+  check((await page.textContent('#table-source')).includes('P01_redundant'), 'the preview shows the first file');
+  await shot(page, 'page-several-files');
+  await page.click('#analyze');
+  await waitState('done');
+  const folderRun = batch(psychopyDir, ['-pcts', '10', '-soas', '0', '0', '-table', 'participant', 'stim', 'key_resp.rt',
+                                        '-conditions', 'V', 'A', 'AV', '-rtunit', 's', '-keep', 'key_resp.corr', '1']);
+  check(await page.textContent('#report') === folderRun.read('results.txt'), 'the report of files dropped together is the batch run\'s of their folder');
+  check((await page.textContent('#messages')).includes('6 files of the folder "files" passed over'), 'the other files are passed over with a note');
+  await page.click('#leave-table');
+  await dropFiles(['gorilla.xlsx'], path.join(sourceDir, 'examples'));
+  await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('Excel workbook'));
+  check((await page.$$eval('#table-preview thead th', (ths) => ths.map((th) => th.textContent))).includes('Reaction Time'),
+        'the workbook\'s header in the preview');
+  await page.click('#leave-table');
+
   // 5. The permutation test: progress, Cancel, and the page goes on.
   await page.click('#example');
   await page.waitForFunction(() => document.getElementById('data').value.length > 1000);
@@ -276,7 +312,9 @@ try {
           `a table of 5000 columns: a preview of 40, lists of at most 200, the guesses kept (${JSON.stringify(shape)})`);
     await page2.fill('#column-find', 'extra4321');
     const found = await page2.$$eval('#subject-column option', (o) => o.map((x) => x.value));
-    check(found.includes('extra4321') && found.includes('subject') && found.length === 2, `Find a column lists the matches (${found})`);
+    // Besides the matches, the subject column offers the file's name.
+    check(found.includes('extra4321') && found.includes('subject') && found.includes('@file') && found.length === 3,
+          `Find a column lists the matches (${found})`);
     await shot(page2, 'page-wide-table');
     await page2.click('#leave-table');
 

@@ -7,7 +7,9 @@
   const encoder = new TextEncoder();
 
   // The data: the text box, or a file's bytes as the program would read them.
-  const input = { table: false, name: 'data.txt', bytes: null };
+  // The data: typed lines, one file's bytes, or several files ([{name, bytes}], a folder's or
+  // files opened together) read as one trial table.
+  const input = { table: false, name: 'data.txt', bytes: null, files: null };
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
                     summary: 'summary.csv', dataLines: 'data-lines.txt' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
@@ -223,7 +225,8 @@
     if (input.table) remember();
     const params = parameters();
     showCommandLine();
-    ensureWorker().postMessage({ type: 'run', params, input: dataBytes(), outputs: Object.values(Outputs) });
+    ensureWorker().postMessage({ type: 'run', params, input: input.files ? null : dataBytes(),
+                                 files: input.files, outputs: Object.values(Outputs) });
   }
 
   // Other data: a run of the old data ends, its results go.
@@ -355,6 +358,8 @@
   function fillSelect(select, names, chosen) {
     select.replaceChildren(...listedColumns(names, chosen)
       .map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
+    // The subject may be each file's name (per-participant files that do not name it).
+    if (select.id === 'subject-column') select.append(new Option("@file (the file's name)", '@file'));
     select.value = chosen;
   }
 
@@ -397,7 +402,7 @@
     }
     previewPending = true;
     previewer.postMessage({ type: 'preview', id: ++previewSeq, input: input.bytes,
-                            name: inputName(), choices, guess });
+                            files: input.files, name: inputName(), choices, guess });
   }
 
   function previewAnswered() {
@@ -409,7 +414,9 @@
   }
 
   function showPreview(r) {
-    let source = `First rows of ${input.name} (read as ${r.encoding}`;
+    const shown = input.files ? `${input.name} (${input.files.length} files; the first table, ${r.file.split('/').pop()})`
+      : input.name;
+    let source = `First rows of ${shown} (read as ${r.encoding}`;
     if (r.skippedLines > 0) source += `; ${r.skippedLines} line(s) before the header skipped`;
     const shownColumns = Math.min(r.header.length, MaxPreviewColumns);
     if (shownColumns < r.header.length)
@@ -474,12 +481,13 @@
     val.addEventListener('input', () => preview(false));
   }
 
-  function openTable(name, bytes) {
+  function openTable(name, bytes, files = null) {
     newData();
     $('column-find').value = '';
     input.table = true;
     input.name = name;
     input.bytes = bytes;
+    input.files = files;
     for (const id of ['subject-column', 'condition-column', 'rt-column']) $(id).replaceChildren();
     $('filters').tBodies[0].replaceChildren();
     $('skip-rows').value = '';
@@ -496,6 +504,7 @@
   function leaveTable() {
     input.table = false;
     input.bytes = null;
+    input.files = null;
     input.name = 'data.txt';
     $('table-import').hidden = true;
     $('data').disabled = false;
@@ -535,12 +544,13 @@
   }
 
   function openBytes(name, bytes) {
-    if (isBinary(bytes)) {
-      refuseBinary(name);
+    // Tables by their names; a workbook is binary, and the program names what else is.
+    if (/\.(csv|tsv|xlsx|json|log)$/i.test(name)) {
+      openTable(name, bytes);
       return;
     }
-    if (/\.(csv|tsv)$/i.test(name)) {
-      openTable(name, bytes);
+    if (isBinary(bytes)) {
+      refuseBinary(name);
       return;
     }
     leaveTable();
@@ -578,6 +588,35 @@
     return whileReading(async () => openBytes(file.name, new Uint8Array(await file.arrayBuffer())));
   }
 
+  // Several files as one trial table: a folder (its name and its files' paths in it, as
+  // the program reads a folder), or files opened or dropped together (as the folder
+  // "files").
+  function openFiles(list, folder = 'files') {
+    const files = [...list];
+    if (files.length === 1 && !files[0].webkitRelativePath) return openFile(files[0]);
+    return whileReading(async () => {
+      const read = [];
+      for (const file of files) {
+        const path = file.webkitRelativePath || `${folder}/${file.name}`;
+        // Only the folder's own files, not those of folders in it.
+        if (path.split('/').length !== 2) continue;
+        read.push({ name: path, bytes: new Uint8Array(await file.arrayBuffer()) });
+      }
+      const name = read.length ? read[0].name.split('/')[0] : folder;
+      openTable(name, null, read);
+      $('file-name').textContent = `${name} (${read.length} files)`;
+    });
+  }
+
+  // A folder dropped: its files, through the entries of the drop.
+  async function droppedFolder(entry) {
+    const entries = await new Promise((resolve, reject) => entry.createReader().readEntries(resolve, reject));
+    const files = await Promise.all(entries.filter((e) => e.isFile)
+      .map((e) => new Promise((resolve, reject) => e.file(resolve, reject))));
+    return openFiles(files.map((f) => Object.defineProperty(f, 'webkitRelativePath',
+      { value: `${entry.name}/${f.name}` })), entry.name);
+  }
+
   async function example(file, run) {
     await whileReading(async () => {
       const response = await fetch(file);
@@ -597,7 +636,8 @@
   $('cancel').addEventListener('click', cancel);
   $('example').addEventListener('click', () => example('study.txt', false));
   $('example-table').addEventListener('click', () => example('psychopy.csv', false));
-  $('file').addEventListener('change', () => openFile($('file').files[0]));
+  $('file').addEventListener('change', () => openFiles($('file').files));
+  $('folder').addEventListener('change', () => openFiles($('folder').files));
   // A pasted table opens the import, and a pasted text too large for the box is analysed as
   // a file's bytes, as an opened file is: the box never holds megabytes of text.
   $('data').addEventListener('paste', (event) => {
@@ -626,7 +666,9 @@
   drop.addEventListener('drop', (e) => {
     e.preventDefault();
     drop.classList.remove('over');
-    openFile(e.dataTransfer.files[0]);
+    const entry = e.dataTransfer.items?.[0]?.webkitGetAsEntry?.();
+    if (entry && entry.isDirectory) droppedFolder(entry);
+    else openFiles(e.dataTransfer.files);
   });
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => e.preventDefault());

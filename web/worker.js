@@ -54,12 +54,32 @@ function fileOf(module, handle, name) {
   });
 }
 
-function run(module, { params, input, outputs }) {
+// Several files for the program, by their paths: a set freed by the caller.
+function fileSet(module, files) {
+  const set = module._quellon_files_new();
+  for (const file of files) {
+    withText(module, file.name, (n) =>
+      withBytes(module, file.bytes, (data, length) => module._quellon_files_add(set, n, data, length)));
+  }
+  return set;
+}
+
+function run(module, { params, input, files: inputs, outputs }) {
   if (lastRun) module._quellon_free(lastRun);
   lastRun = 0;
   const started = performance.now();
-  const handle = withText(module, params.join('\n'), (p) =>
-    withBytes(module, input, (data, length) => module._quellon_run(p, data, length)));
+  let handle;
+  if (inputs) {
+    const set = fileSet(module, inputs);
+    try {
+      handle = withText(module, params.join('\n'), (p) => module._quellon_run_files(p, set));
+    } finally {
+      module._quellon_files_free(set);
+    }
+  } else {
+    handle = withText(module, params.join('\n'), (p) =>
+      withBytes(module, input, (data, length) => module._quellon_run(p, data, length)));
+  }
   lastRun = handle;
   const files = {};
   for (const name of outputs) {
@@ -83,17 +103,31 @@ function figure(module, { kind, subject }) {
   return { type: 'figure', kind, subject, model: JSON.parse(json) };
 }
 
-function preview(module, { input, name, choices, guess }) {
-  const json = withText(module, name, (n) => withText(module, choices.join('\n'), (c) =>
-    withBytes(module, input, (data, length) => {
-      const at = module._quellon_table_preview(data, length, n, c, guess ? 1 : 0);
-      try {
-        return module.UTF8ToString(at);
-      } finally {
-        module._free(at);
-      }
-    })));
-  return { type: 'preview', result: JSON.parse(json) };
+function preview(module, { input, files, name, choices, guess }) {
+  const text = (at) => {
+    try {
+      return module.UTF8ToString(at);
+    } finally {
+      module._free(at);
+    }
+  };
+  let json;
+  if (files) {
+    const set = fileSet(module, files);
+    try {
+      json = withText(module, name, (n) => withText(module, choices.join('\n'), (c) =>
+        text(module._quellon_table_preview_files(set, n, c, guess ? 1 : 0))));
+    } finally {
+      module._quellon_files_free(set);
+    }
+  } else {
+    json = withText(module, name, (n) => withText(module, choices.join('\n'), (c) =>
+      withBytes(module, input, (data, length) =>
+        text(module._quellon_table_preview(data, length, n, c, guess ? 1 : 0)))));
+  }
+  const result = JSON.parse(json);
+  if (result.error) return { type: 'error', request: 'preview', message: result.error };
+  return { type: 'preview', result };
 }
 
 self.onmessage = async (event) => {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "quellon/message_text.h"
 #include "quellon/number_chars.h"
 #include "quellon/table_files.h"
+#include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
 #include "report/capacity_figure.h"
@@ -306,15 +308,16 @@ QUELLON_EXPORT void quellon_free(void* handle) {
   delete static_cast<Run*>(handle);
 }
 
-// What the import dialog shows of a trial table with these choices: the encoding, the lines
-// skipped, the header, the first 20 rows with their row numbers, the choices (guessed where
-// `guess` is 1 or a choice is empty: columns, condition values, unit), the condition
-// column's values and the live counts (or why the table cannot be imported). `choices` are
-// the table options of the batch run, one parameter per line (-table S C RT, -conditions,
-// -rtunit, -rtrange, -keep, -drop, -catch, -skiprows, -decimal). A malloc'd JSON text.
-QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const char* name,
-                                           const char* choices, int guess) {
-  const std::string bytes(input, static_cast<std::size_t>(length));
+}  // extern "C"
+
+namespace {
+
+// The import's preview: the first file from its header row (found by the choices' columns
+// when lines to skip are guessed), and the counts of the whole table.
+char* TablePreview(
+    std::string_view firstBytes, const std::string& firstName, const std::string& name,
+    const char* choices, int guess,
+    const std::function<quellon::TrialImport(const quellon::ImportSettings&)>& importTable) {
   // The choices go through the batch run's own option scan.
   std::vector<std::string> params = {name, "results.txt"};
   for (std::string& p : Split(choices, '\n')) params.push_back(std::move(p));
@@ -324,7 +327,14 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
       params, quellon::Regional{}, cl, [](std::string_view) {},
       [](const std::string&) { return false; });
   quellon::ImportSettings s = cl.Import;
-  const quellon::TableText table = quellon::ReadTableText(bytes, s.skipRows);
+  quellon::TableText table;
+  try {
+    table = quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows);
+    if (s.skipRows == quellon::GuessSkipRows) quellon::FindHeaderByColumns(table, s);
+  } catch (const std::exception&) {
+    // A file that is no table: the counts say why.
+    table = quellon::TableTextFrom({}, "nothing readable", s.skipRows);
+  }
   std::vector<std::string> header;
   std::string rows = "[";
   try {
@@ -362,8 +372,7 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
     counts = cl.OptionValueErrors.front();
   } else {
     try {
-      const quellon::TrialImport t =
-          quellon::ImportTrialTable(bytes, s, name, quellon::Regional{}, false);
+      const quellon::TrialImport t = importTable(s);
       counts = quellon::ImportCountsText(t, s);
       importable = true;
     } catch (const std::exception& e) {
@@ -371,7 +380,7 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
     }
   }
   std::string out =
-      "{\"encoding\":" + Json(table.encoding) +
+      "{\"file\":" + Json(firstName) + ",\"encoding\":" + Json(table.encoding) +
       ",\"skippedLines\":" + std::to_string(table.skippedLines) +
       ",\"header\":" + JsonList(header) + ",\"rows\":" + rows +
       ",\"subject\":" + Json(s.subjectColumn) + ",\"condition\":" + Json(s.conditionColumn) +
@@ -380,6 +389,47 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
       ",\"unit\":\"" + quellon::RtUnitName(s.rtUnit) + "\"" + ",\"values\":" + JsonList(values) +
       ",\"counts\":" + Json(counts) + ",\"importable\":" + (importable ? "true" : "false") + '}';
   return Copy(out);
+}
+
+}  // namespace
+
+extern "C" {
+
+// What the import dialog shows of a trial table with these choices: the encoding, the lines
+// skipped, the header, the first 20 rows with their row numbers, the choices (guessed where
+// `guess` is 1 or a choice is empty: columns, condition values, unit), the condition
+// column's values and the live counts (or why the table cannot be imported). `choices` are
+// the table options of the batch run, one parameter per line (-table S C RT, -conditions,
+// -rtunit, -rtrange, -keep, -drop, -catch, -skiprows, -decimal). A malloc'd JSON text.
+QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const char* name,
+                                           const char* choices, int guess) {
+  const std::string bytes(input, static_cast<std::size_t>(length));
+  return TablePreview(bytes, name, name, choices, guess, [&](const quellon::ImportSettings& s) {
+    return quellon::ImportTrialTable(bytes, s, name, quellon::Regional{}, false);
+  });
+}
+
+// The same for a table of several files (a set of quellon_files_new): `name` is the folder
+// (or pattern) the data file parameter names; the preview shows the first of its files.
+QUELLON_EXPORT char* quellon_table_preview_files(void* files, const char* name, const char* choices,
+                                                 int guess) {
+  const auto& all = *static_cast<const std::map<std::string, std::string>*>(files);
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : all) paths.push_back(path);
+  std::optional<quellon::TableFileSet> set;
+  try {
+    set = quellon::TableFilesAmong(name, paths);
+  } catch (const std::exception& e) {
+    return Copy("{\"error\":" + Json(e.what()) + "}");
+  }
+  if (!set) return Copy("{\"error\":\"No table files.\"}");
+  std::vector<quellon::TableFile> tableFiles;
+  for (const std::string& path : set->paths) tableFiles.push_back({path, all.at(path)});
+  const std::string first = set->paths.front();
+  return TablePreview(
+      all.at(first), first, name, choices, guess, [&](const quellon::ImportSettings& s) {
+        return quellon::ImportTrialTables(tableFiles, s, quellon::Regional{}, false);
+      });
 }
 
 }  // extern "C"
