@@ -6,24 +6,11 @@
 #include <vector>
 
 #include "quellon/message_text.h"
+#include "tab_cells.h"
 
 namespace quellon {
 
 namespace {
-
-// A cell of the tab-delimited text: quoted when it holds a tab, a line break or a quote.
-void AppendCell(std::string& out, std::string_view cell) {
-  if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (const char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 std::string CellText(const nlohmann::ordered_json& value) {
   if (value.is_null()) return {};
@@ -66,7 +53,7 @@ std::string JsonTableText(std::string_view bytes, std::string_view name) {
   std::string out;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) out += '\t';
-    AppendCell(out, columns[c]);
+    AppendTabCell(out, columns[c]);
   }
   out += '\n';
   std::vector<std::string> cells;
@@ -75,7 +62,7 @@ std::string JsonTableText(std::string_view bytes, std::string_view name) {
     for (const auto& [key, value] : row.items()) cells[index[key]] = CellText(value);
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (c > 0) out += '\t';
-      AppendCell(out, cells[c]);
+      AppendTabCell(out, cells[c]);
     }
     out += '\n';
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quellon/message_text.h"
+#include "tab_cells.h"
 
 namespace quellon {
 
@@ -254,19 +255,6 @@ long RowOf(const char* reference) {
   return row;
 }
 
-void AppendCell(std::string& out, std::string_view cell) {
-  if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (const char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 }  // namespace
 
 std::optional<std::string> ZipArchiveKind(std::string_view bytes) {
@@ -347,7 +335,7 @@ std::string WorkbookTableText(std::string_view bytes, std::string_view name,
         out += '\t';
         ++tabs;
       }
-      AppendCell(out, cell);
+      AppendTabCell(out, cell);
     } else if (e == "row") {
       out += '\n';
       lastRow = row;

@@ -212,6 +212,20 @@ std::vector<std::string> Split(std::string_view text, char at) {
   return parts;
 }
 
+// Runs the batch run with the page's files; the run's handle.
+Run* RunOnPage(const char* params, PageHost& host) {
+  auto* run = new Run;
+  std::optional<quellon::AnalysisResult> analysed;
+  run->exitCode =
+      quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
+  run->messages = std::move(host.messages);
+  run->files = std::move(host.files);
+  // The run's result is kept: the figures are drawn from it.
+  run->analysed = analysed.has_value() && run->exitCode == 0;
+  if (run->analysed) run->result = std::move(*analysed);
+  return run;
+}
+
 char* Copy(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
@@ -226,17 +240,8 @@ extern "C" {
 // data file (whose bytes are `input`, `length` of them) and the second the results file.
 // Returns a handle for quellon_exit_code, quellon_messages, quellon_file and quellon_figure.
 QUELLON_EXPORT void* quellon_run(const char* params, const char* input, int length) {
-  auto* run = new Run;
   PageHost host(std::string(input, static_cast<std::size_t>(length)));
-  std::optional<quellon::AnalysisResult> analysed;
-  run->exitCode =
-      quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
-  run->messages = std::move(host.messages);
-  run->files = std::move(host.files);
-  // The run's result is kept: the figures are drawn from it.
-  run->analysed = analysed.has_value() && run->exitCode == 0;
-  if (run->analysed) run->result = std::move(*analysed);
-  return run;
+  return RunOnPage(params, host);
 }
 
 // Several data files for quellon_run_files: a set made by quellon_files_new, each file added
@@ -254,16 +259,8 @@ QUELLON_EXPORT void quellon_files_free(void* files) {
 // Runs `quellon PARAMS` on several files: the first parameter names a folder of them or a
 // pattern of their paths. A handle as quellon_run's.
 QUELLON_EXPORT void* quellon_run_files(const char* params, void* files) {
-  auto* run = new Run;
   PageHost host(static_cast<const std::map<std::string, std::string>*>(files));
-  std::optional<quellon::AnalysisResult> analysed;
-  run->exitCode =
-      quellon::RunBatch(Split(params, '\n'), quellon::Regional{}, host, stdout, {}, &analysed);
-  run->messages = std::move(host.messages);
-  run->files = std::move(host.files);
-  run->analysed = analysed.has_value() && run->exitCode == 0;
-  if (run->analysed) run->result = std::move(*analysed);
-  return run;
+  return RunOnPage(params, host);
 }
 
 QUELLON_EXPORT int quellon_exit_code(void* handle) {
