@@ -53,10 +53,15 @@ Here is a small example with 2 subjects (6 lines):
 245 246 148 250 351 252 253 254 255 259 263
 234 238 139 245 346 247 248 249 251 251 252 254
 
-2. A trial table (File > Import trial table..., or drop a .csv or .tsv file on the window)
-Experiment software (PsychoPy, E-Prime's E-DataAid, jsPsych, OpenSesame, ...) and
-spreadsheets write one row per trial, with columns for the subject, the condition and the RT.
-Quellon reads such a table as it is: comma, semicolon or tab separated, with a header row.
+2. A trial table (File > Import trial table..., or drop a .csv, .tsv, .xlsx, .json or .log
+file or a folder on the window)
+Experiment software (PsychoPy, E-Prime's E-DataAid, jsPsych, OpenSesame, Gorilla,
+Presentation, ...) and spreadsheets write one row per trial, with columns for the subject, the
+condition and the RT. Quellon reads such a table as it is: comma, semicolon, tab or blank
+separated text with a header row (found as the first line that holds the columns named), an
+Excel workbook's first sheet, or a JSON array of trial objects. Several files chosen together,
+or a folder (File > Import folder of trial tables...), are read as one table: each file has
+its own header row, and the subject may be each file's name (@file).
 The import dialog shows its first rows, guesses the subject, condition and RT columns and the
 RT unit, and lets you choose the values that mean X, Y and redundant targets, an RT range and
 filters (for example, correct trials only). OK fills the Data box with three lines per

@@ -482,8 +482,11 @@ void MainWindow::OpenDataFile(const QString& name, bool table) {
 }
 
 void MainWindow::OpenFileNamed(const QString& name) {
-  const QString suffix = QFileInfo(name).suffix().toLower();
-  OpenDataFile(name, suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"));
+  // Tables by their names (a workbook, JSON, a Presentation log), and a folder of them.
+  const QFileInfo file(name);
+  const QString suffix = file.suffix().toLower();
+  OpenDataFile(name,
+               file.isDir() || QStringList{"csv", "tsv", "xlsx", "json", "log"}.contains(suffix));
 }
 
 namespace {
