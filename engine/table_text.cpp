@@ -5,12 +5,6 @@
 
 namespace quellon {
 
-std::string_view TrimCell(std::string_view cell) {
-  while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t')) cell.remove_prefix(1);
-  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.remove_suffix(1);
-  return cell;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (a.size() != b.size()) return false;
@@ -220,7 +214,10 @@ char DetectDelimiter(std::string_view text) {
 }
 
 TableReader::TableReader(std::string_view text, long long firstLine)
-    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)) {}
+    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)) {
+  endsField_[static_cast<unsigned char>(delimiter_)] = true;
+  endsField_['\r'] = endsField_['\n'] = true;
+}
 
 bool TableReader::Next(std::vector<std::string_view>& fields) {
   fields.clear();
@@ -282,7 +279,8 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
       if (blanks) {
         while (q < size && !isBlank(data[q]) && data[q] != '\r' && data[q] != '\n') ++q;
       } else {
-        while (q < size && data[q] != delimiter_ && data[q] != '\r' && data[q] != '\n') ++q;
+        // One look-up per byte: the delimiter and the line ends end a field.
+        while (q < size && !endsField_[static_cast<unsigned char>(data[q])]) ++q;
       }
       if (fields.size() < maxFields_)
         fields.emplace_back(data + p, q - p);

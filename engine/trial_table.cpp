@@ -20,6 +20,8 @@ namespace {
 
 // Cells that mean the trial has no RT.
 bool IsOmission(std::string_view cell) {
+  // Most cells are numbers.
+  if (!cell.empty() && cell.front() >= '0' && cell.front() <= '9') return false;
   // "." is the missing value of SAS, Stata and EyeLink's Data Viewer.
   if (cell.empty() || cell == ".") return true;
   if (cell.front() == '+' || cell.front() == '-') cell.remove_prefix(1);

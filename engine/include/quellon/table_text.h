@@ -2,6 +2,7 @@
 // trial, fields separated by a tab, a semicolon or a comma, quoted as in RFC 4180.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <stdexcept>
@@ -18,7 +19,12 @@ class TableError : public std::runtime_error {
 };
 
 // A cell without the blanks and tabs around it.
-std::string_view TrimCell(std::string_view cell);
+// (Inline: every cell the import reads goes through it.)
+inline std::string_view TrimCell(std::string_view cell) {
+  while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t')) cell.remove_prefix(1);
+  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.remove_suffix(1);
+  return cell;
+}
 
 // True when the texts are equal but for the case of ASCII letters.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
@@ -99,8 +105,9 @@ class TableReader {
   char delimiter_;
   std::size_t maxFields_ = MaxTableColumns;
   bool moreFields_ = false;
-  std::deque<std::string> unquoted_;  // fields that needed their quotes removed (stable)
-  std::string scratch_;               // a quoted field read past
+  std::array<bool, 256> endsField_{};  // the delimiter, CR and LF
+  std::deque<std::string> unquoted_;   // fields that needed their quotes removed (stable)
+  std::string scratch_;                // a quoted field read past
 };
 
 }  // namespace quellon
