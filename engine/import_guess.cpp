@@ -44,6 +44,41 @@ int GuessRtColumn(const std::vector<std::string>& header) {
                      ".rt");
 }
 
+bool FindHeaderByGuess(TableText& table) {
+  try {
+    TableReader reader(table);
+    std::vector<std::string_view> fields;
+    if (!reader.Next(fields) || GuessRtColumn(TableHeader(table)) >= 0) return false;
+    const std::string_view text = table.Text();
+    // The lines after the header row, at most this many.
+    std::size_t pos = table.headerStart;
+    long long line = table.skippedLines;
+    for (int looked = 0; looked < 100000 && pos < text.size(); ++looked) {
+      std::size_t end = text.find_first_of("\r\n", pos);
+      if (end == std::string_view::npos) end = text.size();
+      if (looked > 0) {
+        TableReader one(text.substr(pos, end - pos));
+        std::vector<std::string> names;
+        if (one.Next(fields)) {
+          for (const std::string_view f : fields) names.emplace_back(TrimCell(f));
+          if (names.size() >= 3 && GuessRtColumn(names) >= 0) {
+            table.headerStart = pos;
+            table.skippedLines = line;
+            table.skippedByGuess = false;
+            return true;
+          }
+        }
+      }
+      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        ++end;
+      pos = end + 1;
+      ++line;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
 bool ColumnHasValues(const TableText& table, int column) {
   if (column < 0) return false;
   try {

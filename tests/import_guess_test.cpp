@@ -81,6 +81,27 @@ TEST(ImportGuess, ColumnsValuesAndUnit) {
   }
 }
 
+TEST(ImportGuess, HeaderFoundByAnRtColumn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    long long skipped;  // lines before the header row found
+  };
+  const std::vector<Case> cases = {
+      {"a log: title, an event table, the RT table",
+       "Scenario - redundant\r\n\r\nSubject\tTrial\tCode\tTime\r\nvp\t1\tV\t100\r\n\r\n"
+       "Event Type\tCode\tRT\tTime\r\nPicture\tV\t4321\t100\r\n",
+       5},
+      {"a header with an RT column stays", "subject,condition,rt\ns,X,1\nEvent,Code,RT\n", 0},
+      {"no line has one", "a,b,c\n1,2,3\n", 0},
+  };
+  for (const Case& c : cases) {
+    TableText table = ReadTableText(c.text);
+    FindHeaderByGuess(table);
+    EXPECT_EQ(table.skippedLines, c.skipped) << c.name;
+  }
+}
+
 TEST(ImportGuess, ConditionValuesByPlace) {
   EXPECT_EQ(ChooseConditionValues({"a", "b"}, {"", "", ""}),
             (std::array<std::string, 3>{"a", "b", "a"}));

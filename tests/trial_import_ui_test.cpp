@@ -145,6 +145,13 @@ void TrialImportUiTest::folderOfFilesImportsAsOneTable() {
     dialog.grab().save(QString::fromLocal8Bit(shots) + "/import-folder.png");
   }
 
+  // Without remembered columns the header row is the first with a column that looks like RTs.
+  TrialImportDialog fresh(nullptr, "vp07.txt",
+                          TableSource::OneFile("vp07.txt", source.contents.front()),
+                          ImportSettings{}, Regional{});
+  QCOMPARE(fresh.RtColumn->currentText(), QString("RT"));
+  QVERIFY(fresh.Source->text().contains("147 line(s) before the header skipped"));
+
   // Through the window: File > Import folder of trial tables.
   Program p;
   p.dialogs.openNames = {dir.path()};

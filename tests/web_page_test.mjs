@@ -224,6 +224,10 @@ try {
   check((await page.$$eval('#table-preview thead th', (ths) => ths.map((th) => th.textContent))).includes('Reaction Time'),
         'the workbook\'s header in the preview');
   await page.click('#leave-table');
+  // A Presentation log: the header row is the RT table's, past the title and the event table.
+  await dropFiles(['vp07.log'], path.join(sourceDir, 'examples', 'presentation'));
+  await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('147 line(s) before the header skipped'));
+  await page.click('#leave-table');
 
   // 5. The permutation test: progress, Cancel, and the page goes on.
   await page.click('#example');

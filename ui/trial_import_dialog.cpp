@@ -351,7 +351,8 @@ TableText TrialImportDialog::ReadPreview(int skipRows, const ImportSettings& wan
   try {
     TableText table =
         ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet, skipRows);
-    if (skipRows == GuessSkipRows) FindHeaderByColumns(table, wanted);
+    // The header row found by the remembered columns, else by a column that looks like RTs.
+    if (skipRows == GuessSkipRows && !FindHeaderByColumns(table, wanted)) FindHeaderByGuess(table);
     return table;
   } catch (const std::exception&) {
     // A workbook that cannot be read, a file of another kind: the counts line says so.

@@ -327,7 +327,9 @@ char* TablePreview(
   quellon::TableText table;
   try {
     table = quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows);
-    if (s.skipRows == quellon::GuessSkipRows) quellon::FindHeaderByColumns(table, s);
+    // The header row found by the chosen columns, else by a column that looks like RTs.
+    if (s.skipRows == quellon::GuessSkipRows && !quellon::FindHeaderByColumns(table, s))
+      quellon::FindHeaderByGuess(table);
   } catch (const std::exception&) {
     // A file that is no table: the counts say why.
     table = quellon::TableTextFrom({}, "nothing readable", s.skipRows);

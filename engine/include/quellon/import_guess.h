@@ -19,6 +19,12 @@ int GuessSubjectColumn(const std::vector<std::string>& header);
 int GuessConditionColumn(const std::vector<std::string>& header);
 int GuessRtColumn(const std::vector<std::string>& header);
 
+// When the table's header row has no column that looks like an RT column, makes the first
+// later line that has one (and at least three columns) the header row, as in a log whose
+// RTs stand in a second table (Presentation's); true when it did. For the import's first
+// guesses, before any column is chosen.
+bool FindHeaderByGuess(TableText& table);
+
 // True when one of the first 200 rows has a value in the column.
 bool ColumnHasValues(const TableText& table, int column);
 
