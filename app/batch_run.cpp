@@ -145,13 +145,17 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   }
   const bool soaColumn = !cl.Import.soaColumn.empty();
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
-  const TableSource input = ReadTableSource(
+  TableSource input = ReadTableSource(
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
       fileSet);
   if (const std::string note = input.PassedOverNote(); !note.empty()) host.Note(note);
   const TrialImport table = input.Import(cl.Import, regional);
   ShowImportNotices(table, cl, regional, host);
-  if (!soaColumn) return AnalyseAndSave(cl, regional, host, writeFigure, &table);
+  if (!soaColumn) {
+    // The files' bytes are not needed by the analysis: their memory goes before it.
+    input = TableSource{};
+    return AnalyseAndSave(cl, regional, host, writeFigure, &table);
+  }
 
   // One analysis per SOA of the XY rows, X and Y shared; every output name is checked first.
   std::vector<CommandLineState> runs;
