@@ -74,6 +74,18 @@ void FileName(Scan& s, std::size_t i, std::string_view option, bool CommandLineS
   s.cl.*fileName = value;
 }
 
+// A table option with one text value (a column's or a sheet's name, a condition value): it
+// must be there and must not be an option itself.
+void TableValue(Scan& s, std::size_t i, std::string_view option, std::string_view needs,
+                std::string ImportSettings::*value) {
+  if (auto values = s.ValuesAfter(i, 1)) {
+    s.cl.Import.*value = (*values)[0];
+  } else {
+    s.MissingValues(s.tableValueErrors, option, needs, i, 1);
+    s.values = 0;
+  }
+}
+
 // -keep and -drop: a column and a value that must be there and must not be options.
 void Filter(Scan& s, std::size_t i, std::string_view option,
             std::vector<RowFilter> ImportSettings::*filters) {
@@ -348,22 +360,12 @@ constexpr std::array<OptionRow, 34> Rows = {{
      "  -soacolumn COLUMN     the SOA (ms, Y after X) of each XY row: one analysis per SOA,\n"
      "                        its output files named -soa<SOA> (default: none)\n",
      [](Scan& s, std::size_t i) {
-       if (auto value = s.ValuesAfter(i, 1)) {
-         s.cl.Import.soaColumn = (*value)[0];
-       } else {
-         s.MissingValues(s.tableValueErrors, "-soacolumn", "the name of the SOA column", i, 1);
-         s.values = 0;
-       }
+       TableValue(s, i, "-soacolumn", "the name of the SOA column", &ImportSettings::soaColumn);
      }},
     {"-sheet", 1, TrialTable,
      "  -sheet NAME           the sheet of an Excel workbook to read (default: its first)\n",
      [](Scan& s, std::size_t i) {
-       if (auto value = s.ValuesAfter(i, 1)) {
-         s.cl.Import.sheet = (*value)[0];
-       } else {
-         s.MissingValues(s.tableValueErrors, "-sheet", "the name of a sheet", i, 1);
-         s.values = 0;
-       }
+       TableValue(s, i, "-sheet", "the name of a sheet", &ImportSettings::sheet);
      }},
     {"-decimal", 1, TrialTable,
      "  -decimal comma|period the RT column's decimal separator (default: the column decides)\n",
@@ -378,12 +380,8 @@ constexpr std::array<OptionRow, 34> Rows = {{
      "  -catch VALUE          condition value of catch trials, for the vertical test (default: "
      "none)\n",
      [](Scan& s, std::size_t i) {
-       if (auto value = s.ValuesAfter(i, 1)) {
-         s.cl.Import.catchValue = (*value)[0];
-       } else {
-         s.MissingValues(s.tableValueErrors, "-catch", "the condition value of catch trials", i, 1);
-         s.values = 0;
-       }
+       TableValue(s, i, "-catch", "the condition value of catch trials",
+                  &ImportSettings::catchValue);
      }},
     {"-savedata", 1, TrialTable,
      "  -savedata FILE        also write the data lines made from the table (default: none)\n",
