@@ -199,24 +199,15 @@ std::string ReadDataFileBytes(const std::string& fileName, std::size_t limit) {
   if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) CannotOpen(fileName);
   if (S_ISREG(st.st_mode)) {
     if (static_cast<std::uintmax_t>(st.st_size) > limit) TooLarge(fileName);
-    // One piece of the file's size, and a look for bytes that arrived meanwhile.
-    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t size = 0;
-    while (size < data.size()) {
-      const std::size_t n = ReadSome(file.fd, data.data() + size, data.size() - size, fileName);
-      if (n == 0) break;
-      size += n;
+    // Room for the file's size, filled through a small buffer that stays in the cache: a
+    // string of the full size would first be zero-filled, one more pass over every page.
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    const std::unique_ptr<char[]> buffer(new char[std::size_t{1} << 18]);
+    while (const std::size_t n = ReadSome(file.fd, buffer.get(), std::size_t{1} << 18, fileName)) {
+      if (data.size() + n > limit) TooLarge(fileName);  // bytes that arrived meanwhile
+      data.append(buffer.get(), n);
     }
-    if (size > static_cast<std::size_t>(st.st_size)) {
-      char more[65536];
-      while (const std::size_t n = ReadSome(file.fd, more, sizeof more, fileName)) {
-        if (size + n > limit) TooLarge(fileName);
-        data.resize(size);
-        data.append(more, n);
-        size += n;
-      }
-    }
-    data.resize(size);
     return data;
   }
   // A stream (a pipe, a device) has no size: it is read in chunks, never more than one

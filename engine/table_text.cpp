@@ -244,36 +244,52 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
   for (;;) {
     std::size_t p = pos_;
     if (p < size && data[p] == '"') {
-      // A quoted field: up to the closing quote; doubled quotes stand for one.
-      const bool kept = fields.size() < maxFields_;
-      if (kept && nUnquoted == unquoted_.size()) unquoted_.emplace_back();
-      std::string* field = kept ? &unquoted_[nUnquoted++] : &scratch_;
-      field->clear();
-      ++p;
-      for (;;) {
-        const std::size_t q = text_.find('"', p);
-        if (q == std::string_view::npos)
-          throw TableError("Row " + std::to_string(row_) + ": a quoted field is not closed.");
-        for (std::size_t k = p; k < q; ++k)
-          if (data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n')))
-            ++line_;
-        field->append(data + p, q - p);
-        p = q + 1;
-        if (p < size && data[p] == '"') {
-          *field += '"';
-          ++p;
-          continue;
+      // A quoted field: up to the closing quote; doubled quotes stand for one. The usual
+      // one, with neither, is its text in place.
+      const std::size_t close = text_.find('"', p + 1);
+      const std::size_t after = close == std::string_view::npos ? size : close + 1;
+      if (close != std::string_view::npos &&
+          (after == size || data[after] == delimiter_ || data[after] == '\r' ||
+           data[after] == '\n' || (blanks && isBlank(data[after]))) &&
+          std::memchr(data + p + 1, '\n', close - p - 1) == nullptr &&
+          std::memchr(data + p + 1, '\r', close - p - 1) == nullptr) {
+        const std::string_view field(data + p + 1, close - p - 1);
+        if (fields.size() < maxFields_)
+          fields.emplace_back(field);
+        else
+          past(field);
+        p = after;
+      } else {
+        const bool kept = fields.size() < maxFields_;
+        if (kept && nUnquoted == unquoted_.size()) unquoted_.emplace_back();
+        std::string* field = kept ? &unquoted_[nUnquoted++] : &scratch_;
+        field->clear();
+        ++p;
+        for (;;) {
+          const std::size_t q = text_.find('"', p);
+          if (q == std::string_view::npos)
+            throw TableError("Row " + std::to_string(row_) + ": a quoted field is not closed.");
+          for (std::size_t k = p; k < q; ++k)
+            if (data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n')))
+              ++line_;
+          field->append(data + p, q - p);
+          p = q + 1;
+          if (p < size && data[p] == '"') {
+            *field += '"';
+            ++p;
+            continue;
+          }
+          break;
         }
-        break;
+        // Text between the closing quote and the delimiter is kept, as spreadsheets do.
+        while (p < size && data[p] != delimiter_ && !(blanks && data[p] == '\t') &&
+               data[p] != '\r' && data[p] != '\n')
+          *field += data[p++];
+        if (kept)
+          fields.emplace_back(*field);
+        else
+          past(*field);
       }
-      // Text between the closing quote and the delimiter is kept, as spreadsheets do.
-      while (p < size && data[p] != delimiter_ && !(blanks && data[p] == '\t') && data[p] != '\r' &&
-             data[p] != '\n')
-        *field += data[p++];
-      if (kept)
-        fields.emplace_back(*field);
-      else
-        past(*field);
     } else {
       std::size_t q = p;
       if (blanks) {

@@ -56,7 +56,9 @@ TEST(TableReaderTest, RecordsAndFields) {
       {"many quoted fields in one record",
        "a,b,c,d\n\"1\",\"2\",\"3\",\"4\"\n",
        {{"a", "b", "c", "d"}, {"1", "2", "3", "4"}},
-       {1, 2}},      {"text aligned in columns: runs of blanks delimit",
+       {1, 2}},
+      {"a quoted field ends the text", "a,b\n1,\"2,5\"", {{"a", "b"}, {"1", "2,5"}}, {1, 2}},
+      {"text aligned in columns: runs of blanks delimit",
        "  subj  cond     rt\n     1     1 0.4321  \n\n    12\t 3   0.5\n   \n1 2 \"x y\"\n",
        {{"subj", "cond", "rt"}, {"1", "1", "0.4321"}, {"12", "3", "0.5"}, {"1", "2", "x y"}},
        {1, 2, 4, 6}},
@@ -283,13 +285,20 @@ TEST(TrialImportTest, ConditionValueListsAndJoinedColumns) {
   };
   const std::vector<Case> cases = {
       {"value lists",
-       "subj,cond,rt\np,V_l,1\np,V_r,2\np,A_l,3\np,A_r,4\np,AV_l,5\np,AV_r,6\np,AV,7\n", "cond",
-       {"V_l|V_r", " A_l | A_r ", "AV_l|AV_r"}, {"1 2", "3 4", "5 6"}},
+       "subj,cond,rt\np,V_l,1\np,V_r,2\np,A_l,3\np,A_r,4\np,AV_l,5\np,AV_r,6\np,AV,7\n",
+       "cond",
+       {"V_l|V_r", " A_l | A_r ", "AV_l|AV_r"},
+       {"1 2", "3 4", "5 6"}},
       {"two 0/1 columns joined",
-       "subj,Visual,Auditory,rt\np,1,0,1\np,0,1,2\np,1,1,3\np,0,0,4\n", "Visual+Auditory",
-       {"1+0", "0+1", "1+1"}, {"1", "2", "3"}},
-      {"a column named with a plus", "subj,V+A,rt\np,v,1\np,a,2\np,va,3\n", "V+A",
-       {"v", "a", "va"}, {"1", "2", "3"}},
+       "subj,Visual,Auditory,rt\np,1,0,1\np,0,1,2\np,1,1,3\np,0,0,4\n",
+       "Visual+Auditory",
+       {"1+0", "0+1", "1+1"},
+       {"1", "2", "3"}},
+      {"a column named with a plus",
+       "subj,V+A,rt\np,v,1\np,a,2\np,va,3\n",
+       "V+A",
+       {"v", "a", "va"},
+       {"1", "2", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
