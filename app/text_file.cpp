@@ -16,6 +16,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,6 +35,22 @@ namespace {
 
 [[noreturn]] void TooLarge(const std::string& fileName) {
   throw FileError("Data file " + Quoted(fileName) + " is too large: at most 1 GiB is read.");
+}
+
+
+// A large buffer about to be filled at once is better mapped in pages of 2 MB than of
+// 4 KB: a fiftieth of a million page faults is most of the time a large file's reading
+// takes. Only the part of whole huge pages is asked for; the system may decline.
+void AskForHugePages(char* begin, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t Huge = std::uintptr_t{1} << 21;
+  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + Huge - 1) & ~(Huge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(Huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)begin;
+  (void)size;
+#endif
 }
 
 }  // namespace
@@ -203,6 +220,7 @@ std::string ReadDataFileBytes(const std::string& fileName, std::size_t limit) {
     // string of the full size would first be zero-filled, one more pass over every page.
     std::string data;
     data.reserve(static_cast<std::size_t>(st.st_size));
+    AskForHugePages(data.data(), data.capacity());
     const std::unique_ptr<char[]> buffer(new char[std::size_t{1} << 18]);
     while (const std::size_t n = ReadSome(file.fd, buffer.get(), std::size_t{1} << 18, fileName)) {
       if (data.size() + n > limit) TooLarge(fileName);  // bytes that arrived meanwhile

@@ -26,7 +26,11 @@ print()
 targets = [
     # (what, numerator, denominator, bound, "<=" or ">=")
     ("(d) against the floor (read + parse)", "d quellon", "d floor", 2.0, "<="),
+    ("(d) against a floor that also reads into huge pages", "d quellon", "d floor huge", None,
+     None),
     ("(e) against the floor (read + split + parse)", "e quellon", "e floor", 1.5, "<="),
+    ("(e) against a floor that also reads into huge pages", "e quellon", "e floor huge", None,
+     None),
     ("(a) numpy/scipy against quellon", "a numpy", "a quellon", 40.0, ">="),
     ("(d) numpy/scipy against quellon", "d numpy", "d quellon", 15.0, ">="),
     ("(e) pandas against quellon", "e pandas", "e quellon", 10.0, ">="),
@@ -39,5 +43,8 @@ for what, num, den, bound, sense in targets:
     if num not in median or den not in median:
         continue
     ratio = median[num] / median[den]
+    if bound is None:
+        print(f"{what}: {ratio:6.2f}  (no target)")
+        continue
     met = ratio <= bound if sense == "<=" else ratio >= bound
     print(f"{what}: {ratio:6.2f}  (target {sense} {bound:g})  {'met' if met else 'MISSED'}")

@@ -46,6 +46,7 @@ commands = {
     "c hello": f"build/hello_durable {work}/out.txt",
     "e quellon": f"{q} {work}/e.csv {work}/out.txt {table}",
     "e floor": f"build/floor_table {work}/e.csv 8",
+    "e floor huge": f"build/floor_table {work}/e.csv 8 huge",
     "e pandas": f"{py} --table {work}/e.csv 10",
     "a permutation test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -permutations 10000",
     "a vertical test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -vertical",
@@ -54,6 +55,7 @@ if not quick:
     commands.update({
         "d quellon": f"{q} {work}/d.txt {work}/out.txt -pcts 50",
         "d floor": f"build/floor_numbers {work}/d.txt",
+        "d floor huge": f"build/floor_numbers {work}/d.txt huge",
         "d numpy": f"{py} {work}/d.txt 50",
     })
 json.dump(commands, open(f"{work}/commands.json", "w"))

@@ -246,13 +246,13 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
     if (p < size && data[p] == '"') {
       // A quoted field: up to the closing quote; doubled quotes stand for one. The usual
       // one, with neither, is its text in place.
-      const std::size_t close = text_.find('"', p + 1);
-      const std::size_t after = close == std::string_view::npos ? size : close + 1;
-      if (close != std::string_view::npos &&
+      std::size_t close = p + 1;
+      while (close < size && data[close] != '"' && data[close] != '\r' && data[close] != '\n')
+        ++close;
+      const std::size_t after = close + 1;
+      if (close < size && data[close] == '"' &&
           (after == size || data[after] == delimiter_ || data[after] == '\r' ||
-           data[after] == '\n' || (blanks && isBlank(data[after]))) &&
-          std::memchr(data + p + 1, '\n', close - p - 1) == nullptr &&
-          std::memchr(data + p + 1, '\r', close - p - 1) == nullptr) {
+           data[after] == '\n' || (blanks && isBlank(data[after])))) {
         const std::string_view field(data + p + 1, close - p - 1);
         if (fields.size() < maxFields_)
           fields.emplace_back(field);

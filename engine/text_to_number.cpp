@@ -41,6 +41,33 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
     }
   }
 
+  // Plain decimals of up to 15 digits ("573.3"), the other usual form: the digits as one
+  // integer and a division by a power of ten, both exact, so one correctly rounded step.
+  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (s.size() <= 16 && dec.size() == 1 && thou.find(dec[0]) == std::string_view::npos) {
+    const bool sign = s[0] == '+' || s[0] == '-';
+    std::uint64_t whole = 0;
+    int fraction = -1, digitCount = 0;
+    size_t k = sign ? 1 : 0;
+    for (; k < s.size(); ++k) {
+      if (IsDigit(s[k])) {
+        whole = whole * 10 + (s[k] - '0');
+        ++digitCount;
+        if (fraction >= 0) ++fraction;
+      } else if (s[k] == dec[0] && fraction < 0) {
+        fraction = 0;
+      } else {
+        break;
+      }
+    }
+    if (k == s.size() && digitCount > 0 && fraction >= 0) {
+      const double v = static_cast<double>(whole) / Pow10[fraction];
+      return s[0] == '-' ? -v : v;
+    }
+  }
+
   if (!thou.empty() && s.find(thou) != std::string_view::npos) return std::nullopt;
 
   // Validate the grammar, noting where the separator stands and the decimal exponent of
@@ -102,9 +129,6 @@ std::optional<double> TryTextToReal(std::string_view text, const Regional& regio
   // Fast path: at most 15 significant digits and a small power of ten are both exact
   // doubles, so one correctly rounded multiplication or division gives the correctly
   // rounded value, the same double std::from_chars finds.
-  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (significantDigits <= 15) {
     const long long e10 = exponent - fracDigits;
     if (e10 >= -22 && e10 <= 22) {

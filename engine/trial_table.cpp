@@ -18,6 +18,27 @@ namespace quellon {
 
 namespace {
 
+// Equal texts. The import compares a few short cells of every row; an inline loop over
+// them costs less than a call that compares memory.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+inline bool Holds(std::string_view text, char c) {
+  for (const char t : text)
+    if (t == c) return true;
+  return false;
+}
+
+inline bool Among(const std::vector<std::string_view>& values, std::string_view text) {
+  for (const std::string_view value : values)
+    if (SameText(value, text)) return true;
+  return false;
+}
+
 // Cells that mean the trial has no RT.
 bool IsOmission(std::string_view cell) {
   // Most cells are numbers.
@@ -198,8 +219,7 @@ std::optional<double> ReadRt(std::string_view cell, DecimalMark mark, RtUnit uni
                              const Regional& period) {
   const int shift = MillisecondExponent(unit);
   // Most cells are plain numbers in ms: read as they are, without a copy.
-  if (shift == 0 &&
-      cell.find_first_of(mark == DecimalMark::Comma ? ",." : ",") == std::string_view::npos)
+  if (shift == 0 && !Holds(cell, ',') && !(mark == DecimalMark::Comma && Holds(cell, '.')))
     return TryTextToReal(cell, period);
   std::optional<std::string> normalized = NormalizeNumber(cell, mark);
   if (!normalized) return std::nullopt;
@@ -264,11 +284,12 @@ bool IsHeaderAgain(const std::vector<std::string_view>& fields,
                    const std::vector<std::string>& header, bool moreFields) {
   if (moreFields || fields.size() < header.size() || header.empty()) return false;
   std::string_view first = TrimCell(fields[0]);
-  if (first.substr(0, 3) == "\xEF\xBB\xBF") first = TrimCell(first.substr(3));
-  if (first != header[0]) return false;
+  if (!first.empty() && first.front() == '\xEF' && first.substr(0, 3) == "\xEF\xBB\xBF")
+    first = TrimCell(first.substr(3));
+  if (!SameText(first, header[0])) return false;
   for (std::size_t i = 1; i < fields.size(); ++i)
-    if (TrimCell(fields[i]) !=
-        (i < header.size() ? std::string_view(header[i]) : std::string_view()))
+    if (!SameText(TrimCell(fields[i]),
+                  i < header.size() ? std::string_view(header[i]) : std::string_view()))
       return false;
   return true;
 }
@@ -453,7 +474,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
     return subject;
   };
   auto Registered = [&](std::string_view label, long long row) -> ImportedSubject& {
-    if (last < 0 || label != lastLabel) {
+    if (last < 0 || !SameText(label, lastLabel)) {
       lastLabel.assign(label);
       auto [it, added] =
           subjectIndex.try_emplace(lastLabel, static_cast<int>(result.subjects.size()));
@@ -482,7 +503,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
   // label's own (or the rows without a subject).
   auto RemovedCounts = [&](std::string_view label) -> ImportCounts& {
     if (label.empty()) return result.unassigned;
-    if (last >= 0 && label == lastLabel)
+    if (last >= 0 && SameText(label, lastLabel))
       return inThisFile(result.subjects[static_cast<std::size_t>(last)]).counts;
     const auto it = subjectIndex.find(std::string(label));
     if (it != subjectIndex.end())
@@ -538,9 +559,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
       std::vector<std::string_view> columnNames = {header[rtCol]};
       if (subjectCol != NoColumn) columnNames.push_back(header[subjectCol]);
       for (const std::size_t c : conditionCols) columnNames.push_back(header[c]);
-      auto isColumnName = [&](std::string_view text) {
-        return std::find(columnNames.begin(), columnNames.end(), text) != columnNames.end();
-      };
+      auto isColumnName = [&](std::string_view text) { return Among(columnNames, text); };
       std::vector<std::string_view> fields;
       auto cell = [&](std::size_t column) {
         return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
@@ -566,8 +585,8 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
         // is left out of the study (and listed as excluded), not an error.
         const std::string_view label = fileSubject ? table.stem : cell(subjectCol);
         bool used = true;
-        for (const Filter& f : keep) used = used && cell(f.column) == f.value;
-        for (const Filter& f : drop) used = used && cell(f.column) != f.value;
+        for (const Filter& f : keep) used = used && SameText(cell(f.column), f.value);
+        for (const Filter& f : drop) used = used && !SameText(cell(f.column), f.value);
         if (!used) {
           ++RemovedCounts(label).filtered;
           continue;
@@ -586,12 +605,8 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
           condition = joinedCondition;
         }
         int c = 0;
-        while (c < 3 && (condition.empty() || std::find(conditions[c].begin(), conditions[c].end(),
-                                                        condition) == conditions[c].end()))
-          ++c;
-        const bool catchRow =
-            c == 3 && !condition.empty() &&
-            std::find(catchValues.begin(), catchValues.end(), condition) != catchValues.end();
+        while (c < 3 && (condition.empty() || !Among(conditions[c], condition))) ++c;
+        const bool catchRow = c == 3 && !condition.empty() && Among(catchValues, condition);
         if (c == 3 && !catchRow) {
           ++(label.empty() ? result.unassigned : Registered(label, reader.Row()).counts)
                 .otherConditions;
@@ -645,7 +660,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
           return TableError(RowColumn(reader.Row(), header[rtCol]) + ": " + Quoted(rtCell) +
                             " is not a number.");
         };
-        if (reading == Reading::Scan && rtText.find(',') != std::string_view::npos) {
+        if (reading == Reading::Scan && Holds(rtText, ',')) {
           scan.any = true;
           switch (ClassifyCommas(rtText)) {
             case CommaUse::Decimal:
