@@ -16,12 +16,24 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
          EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// A column's name as the guesses compare it: lower case, without the blanks, underscores,
+// hyphens, periods and colons programs put between words ("Reaction Time", "reaction_time",
+// "RESPONSE_TIME").
+std::string Compact(std::string_view name) {
+  std::string compact;
+  for (const char c : name) {
+    if (c == ' ' || c == '_' || c == '-' || c == '.' || c == ':') continue;
+    compact += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return compact;
+}
+
 int GuessColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names,
                 const char* suffix = nullptr) {
   const int count = static_cast<int>(header.size());
   for (const char* name : names)
     for (int i = 0; i < count; ++i)
-      if (EqualsIgnoringCase(header[static_cast<std::size_t>(i)], name)) return i;
+      if (Compact(header[static_cast<std::size_t>(i)]) == Compact(name)) return i;
   if (suffix != nullptr)
     for (int i = 0; i < count; ++i)
       if (EndsWithNoCase(header[static_cast<std::size_t>(i)], suffix)) return i;
@@ -32,11 +44,14 @@ int GuessColumn(const std::vector<std::string>& header, std::initializer_list<co
 
 int GuessSubjectColumn(const std::vector<std::string>& header) {
   return GuessColumn(header, {"participant", "subject", "subj", "id", "participant_id",
-                              "subject_id", "vp", "versuchsperson"});
+                              "subject_id", "vp", "versuchsperson", "participant public id",
+                              "participant private id", "recording_session_label"});
 }
 
 int GuessConditionColumn(const std::vector<std::string>& header) {
-  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"});
+  // Gorilla's "Spreadsheet: Condition" ends with the word.
+  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"},
+                     "condition");
 }
 
 int GuessRtColumn(const std::vector<std::string>& header) {

@@ -192,12 +192,11 @@ std::vector<std::string> SharedStrings(ZipArchive& zip, std::string_view name) {
   return strings;
 }
 
-// The part of the sheet named `sheet` (its first sheet when empty), from the workbook and its
-// relationships.
-std::string SheetPart(ZipArchive& zip, std::string_view name, const std::string& sheet) {
+// The workbook's sheets in its order: name and relationship id.
+std::vector<std::pair<std::string, std::string>> Sheets(ZipArchive& zip, std::string_view name) {
   const std::optional<std::string> workbook = zip.Part("xl/workbook.xml");
   if (!workbook) Damaged(name, "xl/workbook.xml");
-  std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
+  std::vector<std::pair<std::string, std::string>> sheets;
   XmlHandler h;
   h.start = [&](std::string_view e, const char** a) {
     if (e != "sheet") return;
@@ -207,6 +206,13 @@ std::string SheetPart(ZipArchive& zip, std::string_view name, const std::string&
   };
   if (!ParseXml(*workbook, h)) Damaged(name, "xl/workbook.xml");
   if (sheets.empty()) throw TableError("The workbook " + Quoted(name) + " has no sheets.");
+  return sheets;
+}
+
+// The part of the sheet named `sheet` (its first sheet when empty), from the workbook and its
+// relationships.
+std::string SheetPart(ZipArchive& zip, std::string_view name, const std::string& sheet) {
+  const std::vector<std::pair<std::string, std::string>> sheets = Sheets(zip, name);
   auto chosen = sheets.begin();
   if (!sheet.empty()) {
     chosen =
@@ -265,6 +271,14 @@ std::optional<std::string> ZipArchiveKind(std::string_view bytes) {
     return "an OpenDocument spreadsheet (.ods)";
   if (zip.Has("word/document.xml")) return "a Word document (.docx)";
   return "a zip archive";
+}
+
+std::vector<std::string> WorkbookSheetNames(std::string_view bytes, std::string_view name) {
+  ZipArchive zip(bytes);
+  if (!zip.IsOpen()) Damaged(name, "(the archive's directory)");
+  std::vector<std::string> names;
+  for (auto& sheet : Sheets(zip, name)) names.push_back(std::move(sheet.first));
+  return names;
 }
 
 std::string WorkbookTableText(std::string_view bytes, std::string_view name,
@@ -352,6 +366,10 @@ std::string WorkbookTableText(std::string_view bytes, std::string_view name,
 
 std::optional<std::string> ZipArchiveKind(std::string_view) {
   return "an Excel workbook or another zip archive, which this build of Quellon does not open";
+}
+
+std::vector<std::string> WorkbookSheetNames(std::string_view, std::string_view name) {
+  throw TableError(UnreadableFileMessage(name, *ZipArchiveKind({})));
 }
 
 std::string WorkbookTableText(std::string_view, std::string_view name, const std::string&) {

@@ -163,6 +163,7 @@ TEST(WorkbookTest, SheetsAsTables) {
   EXPECT_EQ(ErrorOf([&] { WorkbookTableText(book, "b.xlsx", "Data"); }),
             "The workbook \"b.xlsx\" has no sheet \"Data\". Its sheets: \"Info\", \"Trials\".");
   EXPECT_EQ(UnreadableKind(book), std::nullopt);
+  EXPECT_EQ(WorkbookSheetNames(book, "b.xlsx"), (std::vector<std::string>{"Info", "Trials"}));
   // Through the importer, with -sheet.
   ImportSettings s;
   s.subjectColumn = "subject";

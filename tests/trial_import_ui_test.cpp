@@ -49,6 +49,7 @@ class TrialImportUiTest : public QObject {
   void dialogReadsTablesAsProgramsWriteThem();
   void verticalTestSeesOmissionsAndCatchTrialsOfTheTable();
   void folderOfFilesImportsAsOneTable();
+  void sheetAndSoaColumnAreChosenInTheDialog();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -351,6 +352,62 @@ void TrialImportUiTest::verticalTestSeesOmissionsAndCatchTrialsOfTheTable() {
   p.main->onAnalyze();
   QVERIFY(p.Results().contains("No catch trials"));
   p.main->VerticalTestItem->setChecked(false);
+}
+
+// A workbook's sheets are offered; an SOA column offers the SOAs of its XY rows, one of them is
+// imported, and the window's SOAs are set to it as -soacolumn sets them.
+void TrialImportUiTest::sheetAndSoaColumnAreChosenInTheDialog() {
+  auto open = [](const char* name) {
+    QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/examples/") + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+  };
+  TrialImportDialog gorilla(nullptr, "gorilla.xlsx",
+                            TableSource::OneFile("gorilla.xlsx", open("gorilla.xlsx")),
+                            ImportSettings{}, Regional{});
+  QVERIFY(gorilla.Sheet->isEnabled());
+  QCOMPARE(gorilla.Sheet->count(), 2);
+  QCOMPARE(gorilla.Sheet->currentText(), QString("data_exp_12345-v3_task-abcd"));
+  QCOMPARE(gorilla.RtColumn->currentText(), QString("Reaction Time"));
+  gorilla.Sheet->setCurrentIndex(1);  // the notes: no trials there
+  QCOMPARE(gorilla.Settings().sheet, std::string("Notes"));
+  QVERIFY(!gorilla.Importable());
+  gorilla.Sheet->setCurrentIndex(0);
+  QCOMPARE(gorilla.RtColumn->currentText(), QString("Reaction Time"));
+
+  ImportSettings pandas;
+  pandas.subjectColumn = "subject";
+  pandas.conditionColumn = "condition";
+  pandas.rtColumn = "rt";
+  pandas.conditionValues = {"V", "A", "VA"};
+  const TableSource source = TableSource::OneFile("pandas-soa.csv", open("pandas-soa.csv"));
+  TrialImportDialog dialog(nullptr, "pandas-soa.csv", source, pandas, Regional{});
+  QVERIFY(!dialog.Sheet->isEnabled());
+  QVERIFY(!dialog.Soa->isEnabled());
+  const QString allSoas = dialog.CountsText();
+  dialog.SoaColumn->setCurrentText("soa");
+  QVERIFY(dialog.Soa->isEnabled());
+  QStringList soas;
+  for (int i = 0; i < dialog.Soa->count(); ++i) soas << dialog.Soa->itemText(i);
+  QCOMPARE(soas.join(' '), QString("-33 0 33"));
+  dialog.Soa->setCurrentText("33");
+  QCOMPARE(dialog.Settings().soa, std::optional<double>(33));
+  QVERIFY2(dialog.Importable() && dialog.CountsText() != allSoas, qPrintable(dialog.CountsText()));
+
+  Program p;
+  p.dialogs.openNames = {QStringLiteral(QUELLON_SOURCE_DIR "/examples/pandas-soa.csv")};
+  p.dialogs.importAnswers = {dialog.Settings()};
+  p.main->onImportTable();
+  QCOMPARE(p.main->SoaXEdit->text(), QString("0"));
+  QCOMPARE(p.main->SoaYEdit->text(), QString("33"));
+  ImportSettings earlier = dialog.Settings();
+  earlier.soa = -33;
+  p.dialogs.openNames = {QStringLiteral(QUELLON_SOURCE_DIR "/examples/pandas-soa.csv")};
+  p.dialogs.importAnswers = {earlier};
+  p.dialogs.confirmAnswers = {true};
+  p.main->onImportTable();
+  QCOMPARE(p.main->SoaXEdit->text(), QString("33"));
+  QCOMPARE(p.main->SoaYEdit->text(), QString("0"));
 }
 
 }  // namespace quellon

@@ -27,6 +27,7 @@
 #include "app/analysis_route.h"
 #include "app/table_source.h"
 #include "app/text_file.h"
+#include "quellon/number_chars.h"
 #include "quellon/table_files.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"
@@ -421,6 +422,14 @@ void MainWindow::ImportTables(const QStringList& names) {
   const QString name = names.size() == 1 ? names.front() : QString();
   const std::string fileName = source.name;
   SetDataText(table.DataText());
+  if (settings->soa) {
+    // One SOA of the SOA column: Y's onset minus X's, so the later target's SOA is its size.
+    auto text = [this](double soa) {
+      return FromUtf8(ShortestDouble(soa)).replace('.', FromUtf8(regional_.decimalSeparator));
+    };
+    SoaXEdit->setText(text(*settings->soa < 0 ? -*settings->soa : 0.0));
+    SoaYEdit->setText(text(*settings->soa < 0 ? 0.0 : *settings->soa));
+  }
   // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
   // analysed while the box still holds the table's data lines.
   importedStudy_ = table.ToStudy();

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "quellon/import_guess.h"
+#include "quellon/number_chars.h"
 #include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
@@ -108,9 +109,25 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
                      "fast guesses, which the vertical test corrects for."));
   grid->addWidget(new QLabel(QStringLiteral("Catch trials (no target):"), this), 5, 2);
   grid->addWidget(CatchValue, 5, 3);
+  Sheet = new QComboBox(this);
+  Sheet->setToolTip(QStringLiteral("The sheet of the workbook the trials are in."));
+  grid->addWidget(new QLabel(QStringLiteral("Workbook sheet:"), this), 5, 0);
+  grid->addWidget(Sheet, 5, 1);
+  FillSheets(initial.sheet);
+  SoaColumn = new QComboBox(this);
+  SoaColumn->setToolTip(
+      QStringLiteral("A column holding each redundant trial's SOA (the onset of Y minus the "
+                     "onset of X, in ms): one SOA is analysed at a time, with the SOAs of the "
+                     "main window set to it; single-target rows ignore the column."));
+  Soa = new QComboBox(this);
+  grid->addWidget(new QLabel(QStringLiteral("SOA column (XY rows):"), this), 6, 0);
+  grid->addWidget(SoaColumn, 6, 1);
+  grid->addWidget(new QLabel(QStringLiteral("SOA analysed (ms):"), this), 6, 2);
+  grid->addWidget(Soa, 6, 3);
   layout->addLayout(grid);
   LoadTable(initial);
   CatchValue->setCurrentText(FromUtf8(initial.catchValue));
+  if (initial.soa) Soa->addItem(FromUtf8(ShortestDouble(*initial.soa)));
 
   layout->addWidget(new QLabel(QStringLiteral("Row filters (all keep filters must hold; any "
                                               "drop filter removes the row):"),
@@ -168,6 +185,13 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   for (QComboBox* box : ConditionValues)
     connect(box, &QComboBox::currentTextChanged, this, recount);
   connect(CatchValue, &QComboBox::currentTextChanged, this, recount);
+  connect(Sheet, &QComboBox::currentIndexChanged, this, [this] {
+    table_ = ReadPreview(SkipRows->value(), Settings());
+    LoadTable(Settings());
+    Recount();
+  });
+  connect(SoaColumn, &QComboBox::currentIndexChanged, this, recount);
+  connect(Soa, &QComboBox::currentIndexChanged, this, recount);
   connect(Unit, &QComboBox::currentIndexChanged, this, recount);
   auto enableRange = [this] {
     RangeMin->setEnabled(RangeGiven->isChecked());
@@ -252,9 +276,50 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
     if (TrimCell(wanted.subjectColumn) == FileNameColumn)
       SubjectColumn->setCurrentIndex(SubjectColumn->count() - 1);
   }
+  {
+    const QSignalBlocker block(SoaColumn);
+    SoaColumn->clear();
+    SoaColumn->addItem(QString());
+    SoaColumn->addItems(header_);
+    SoaColumn->setCurrentIndex(
+        std::max<qsizetype>(SoaColumn->findText(FromUtf8(TrimCell(wanted.soaColumn))), 0));
+  }
   FillConditionValues(wanted.conditionValues);
   const QSignalBlocker block(Unit);
   Unit->setCurrentIndex(static_cast<int>(guessed.rtUnit));
+}
+
+void TrialImportDialog::FillSheets(const std::string& wanted) {
+  const QSignalBlocker block(Sheet);
+  Sheet->clear();
+  std::vector<std::string> names;
+  try {
+    const std::string_view first = source_.contents.front();
+    if (IsZipArchive(first) && !ZipArchiveKind(first))
+      names = WorkbookSheetNames(first, source_.paths.front());
+  } catch (const std::exception&) {
+    // A damaged workbook: the counts line says so.
+  }
+  for (const std::string& name : names) Sheet->addItem(FromUtf8(name));
+  Sheet->setCurrentIndex(std::max<qsizetype>(Sheet->findText(FromUtf8(wanted)), 0));
+  Sheet->setEnabled(!names.empty());
+}
+
+void TrialImportDialog::FillSoas(const ImportSettings& settings) {
+  const QSignalBlocker block(Soa);
+  const QString chosen = Soa->currentText();
+  Soa->clear();
+  Soa->setEnabled(!settings.soaColumn.empty());
+  if (settings.soaColumn.empty()) return;
+  ImportSettings all = settings;
+  all.soa.reset();
+  try {
+    for (const double soa : source_.Import(all, regional_, false).soas)
+      Soa->addItem(FromUtf8(ShortestDouble(soa)));
+  } catch (const std::exception&) {
+    // The import of the chosen SOA says what is wrong.
+  }
+  Soa->setCurrentIndex(std::max<qsizetype>(Soa->findText(chosen), 0));
 }
 
 void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QString& value) {
@@ -304,6 +369,9 @@ ImportSettings TrialImportDialog::Settings() const {
   s.rtColumn = ToUtf8(RtColumn->currentText());
   for (int c = 0; c < 3; ++c) s.conditionValues[c] = ToUtf8(ConditionValues[c]->currentText());
   s.catchValue = ToUtf8(CatchValue->currentText().trimmed());
+  if (Sheet->isEnabled()) s.sheet = ToUtf8(Sheet->currentText());
+  s.soaColumn = ToUtf8(SoaColumn->currentText());
+  if (!s.soaColumn.empty()) s.soa = TryTextToReal(ToUtf8(Soa->currentText()), Regional{});
   s.rtUnit = static_cast<RtUnit>(std::clamp(Unit->currentIndex(), 0, 2));
   s.skipRows = SkipRows->value();
   s.decimal = static_cast<DecimalMark>(Decimal->currentIndex());
@@ -327,6 +395,7 @@ ImportSettings TrialImportDialog::Settings() const {
 }
 
 void TrialImportDialog::Recount() {
+  FillSoas(Settings());
   const ImportSettings s = Settings();
   QString text;
   importable_ = false;
@@ -372,6 +441,8 @@ ImportSettings LoadImportSettings() {
   s.rtColumn = text("rt", "");
   s.conditionValues = {text("x", "X"), text("y", "Y"), text("xy", "XY")};
   s.catchValue = text("catch", "");
+  s.sheet = text("sheet", "");
+  s.soaColumn = text("soaColumn", "");
   // The unit by its name; stores of earlier versions kept only whether it was seconds.
   const std::optional<RtUnit> unit =
       RtUnitNamed(settings.value(QStringLiteral("unit")).toString().toStdString());
@@ -401,6 +472,8 @@ void StoreImportSettings(const ImportSettings& s) {
   settings.setValue(QStringLiteral("y"), FromUtf8(s.conditionValues[1]));
   settings.setValue(QStringLiteral("xy"), FromUtf8(s.conditionValues[2]));
   settings.setValue(QStringLiteral("catch"), FromUtf8(s.catchValue));
+  settings.setValue(QStringLiteral("sheet"), FromUtf8(s.sheet));
+  settings.setValue(QStringLiteral("soaColumn"), FromUtf8(s.soaColumn));
   settings.setValue(QStringLiteral("unit"), QString::fromLatin1(RtUnitName(s.rtUnit)));
   settings.setValue(QStringLiteral("seconds"), s.rtUnit == RtUnit::Seconds);
   settings.setValue(QStringLiteral("decimal"), static_cast<int>(s.decimal));

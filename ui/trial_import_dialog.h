@@ -44,7 +44,10 @@ class TrialImportDialog : public QDialog {
   QComboBox* RtColumn;
   std::array<QComboBox*, 3> ConditionValues;  // X, Y, XY
   QComboBox* CatchValue;                      // catch trials (no target); empty: none
-  QComboBox* Unit;                            // "ms" or "s"
+  QComboBox* Sheet;                           // a workbook's sheet (disabled for other files)
+  QComboBox* SoaColumn;  // the column splitting the XY rows by SOA; empty: none
+  QComboBox* Soa;        // the SOA analysed, of those the column holds (ms)
+  QComboBox* Unit;       // "ms" or "s"
   QCheckBox* RangeGiven;
   QLineEdit* RangeMin;
   QLineEdit* RangeMax;
@@ -61,6 +64,9 @@ class TrialImportDialog : public QDialog {
   // choosers: the wanted columns where the header has them, else the guesses.
   void LoadTable(const ImportSettings& wanted);
   void FillConditionValues(const std::array<std::string, 3>& wanted);
+  void FillSheets(const std::string& wanted);
+  // The SOAs the SOA column holds in the XY rows, the chosen one kept where it is there.
+  void FillSoas(const ImportSettings& settings);
   void Recount();
 
   // The first file's table from its header row: found by the wanted columns, or the lines

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quellon/table_text.h"
 
@@ -37,6 +38,10 @@ std::string UnreadableFileMessage(std::string_view name, const std::string& kind
 // empty. TableError naming the file when the sheet is not there or the file is damaged.
 std::string WorkbookTableText(std::string_view bytes, std::string_view name,
                               const std::string& sheet);
+
+// The names of a workbook's sheets, in its order. TableError naming the file when it is
+// damaged or has none.
+std::vector<std::string> WorkbookSheetNames(std::string_view bytes, std::string_view name);
 
 // True when the bytes are a zip archive (an .xlsx workbook is one).
 bool IsZipArchive(std::string_view bytes);
