@@ -523,10 +523,10 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
     file.headerFound = table.headerFound;
     try {
       TableReader reader(table.text);
-      if (settings.columns.empty())
-        ReadHeader(reader, table.name);
-      else
-        reader.SetMaxFields(std::max<std::size_t>(table.header.size(), 1));
+      // The header row was read and checked with the file (ReadFileTable): passed over here.
+      std::vector<std::string_view> fields;
+      if (settings.columns.empty()) reader.Next(fields);
+      reader.SetMaxFields(std::max<std::size_t>(table.header.size(), 1));
       const std::vector<std::string>& header = table.header;
       const ColumnIndex index(header, table.name);
       const std::size_t subjectCol = fileSubject ? NoColumn : index(settings.subjectColumn);
@@ -560,7 +560,6 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
       if (subjectCol != NoColumn) columnNames.push_back(header[subjectCol]);
       for (const std::size_t c : conditionCols) columnNames.push_back(header[c]);
       auto isColumnName = [&](std::string_view text) { return Among(columnNames, text); };
-      std::vector<std::string_view> fields;
       auto cell = [&](std::size_t column) {
         return column < fields.size() ? TrimCell(fields[column]) : std::string_view();
       };
@@ -707,7 +706,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
     }
     // What the table as a whole was read as.
     if (result.files.empty()) {
-      result.delimiter = TableReader(table.text).Delimiter();
+      result.delimiter = DetectDelimiter(table.text.FromHeader());
       result.encoding = file.encoding;
     } else if (std::none_of(result.files.begin(), result.files.end(),
                             [&](const ImportedFile& f) { return f.encoding == file.encoding; })) {

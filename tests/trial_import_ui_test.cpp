@@ -26,6 +26,13 @@ const char* const Table =
     "P01,X,999,0\nP01,catch,,1\nP01,Y,NA,1\n"
     "P02,X,244,1\nP02,Y,245,1\nP02,XY,234,1\nP02,X,249,1\nP02,Y,246,1\nP02,XY,238,1\n";
 
+// The bytes of a file of the examples folder.
+std::string ExampleBytes(const char* name) {
+  QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/examples/") + name);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll().toStdString();
+}
+
 ImportSettings KeepCorrect() {
   ImportSettings s;
   s.subjectColumn = "participant";
@@ -255,15 +262,10 @@ void TrialImportUiTest::dialogGuessesAndCounts() {
 }
 
 void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
-  auto open = [](const char* name) {
-    QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/examples/") + name);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().toStdString();
-  };
   // PsychoPy: the unnamed column after the last comma is neither offered nor guessed, and the
   // RT lists are seconds.
   TrialImportDialog psychopy(nullptr, "psychopy.csv",
-                             TableSource::OneFile("psychopy.csv", open("psychopy.csv")),
+                             TableSource::OneFile("psychopy.csv", ExampleBytes("psychopy.csv")),
                              ImportSettings{}, Regional{});
   QVERIFY(psychopy.RtColumn->findText(QString()) < 0);
   QCOMPARE(psychopy.RtColumn->currentText(), QString("key_resp.rt"));
@@ -279,8 +281,8 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
 
   // E-DataAid: the path line is skipped, and the preview numbers rows as the messages do.
   TrialImportDialog eprime(nullptr, "eprime.txt",
-                           TableSource::OneFile("eprime.txt", open("eprime.txt")), ImportSettings{},
-                           Regional{});
+                           TableSource::OneFile("eprime.txt", ExampleBytes("eprime.txt")),
+                           ImportSettings{}, Regional{});
   QVERIFY2(eprime.Source->text().contains("UTF-16 LE; 1 line(s) before the header skipped"),
            qPrintable(eprime.Source->text()));
   QCOMPARE(eprime.Preview->verticalHeaderItem(0)->text(), QString("3"));
@@ -296,8 +298,8 @@ void TrialImportUiTest::dialogReadsTablesAsProgramsWriteThem() {
   ImportSettings german;
   german.conditionValues = {"sehen", "h\xC3\xB6ren", "beide"};
   TrialImportDialog versuch(nullptr, "versuch.csv",
-                            TableSource::OneFile("versuch.csv", open("versuch.csv")), german,
-                            Regional{});
+                            TableSource::OneFile("versuch.csv", ExampleBytes("versuch.csv")),
+                            german, Regional{});
   QVERIFY(versuch.Source->text().contains("Windows-1252"));
   QCOMPARE(versuch.ConditionValues[1]->currentText(), QString::fromUtf8("h\xC3\xB6ren"));
   QCOMPARE(versuch.Decimal->currentText(), QString("guess"));
@@ -357,13 +359,8 @@ void TrialImportUiTest::verticalTestSeesOmissionsAndCatchTrialsOfTheTable() {
 // A workbook's sheets are offered; an SOA column offers the SOAs of its XY rows, one of them is
 // imported, and the window's SOAs are set to it as -soacolumn sets them.
 void TrialImportUiTest::sheetAndSoaColumnAreChosenInTheDialog() {
-  auto open = [](const char* name) {
-    QFile file(QStringLiteral(QUELLON_SOURCE_DIR "/examples/") + name);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().toStdString();
-  };
   TrialImportDialog gorilla(nullptr, "gorilla.xlsx",
-                            TableSource::OneFile("gorilla.xlsx", open("gorilla.xlsx")),
+                            TableSource::OneFile("gorilla.xlsx", ExampleBytes("gorilla.xlsx")),
                             ImportSettings{}, Regional{});
   QVERIFY(gorilla.Sheet->isEnabled());
   QCOMPARE(gorilla.Sheet->count(), 2);
@@ -380,7 +377,7 @@ void TrialImportUiTest::sheetAndSoaColumnAreChosenInTheDialog() {
   pandas.conditionColumn = "condition";
   pandas.rtColumn = "rt";
   pandas.conditionValues = {"V", "A", "VA"};
-  const TableSource source = TableSource::OneFile("pandas-soa.csv", open("pandas-soa.csv"));
+  const TableSource source = TableSource::OneFile("pandas-soa.csv", ExampleBytes("pandas-soa.csv"));
   TrialImportDialog dialog(nullptr, "pandas-soa.csv", source, pandas, Regional{});
   QVERIFY(!dialog.Sheet->isEnabled());
   QVERIFY(!dialog.Soa->isEnabled());

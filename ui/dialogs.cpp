@@ -22,10 +22,24 @@ namespace {
 
 const QString BoxTitle = QStringLiteral("Quellon");
 
-std::optional<QString> RunFileDialog(QFileDialog& dialog, const QString& initialName) {
+// The files chosen in the dialog, opened at `initialName`; nothing when cancelled.
+std::optional<QStringList> RunFileDialogForFiles(QFileDialog& dialog, const QString& initialName) {
   if (!initialName.isEmpty()) dialog.selectFile(initialName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+std::optional<QString> RunFileDialog(QFileDialog& dialog, const QString& initialName) {
+  const std::optional<QStringList> files = RunFileDialogForFiles(dialog, initialName);
+  if (!files) return std::nullopt;
+  return files->first();
+}
+
+// A dialog that opens existing files (`mode`: one or several) of the kind's types.
+void SetUpOpenDialog(QFileDialog& dialog, const FileDialogKind& kind, QFileDialog::FileMode mode) {
+  dialog.setNameFilters(kind.filters);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(mode);
 }
 
 }  // namespace
@@ -89,21 +103,15 @@ void QtDialogs::ErrorReport(QWidget* parent, const QString& text) {
 std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& initialName,
                                                const FileDialogKind& kind) {
   QFileDialog dialog(parent, kind.title);
-  dialog.setNameFilters(kind.filters);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  SetUpOpenDialog(dialog, kind, QFileDialog::ExistingFile);
   return RunFileDialog(dialog, initialName);
 }
 
 std::optional<QStringList> QtDialogs::OpenFileNames(QWidget* parent, const QString& initialName,
                                                     const FileDialogKind& kind) {
   QFileDialog dialog(parent, kind.title);
-  dialog.setNameFilters(kind.filters);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  if (!initialName.isEmpty()) dialog.selectFile(initialName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles();
+  SetUpOpenDialog(dialog, kind, QFileDialog::ExistingFiles);
+  return RunFileDialogForFiles(dialog, initialName);
 }
 
 std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& initialName,

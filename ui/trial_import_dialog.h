@@ -65,7 +65,9 @@ class TrialImportDialog : public QDialog {
   void LoadTable(const ImportSettings& wanted);
   void FillConditionValues(const std::array<std::string, 3>& wanted);
   void FillSheets(const std::string& wanted);
-  // The SOAs the SOA column holds in the XY rows, the chosen one kept where it is there.
+  // The SOAs the SOA column holds in the XY rows, the chosen one kept where it is there. An
+  // import of its own, of all SOAs: the chosen SOA's import may fail (a subject without XY
+  // trials at it) and the SOAs are still offered.
   void FillSoas(const ImportSettings& settings);
   void Recount();
 
