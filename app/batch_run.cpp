@@ -100,12 +100,13 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
 }
 
 // The command line of the analysis at one SOA of the SOA column: its SOAs, the XY rows of
-// that SOA, and its output files named after it.
-CommandLineState AtSoa(const CommandLineState& cl, double soa) {
+// that SOA, and (when the run has an analysis per SOA) its output files named after it.
+CommandLineState AtSoa(const CommandLineState& cl, double soa, bool namedAfterSoa) {
   CommandLineState one = cl;
   one.Import.soa = soa;
   one.Analysis.soaX = soa < 0 ? -soa : 0.0;
   one.Analysis.soaY = soa < 0 ? 0.0 : soa;
+  if (!namedAfterSoa) return one;
   for (std::string* name :
        {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName, &one.CapacityPlotFileName,
         &one.SaveDataFileName, &one.SummaryFileName, &one.VerticalCsvFileName})
@@ -149,7 +150,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
       fileSet);
   if (const std::string note = input.PassedOverNote(); !note.empty()) host.Note(note);
-  const TrialImport table = input.Import(cl.Import, regional);
+  // With an SOA column, the table of every SOA: its notices, and the SOAs there are.
+  ImportSettings settings = cl.Import;
+  if (soaColumn) settings.soa.reset();
+  const TrialImport table = input.Import(settings, regional);
   ShowImportNotices(table, cl, regional, host);
   if (!soaColumn) {
     // The files' bytes are not needed by the analysis: their memory goes before it.
@@ -157,10 +161,22 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     return AnalyseAndSave(cl, regional, host, writeFigure, &table);
   }
 
-  // One analysis per SOA of the XY rows, X and Y shared; every output name is checked first.
+  // One analysis per SOA of the XY rows (or of the one -soa names), X and Y shared; every
+  // output name is checked first.
+  std::vector<double> soas = table.soas;
+  if (const std::optional<double> chosen = cl.Import.soa) {
+    if (!std::binary_search(soas.begin(), soas.end(), *chosen)) {
+      std::string listed;
+      for (const double soa : soas) listed += (listed.empty() ? "" : ", ") + ShortestDouble(soa);
+      throw TableError("The SOA column " + Quoted(cl.Import.soaColumn) +
+                       " holds no XY row of SOA " + ShortestDouble(*chosen) +
+                       " ms; its SOAs: " + (listed.empty() ? "none" : listed) + ".");
+    }
+    soas = {*chosen};
+  }
   std::vector<CommandLineState> runs;
-  for (const double soa : table.soas) {
-    runs.push_back(AtSoa(cl, soa));
+  for (const double soa : soas) {
+    runs.push_back(AtSoa(cl, soa, !cl.Import.soa));
     host.CheckOutputs(runs.back(), dataFiles);
   }
   std::vector<std::string> summary;
@@ -168,7 +184,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TrialImport atSoa = input.Import(runs[k].Import, regional);
     last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
-    summary.push_back(SoaLine(runs[k], table.soas[k], last));
+    summary.push_back(SoaLine(runs[k], soas[k], last));
   }
   for (const std::string& line : summary) host.Note(line);
   return last;

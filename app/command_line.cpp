@@ -160,6 +160,9 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
       scan.tableValueErrors.push_back(
           "Options -soas and -soacolumn cannot be combined: the SOA column gives each analysis "
           "its SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0).");
+    if (cl.Import.soa && cl.Import.soaColumn.empty())
+      scan.tableValueErrors.push_back(
+          "Option -soa needs -soacolumn: it chooses one SOA of the SOA column.");
     cl.OptionValueErrors = std::move(scan.tableValueErrors);
   } else {
     for (size_t k = 0; k < scan.tableValueErrors.size(); ++k) showIllegalParams();

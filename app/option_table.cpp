@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/command_line.h"
 #include "app/figure_options.h"
@@ -105,7 +106,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 34> Rows = {{
+constexpr std::array<OptionRow, 35> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -361,6 +362,16 @@ constexpr std::array<OptionRow, 34> Rows = {{
      "                        its output files named -soa<SOA> (default: none)\n",
      [](Scan& s, std::size_t i) {
        TableValue(s, i, "-soacolumn", "the name of the SOA column", &ImportSettings::soaColumn);
+     }},
+    {"-soa", 1, TrialTable,
+     "  -soa SOA              with -soacolumn: only the XY rows of this SOA, one analysis whose\n"
+     "                        output files keep their names (default: every SOA)\n",
+     [](Scan& s, std::size_t i) {
+       const auto soa = TryTextToReal(s.Param(i + 1), s.regional);
+       if (soa && std::isfinite(*soa))
+         s.cl.Import.soa = *soa == 0 ? 0.0 : *soa;
+       else
+         s.BadValue(s.tableValueErrors, "-soa", "an SOA of the SOA column (ms)", i, 1);
      }},
     {"-sheet", 1, TrialTable,
      "  -sheet NAME           the sheet of an Excel workbook to read (default: its first)\n",
