@@ -223,7 +223,37 @@ try {
   await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('Excel workbook'));
   check((await page.$$eval('#table-preview thead th', (ths) => ths.map((th) => th.textContent))).includes('Reaction Time'),
         'the workbook\'s header in the preview');
+  check((await page.$$eval('#sheet option', (os) => os.map((o) => o.value))).join('|') === 'data_exp_12345-v3_task-abcd|Notes',
+        'the workbook\'s sheets are offered');
+  check(await page.inputValue('#rt-column') === 'Reaction Time', 'Gorilla\'s RT column is guessed');
+  await page.selectOption('#sheet', 'Notes');
+  await page.waitForFunction(() => document.body.dataset.importable === 'false');
+  await page.selectOption('#sheet', 'data_exp_12345-v3_task-abcd');
+  await page.waitForFunction(() => document.body.dataset.importable === 'true');
   await page.click('#leave-table');
+  // An SOA column: its SOAs offered, one analysed as the batch run's -soa analyses it.
+  await dropFiles(['pandas-soa.csv'], path.join(sourceDir, 'examples'));
+  await page.waitForFunction(() => document.getElementById('soa-column').options.length > 1);
+  await page.fill('#x-value', 'V');
+  await page.fill('#y-value', 'A');
+  await page.fill('#xy-value', 'VA');
+  await page.selectOption('#soa-column', 'soa');
+  await page.waitForFunction(() => document.getElementById('soa-value').options.length === 3);
+  check((await page.$$eval('#soa-value option', (os) => os.map((o) => o.value))).join(' ') === '-33 0 33',
+        'the SOA column\'s SOAs are offered');
+  await page.selectOption('#soa-value', '-33');
+  await page.waitForFunction(() => document.getElementById('soax').value === '33' &&
+                                   document.body.dataset.importable === 'true');
+  await page.click('#analyze');
+  await waitState('done');
+  const soaRun = batch(path.join(sourceDir, 'examples', 'pandas-soa.csv'),
+                       ['-pcts', '10', '-table', 'subject', 'condition', 'rt', '-conditions', 'V', 'A', 'VA',
+                        '-soacolumn', 'soa', '-soa', '-33']);
+  check(await page.textContent('#report') === soaRun.read('results.txt') && soaRun.read('results.txt') !== '',
+        'the report of one SOA is the batch run\'s with -soa');
+  await shot(page, 'page-soa-column');
+  await page.click('#leave-table');
+  await page.fill('#soax', '0');  // the SOA chosen set it
   // A Presentation log: the header row is the RT table's, past the title and the event table.
   await dropFiles(['vp07.log'], path.join(sourceDir, 'examples', 'presentation'));
   await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('147 line(s) before the header skipped'));

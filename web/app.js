@@ -49,14 +49,21 @@
     if (catchValue !== '') choices.push('-catch', catchValue);
     if ($('skip-rows').value !== '') choices.push('-skiprows', $('skip-rows').value);
     if ($('decimal').value !== '') choices.push('-decimal', $('decimal').value);
+    if (!$('sheet').disabled && $('sheet').value !== '') choices.push('-sheet', $('sheet').value);
+    if ($('soa-column').value !== '') {
+      choices.push('-soacolumn', $('soa-column').value);
+      if ($('soa-value').value !== '') choices.push('-soa', $('soa-value').value);
+    }
     if (!forPreview) choices.push('-summary', Outputs.summary, '-savedata', Outputs.dataLines);
     // A value cannot hold a line break: the parameters cross one per line.
     return choices.map((c) => String(c).replace(/[\r\n]+/g, ' '));
   }
 
   function parameters() {
-    const p = [inputName(), Outputs.report, '-pcts', $('pcts').value.trim(),
-               '-soas', $('soax').value.trim(), $('soay').value.trim()];
+    const p = [inputName(), Outputs.report, '-pcts', $('pcts').value.trim()];
+    // An SOA column gives the analysis its SOAs.
+    if (!input.table || $('soa-column').value === '')
+      p.push('-soas', $('soax').value.trim(), $('soay').value.trim());
     if ($('skipwarnings').checked) p.push('-skipwarnings');
     if ($('grice').checked) p.push('-grice');
     if ($('capacity').checked) {
@@ -209,6 +216,7 @@
     // analysis waits for them (the data or choices before would be analysed otherwise).
     if (reading > 0 || (input.table && previewPending)) {
       analyzeWhenPreviewed = true;
+      document.body.dataset.state = 'waiting';  // not the last run's "done"
       $('progress-text').textContent = 'Reading the table…';
       return;
     }
@@ -452,11 +460,44 @@
       const chosen = column.value;
       fillSelect(column, r.header, r.header.includes(chosen) ? chosen : r.header[0] ?? '');
     }
+    showSheetsAndSoas(r);
     const counts = $('table-counts');
     counts.textContent = r.counts;
     counts.className = r.importable ? '' : 'error';
     document.body.dataset.importable = String(r.importable);
     showCommandLine();
+  }
+
+  // A workbook's sheets; the SOA column's SOAs, one analysed, with the SOAs above set to it as
+  // -soacolumn sets them (-soas 0 v for v of 0 or more, -soas |v| 0 below).
+  function showSheetsAndSoas(r) {
+    const sheet = $('sheet');
+    const chosenSheet = sheet.value;
+    sheet.replaceChildren(...r.sheets.map((n) => new Option(n, n)));
+    if (r.sheets.includes(chosenSheet)) sheet.value = chosenSheet;
+    sheet.disabled = r.sheets.length === 0;
+    const column = $('soa-column');
+    const chosenColumn = column.value;
+    column.replaceChildren(new Option('(none)', ''), ...r.header.map((n) => new Option(n, n)));
+    column.value = r.header.includes(chosenColumn) ? chosenColumn : '';
+    const soa = $('soa-value');
+    const chosenSoa = soa.value;
+    soa.replaceChildren(...r.soas.map((v) => new Option(v, v)));
+    soa.disabled = column.value === '';
+    // The SOAs above are the chosen SOA's while an SOA column is chosen.
+    $('soax').disabled = $('soay').disabled = column.value !== '';
+    if (column.value === '') return;
+    if (r.soas.includes(chosenSoa)) {
+      soa.value = chosenSoa;
+    } else if (r.soas.length > 0) {
+      soa.value = r.soas[0];
+      preview(false);  // the counts of the SOA now chosen
+    }
+    if (soa.value !== '') {
+      const v = Number(soa.value);
+      $('soax').value = String(v < 0 ? -v : 0);
+      $('soay').value = String(v < 0 ? 0 : v);
+    }
   }
 
   function addFilter(keep = true, column = input.header?.[0] ?? '', value = '') {
@@ -488,7 +529,9 @@
     input.name = name;
     input.bytes = bytes;
     input.files = files;
-    for (const id of ['subject-column', 'condition-column', 'rt-column']) $(id).replaceChildren();
+    for (const id of ['subject-column', 'condition-column', 'rt-column', 'sheet', 'soa-column',
+                      'soa-value'])
+      $(id).replaceChildren();
     $('filters').tBodies[0].replaceChildren();
     $('skip-rows').value = '';
     $('decimal').value = '';
@@ -507,6 +550,7 @@
     input.files = null;
     input.name = 'data.txt';
     $('table-import').hidden = true;
+    $('soax').disabled = $('soay').disabled = false;
     $('data').disabled = false;
     $('data').placeholder = 'Drop a data file or a trial table here, or type the data lines.';
     $('file-name').textContent = '';
@@ -682,6 +726,9 @@
   });
   $('rt-column').addEventListener('change', () => preview(false, { unitGuessed: true }));
   $('skip-rows').addEventListener('change', () => preview(true));
+  $('sheet').addEventListener('change', () => preview(true));
+  for (const id of ['soa-column', 'soa-value'])
+    $(id).addEventListener('change', () => preview(false));
   for (const id of ['x-value', 'y-value', 'xy-value', 'catch-value', 'range-min', 'range-max'])
     $(id).addEventListener('input', () => preview(false));
   for (const id of ['unit', 'decimal', 'range-given'])

@@ -365,6 +365,22 @@ char* TablePreview(
       s.rtUnit = quellon::GuessSeconds(table, s.rtColumn) ? quellon::RtUnit::Seconds
                                                           : quellon::RtUnit::Milliseconds;
   }
+  // A workbook's sheets, and the SOAs an SOA column holds in the XY rows (of all SOAs: the
+  // chosen SOA's import may fail, and the SOAs are still offered).
+  std::vector<std::string> sheets, soas;
+  try {
+    if (quellon::IsZipArchive(firstBytes) && !quellon::ZipArchiveKind(firstBytes))
+      sheets = quellon::WorkbookSheetNames(firstBytes, firstName);
+  } catch (const std::exception&) {
+  }
+  if (!s.soaColumn.empty() && cl.OptionValueErrors.empty()) {
+    quellon::ImportSettings all = s;
+    all.soa.reset();
+    try {
+      for (const double soa : importTable(all).soas) soas.push_back(ShortestDouble(soa));
+    } catch (const std::exception&) {
+    }
+  }
   std::string counts;
   bool importable = false;
   if (!cl.OptionValueErrors.empty()) {
@@ -386,6 +402,7 @@ char* TablePreview(
       ",\"rt\":" + Json(s.rtColumn) + ",\"conditions\":" +
       JsonList({s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]}) +
       ",\"unit\":\"" + quellon::RtUnitName(s.rtUnit) + "\"" + ",\"values\":" + JsonList(values) +
+      ",\"sheets\":" + JsonList(sheets) + ",\"soas\":" + JsonList(soas) +
       ",\"counts\":" + Json(counts) + ",\"importable\":" + (importable ? "true" : "false") + '}';
   return Copy(out);
 }
@@ -397,9 +414,10 @@ extern "C" {
 // What the import dialog shows of a trial table with these choices: the encoding, the lines
 // skipped, the header, the first 20 rows with their row numbers, the choices (guessed where
 // `guess` is 1 or a choice is empty: columns, condition values, unit), the condition
-// column's values and the live counts (or why the table cannot be imported). `choices` are
-// the table options of the batch run, one parameter per line (-table S C RT, -conditions,
-// -rtunit, -rtrange, -keep, -drop, -catch, -skiprows, -decimal). A malloc'd JSON text.
+// column's values, a workbook's sheets, the SOAs of the SOA column, and the live counts (or
+// why the table cannot be imported). `choices` are the table options of the batch run, one
+// parameter per line (-table S C RT, -conditions, -rtunit, -rtrange, -keep, -drop, -catch,
+// -skiprows, -decimal, -sheet, -soacolumn, -soa). A malloc'd JSON text.
 QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const char* name,
                                            const char* choices, int guess) {
   const std::string bytes(input, static_cast<std::size_t>(length));
