@@ -50,8 +50,7 @@ int GuessSubjectColumn(const std::vector<std::string>& header) {
 
 int GuessConditionColumn(const std::vector<std::string>& header) {
   // Gorilla's "Spreadsheet: Condition" ends with the word.
-  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"},
-                     "condition");
+  return GuessColumn(header, {"condition", "cond", "modality", "target", "bedingung"}, "condition");
 }
 
 int GuessRtColumn(const std::vector<std::string>& header) {
@@ -184,7 +183,16 @@ ImportSettings GuessImportSettings(const TableText& table, const ImportSettings&
   // The file's name as the subject stays as wanted: no header has it.
   if (TrimCell(wanted.subjectColumn) != FileNameColumn)
     s.subjectColumn = choose(GuessSubjectColumn(header), wanted.subjectColumn);
-  s.conditionColumn = choose(GuessConditionColumn(header), wanted.conditionColumn);
+  // Condition columns joined by "+" stay as wanted when the header has each of them.
+  const std::vector<std::string_view> joined = ConditionColumns(wanted.conditionColumn, header);
+  s.conditionColumn =
+      joined.size() > 1 &&
+              std::all_of(joined.begin(), joined.end(),
+                          [&](std::string_view name) {
+                            return std::find(header.begin(), header.end(), name) != header.end();
+                          })
+          ? std::string(TrimCell(wanted.conditionColumn))
+          : choose(GuessConditionColumn(header), wanted.conditionColumn);
   s.rtColumn = choose(GuessRtColumn(header), wanted.rtColumn);
   std::vector<std::string> values;
   try {

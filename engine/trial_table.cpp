@@ -101,24 +101,6 @@ std::vector<std::string_view> ValueList(std::string_view list) {
   return values;
 }
 
-// The names of the condition column: the name itself when the header has it, otherwise its
-// parts between "+".
-std::vector<std::string_view> ConditionColumns(std::string_view name,
-                                               const std::vector<std::string>& header) {
-  name = TrimCell(name);
-  if (name.find('+') == std::string_view::npos ||
-      std::find(header.begin(), header.end(), name) != header.end())
-    return {name};
-  std::vector<std::string_view> parts;
-  while (true) {
-    const std::size_t plus = name.find('+');
-    parts.push_back(TrimCell(name.substr(0, plus)));
-    if (plus == std::string_view::npos) break;
-    name.remove_prefix(plus + 1);
-  }
-  return parts;
-}
-
 bool AllDigits(std::string_view s) {
   for (const char c : s)
     if (c < '0' || c > '9') return false;
@@ -1039,18 +1021,45 @@ std::vector<std::string> DistinctValues(const TableText& table, std::string_view
                                         std::size_t limit) {
   TableReader reader(table);
   const std::vector<std::string> header = ReadHeader(reader, "");
-  std::size_t col = 0;
-  while (col < header.size() && header[col] != TrimCell(column)) ++col;
+  // A condition made of columns joined by "+": their cells joined by "+".
+  std::vector<std::size_t> cols;
+  for (const std::string_view name : ConditionColumns(column, header)) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    if (at == header.end()) return {};
+    cols.push_back(static_cast<std::size_t>(at - header.begin()));
+  }
   std::vector<std::string> values;
-  if (col == header.size()) return values;
   std::unordered_map<std::string, bool> seen;
   std::vector<std::string_view> fields;
   while (values.size() < limit && reader.Next(fields)) {
-    if (col >= fields.size() || IsHeaderAgain(fields, header, reader.MoreFields())) continue;
-    std::string value(TrimCell(fields[col]));
-    if (!value.empty() && seen.emplace(value, true).second) values.push_back(value);
+    if (IsHeaderAgain(fields, header, reader.MoreFields())) continue;
+    std::string value;
+    bool any = false;
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      const std::string_view cell = cols[k] < fields.size() ? TrimCell(fields[cols[k]]) : "";
+      if (k > 0) value += '+';
+      value += cell;
+      any = any || !cell.empty();
+    }
+    if (any && seen.emplace(value, true).second) values.push_back(value);
   }
   return values;
+}
+
+std::vector<std::string_view> ConditionColumns(std::string_view name,
+                                               const std::vector<std::string>& header) {
+  name = TrimCell(name);
+  if (name.find('+') == std::string_view::npos ||
+      std::find(header.begin(), header.end(), name) != header.end())
+    return {name};
+  std::vector<std::string_view> parts;
+  while (true) {
+    const std::size_t plus = name.find('+');
+    parts.push_back(TrimCell(name.substr(0, plus)));
+    if (plus == std::string_view::npos) break;
+    name.remove_prefix(plus + 1);
+  }
+  return parts;
 }
 
 }  // namespace quellon

@@ -19,10 +19,12 @@ struct GuessCase {
   bool seconds;
 };
 
-ImportSettings Wanted(std::string subject, std::array<std::string, 3> values = {"X", "Y", "XY"}) {
+ImportSettings Wanted(std::string subject, std::array<std::string, 3> values = {"X", "Y", "XY"},
+                      std::string condition = "") {
   ImportSettings s;
   s.subjectColumn = std::move(subject);
   s.conditionValues = std::move(values);
+  s.conditionColumn = std::move(condition);
   return s;
 }
 
@@ -68,6 +70,14 @@ TEST(ImportGuess, ColumnsValuesAndUnit) {
        "Spreadsheet: Condition",
        "Reaction Time",
        {"visual", "auditory", "audiovisual"},
+       false},
+      {"two 0/1 columns joined by + stay the condition; their values are the joined cells",
+       "Subject,Visual,Auditory,RT\n1,1,0,400\n1,0,1,410\n1,1,1,380\n1,,,\n",
+       Wanted("Subject", {"X", "Y", "XY"}, "Visual+Auditory"),
+       "Subject",
+       "Visual+Auditory",
+       "RT",
+       {"1+0", "0+1", "1+1"},
        false},
       {"a guessed column without values is passed over for the first with values",
        "subject,x,condition,rt\n,7,X,400\n,7,Y,410\n,7,XY,380\n",

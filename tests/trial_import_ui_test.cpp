@@ -56,7 +56,7 @@ class TrialImportUiTest : public QObject {
   void dialogReadsTablesAsProgramsWriteThem();
   void verticalTestSeesOmissionsAndCatchTrialsOfTheTable();
   void folderOfFilesImportsAsOneTable();
-  void sheetAndSoaColumnAreChosenInTheDialog();
+  void sheetSoaColumnAndJoinedColumnsAreChosenInTheDialog();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -357,8 +357,9 @@ void TrialImportUiTest::verticalTestSeesOmissionsAndCatchTrialsOfTheTable() {
 }
 
 // A workbook's sheets are offered; an SOA column offers the SOAs of its XY rows, one of them is
-// imported, and the window's SOAs are set to it as -soacolumn sets them.
-void TrialImportUiTest::sheetAndSoaColumnAreChosenInTheDialog() {
+// imported, and the window's SOAs are set to it as -soacolumn sets them; a second condition
+// column joins two 0/1 columns.
+void TrialImportUiTest::sheetSoaColumnAndJoinedColumnsAreChosenInTheDialog() {
   TrialImportDialog gorilla(nullptr, "gorilla.xlsx",
                             TableSource::OneFile("gorilla.xlsx", ExampleBytes("gorilla.xlsx")),
                             ImportSettings{}, Regional{});
@@ -405,6 +406,27 @@ void TrialImportUiTest::sheetAndSoaColumnAreChosenInTheDialog() {
   p.main->onImportTable();
   QCOMPARE(p.main->SoaXEdit->text(), QString("33"));
   QCOMPARE(p.main->SoaYEdit->text(), QString("0"));
+
+  // MATLAB's two 0/1 columns: the second condition column joins them; remembered, both are
+  // chosen again.
+  ImportSettings matlab;
+  matlab.conditionValues = {"1+0", "0+1", "1+1"};
+  const TableSource twoColumns =
+      TableSource::OneFile("matlab-writetable.csv", ExampleBytes("matlab-writetable.csv"));
+  TrialImportDialog joined(nullptr, "matlab-writetable.csv", twoColumns, matlab, Regional{});
+  QVERIFY(!joined.Importable());
+  joined.ConditionColumn->setCurrentText("Visual");
+  joined.SecondConditionColumn->setCurrentText("Auditory");
+  QCOMPARE(joined.Settings().conditionColumn, std::string("Visual+Auditory"));
+  QCOMPARE(joined.ConditionValues[0]->count(), 3);  // 1+0, 0+1 and 1+1
+  QCOMPARE(joined.ConditionValues[2]->currentText(), QString("1+1"));
+  joined.Unit->setCurrentText("s");
+  QVERIFY2(joined.Importable(), qPrintable(joined.CountsText()));
+  TrialImportDialog again(nullptr, "matlab-writetable.csv", twoColumns, joined.Settings(),
+                          Regional{});
+  QCOMPARE(again.ConditionColumn->currentText(), QString("Visual"));
+  QCOMPARE(again.SecondConditionColumn->currentText(), QString("Auditory"));
+  QVERIFY2(again.Importable(), qPrintable(again.CountsText()));
 }
 
 }  // namespace quellon

@@ -254,6 +254,25 @@ try {
   await shot(page, 'page-soa-column');
   await page.click('#leave-table');
   await page.fill('#soax', '0');  // the SOA chosen set it
+  // MATLAB's two 0/1 columns: the second condition column joins them.
+  await dropFiles(['matlab-writetable.csv'], path.join(sourceDir, 'examples'));
+  await page.waitForFunction(() => document.getElementById('condition-column-2').options.length > 1);
+  await page.selectOption('#condition-column', 'Visual');
+  await page.selectOption('#condition-column-2', 'Auditory');
+  await page.waitForFunction(() => [...document.getElementById('condition-values').options].map((o) => o.value).join(' ') === '1+0 0+1 1+1');
+  await page.fill('#x-value', '1+0');
+  await page.fill('#y-value', '0+1');
+  await page.fill('#xy-value', '1+1');
+  await page.selectOption('#unit', 's');
+  await page.waitForFunction(() => document.body.dataset.importable === 'true');
+  await page.click('#analyze');
+  await waitState('done');
+  const joinedRun = batch(path.join(sourceDir, 'examples', 'matlab-writetable.csv'),
+                          ['-pcts', '10', '-soas', '0', '0', '-table', 'Subject', 'Visual+Auditory', 'RT',
+                           '-conditions', '1+0', '0+1', '1+1', '-rtunit', 's']);
+  check(await page.textContent('#report') === joinedRun.read('results.txt') && joinedRun.read('results.txt') !== '',
+        'two condition columns joined: the batch run\'s report');
+  await page.click('#leave-table');
   // A Presentation log: the header row is the RT table's, past the title and the event table.
   await dropFiles(['vp07.log'], path.join(sourceDir, 'examples', 'presentation'));
   await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('147 line(s) before the header skipped'));

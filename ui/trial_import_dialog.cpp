@@ -124,6 +124,13 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   grid->addWidget(SoaColumn, 6, 1);
   grid->addWidget(new QLabel(QStringLiteral("SOA analysed (ms):"), this), 6, 2);
   grid->addWidget(Soa, 6, 3);
+  SecondConditionColumn = new QComboBox(this);
+  SecondConditionColumn->setToolTip(
+      QStringLiteral("A second condition column, as when two 0/1 columns (Visual, Auditory) "
+                     "code the condition: the two cells joined by + are the condition value "
+                     "(1+0, 0+1, 1+1)."));
+  grid->addWidget(new QLabel(QStringLiteral("Second condition column:"), this), 7, 0);
+  grid->addWidget(SecondConditionColumn, 7, 1);
   layout->addLayout(grid);
   LoadTable(initial);
   CatchValue->setCurrentText(FromUtf8(initial.catchValue));
@@ -166,10 +173,11 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
 
   auto recount = [this] { Recount(); };
   connect(SubjectColumn, &QComboBox::currentIndexChanged, this, recount);
-  connect(ConditionColumn, &QComboBox::currentIndexChanged, this, [this] {
-    FillConditionValues({});
-    Recount();
-  });
+  for (QComboBox* box : {ConditionColumn, SecondConditionColumn})
+    connect(box, &QComboBox::currentIndexChanged, this, [this] {
+      FillConditionValues({});
+      Recount();
+    });
   connect(RtColumn, &QComboBox::currentIndexChanged, this, [this] {
     Unit->setCurrentIndex(static_cast<int>(GuessSeconds(table_, ToUtf8(RtColumn->currentText()))
                                                ? RtUnit::Seconds
@@ -258,13 +266,28 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
 
   // The wanted columns where the table has them, else the guesses (shared with the page).
   const ImportSettings guessed = GuessImportSettings(table_, wanted);
-  for (auto [box, name] : {std::pair{SubjectColumn, &guessed.subjectColumn},
-                           std::pair{ConditionColumn, &guessed.conditionColumn},
-                           std::pair{RtColumn, &guessed.rtColumn}}) {
+  // Condition columns joined by "+" fill both condition choosers.
+  std::vector<std::string> header;
+  for (const QString& name : header_) header.push_back(ToUtf8(name));
+  const std::vector<std::string_view> conditionParts =
+      ConditionColumns(guessed.conditionColumn, header);
+  const std::string condition(conditionParts.front());
+  const std::string second(conditionParts.size() > 1 ? conditionParts[1] : std::string_view());
+  for (auto [box, name] :
+       {std::pair{SubjectColumn, &guessed.subjectColumn}, std::pair{ConditionColumn, &condition},
+        std::pair{RtColumn, &guessed.rtColumn}}) {
     const QSignalBlocker block(box);
     box->clear();
     box->addItems(header_);
     box->setCurrentIndex(std::max<qsizetype>(header_.indexOf(FromUtf8(*name)), 0));
+  }
+  {
+    const QSignalBlocker block(SecondConditionColumn);
+    SecondConditionColumn->clear();
+    SecondConditionColumn->addItem(QString());
+    SecondConditionColumn->addItems(header_);
+    SecondConditionColumn->setCurrentIndex(
+        std::max<qsizetype>(SecondConditionColumn->findText(FromUtf8(second)), 0));
   }
   {
     // The subject may be the file's name (per-participant files that do not name it).
@@ -341,7 +364,7 @@ void TrialImportDialog::AddFilterRow(bool keep, const QString& column, const QSt
 void TrialImportDialog::FillConditionValues(const std::array<std::string, 3>& wanted) {
   std::vector<std::string> found;
   try {
-    found = DistinctValues(table_, ToUtf8(ConditionColumn->currentText()));
+    found = DistinctValues(table_, ConditionColumnName());
   } catch (const std::exception&) {
   }
   QStringList values;
@@ -362,10 +385,17 @@ void TrialImportDialog::FillConditionValues(const std::array<std::string, 3>& wa
   CatchValue->setCurrentText(values.contains(catchValue) ? catchValue : QString());
 }
 
+std::string TrialImportDialog::ConditionColumnName() const {
+  std::string name = ToUtf8(ConditionColumn->currentText());
+  if (!SecondConditionColumn->currentText().isEmpty())
+    name.append(1, '+').append(ToUtf8(SecondConditionColumn->currentText()));
+  return name;
+}
+
 ImportSettings TrialImportDialog::Settings() const {
   ImportSettings s;
   s.subjectColumn = ToUtf8(SubjectColumn->currentText());
-  s.conditionColumn = ToUtf8(ConditionColumn->currentText());
+  s.conditionColumn = ConditionColumnName();
   s.rtColumn = ToUtf8(RtColumn->currentText());
   for (int c = 0; c < 3; ++c) s.conditionValues[c] = ToUtf8(ConditionValues[c]->currentText());
   s.catchValue = ToUtf8(CatchValue->currentText().trimmed());

@@ -41,6 +41,7 @@ class TrialImportDialog : public QDialog {
   QComboBox* Decimal;     // "guess", "comma" or "period"
   QComboBox* SubjectColumn;
   QComboBox* ConditionColumn;
+  QComboBox* SecondConditionColumn;  // joined to the first by "+" (two 0/1 columns); empty: none
   QComboBox* RtColumn;
   std::array<QComboBox*, 3> ConditionValues;  // X, Y, XY
   QComboBox* CatchValue;                      // catch trials (no target); empty: none
@@ -64,6 +65,8 @@ class TrialImportDialog : public QDialog {
   // choosers: the wanted columns where the header has them, else the guesses.
   void LoadTable(const ImportSettings& wanted);
   void FillConditionValues(const std::array<std::string, 3>& wanted);
+  // The condition column, or the two joined by "+".
+  std::string ConditionColumnName() const;
   void FillSheets(const std::string& wanted);
   // The SOAs the SOA column holds in the XY rows, the chosen one kept where it is there. An
   // import of its own, of all SOAs: the chosen SOA's import may fail (a subject without XY

@@ -35,8 +35,7 @@
   }
 
   function tableChoices({ forPreview = false, unitGuessed = false } = {}) {
-    const choices = ['-table', $('subject-column').value, $('condition-column').value,
-                     $('rt-column').value,
+    const choices = ['-table', $('subject-column').value, conditionColumn(), $('rt-column').value,
                      '-conditions', $('x-value').value, $('y-value').value, $('xy-value').value];
     if (!unitGuessed) choices.push('-rtunit', $('unit').value);
     if ($('range-given').checked) choices.push('-rtrange', $('range-min').value, $('range-max').value);
@@ -57,6 +56,12 @@
     if (!forPreview) choices.push('-summary', Outputs.summary, '-savedata', Outputs.dataLines);
     // A value cannot hold a line break: the parameters cross one per line.
     return choices.map((c) => String(c).replace(/[\r\n]+/g, ' '));
+  }
+
+  // The condition column, or two joined by "+" (two 0/1 columns).
+  function conditionColumn() {
+    const second = $('condition-column-2').value;
+    return $('condition-column').value + (second ? `+${second}` : '');
   }
 
   function parameters() {
@@ -340,7 +345,7 @@
   function remember() {
     try {
       localStorage.setItem('quellon.import', JSON.stringify({
-        subject: $('subject-column').value, condition: $('condition-column').value,
+        subject: $('subject-column').value, condition: conditionColumn(),
         rt: $('rt-column').value, x: $('x-value').value, y: $('y-value').value,
         xy: $('xy-value').value, catchValue: $('catch-value').value,
       }));
@@ -366,13 +371,17 @@
   function fillSelect(select, names, chosen) {
     select.replaceChildren(...listedColumns(names, chosen)
       .map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
+    // A second condition column and an SOA column may be none.
+    if (select.id === 'condition-column-2' || select.id === 'soa-column')
+      select.prepend(new Option('(none)', ''));
     // The subject may be each file's name (per-participant files that do not name it).
     if (select.id === 'subject-column') select.append(new Option("@file (the file's name)", '@file'));
     select.value = chosen;
   }
 
   function columnSelects() {
-    const selects = [$('subject-column'), $('condition-column'), $('rt-column')];
+    const selects = [$('subject-column'), $('condition-column'), $('condition-column-2'),
+                     $('rt-column'), $('soa-column')];
     for (const row of $('filters').tBodies[0].rows) selects.push(row.querySelectorAll('select')[1]);
     return selects;
   }
@@ -449,7 +458,11 @@
       ? `${r.header.length} columns: the lists hold those that match (at most ${MaxListedColumns})`
       : '';
     fillSelect($('subject-column'), r.header, r.subject);
-    fillSelect($('condition-column'), r.header, r.condition);
+    // Condition columns joined by "+" fill both condition lists.
+    const joined = !r.header.includes(r.condition) && r.condition.includes('+');
+    const [first, second] = joined ? r.condition.split('+').map((n) => n.trim()) : [r.condition, ''];
+    fillSelect($('condition-column'), r.header, first);
+    fillSelect($('condition-column-2'), r.header, r.header.includes(second) ? second : '');
     fillSelect($('rt-column'), r.header, r.rt);
     [$('x-value').value, $('y-value').value, $('xy-value').value] = r.conditions;
     $('condition-values').replaceChildren(
@@ -477,9 +490,7 @@
     if (r.sheets.includes(chosenSheet)) sheet.value = chosenSheet;
     sheet.disabled = r.sheets.length === 0;
     const column = $('soa-column');
-    const chosenColumn = column.value;
-    column.replaceChildren(new Option('(none)', ''), ...r.header.map((n) => new Option(n, n)));
-    column.value = r.header.includes(chosenColumn) ? chosenColumn : '';
+    fillSelect(column, r.header, r.header.includes(column.value) ? column.value : '');
     const soa = $('soa-value');
     const chosenSoa = soa.value;
     soa.replaceChildren(...r.soas.map((v) => new Option(v, v)));
@@ -529,8 +540,8 @@
     input.name = name;
     input.bytes = bytes;
     input.files = files;
-    for (const id of ['subject-column', 'condition-column', 'rt-column', 'sheet', 'soa-column',
-                      'soa-value'])
+    for (const id of ['subject-column', 'condition-column', 'condition-column-2', 'rt-column',
+                      'sheet', 'soa-column', 'soa-value'])
       $(id).replaceChildren();
     $('filters').tBodies[0].replaceChildren();
     $('skip-rows').value = '';
@@ -719,11 +730,13 @@
 
   $('column-find').addEventListener('input', refillColumnLists);
   $('subject-column').addEventListener('change', () => preview(false));
-  $('condition-column').addEventListener('change', () => {
-    // Other values: X, Y and XY become the column's first three again.
-    $('x-value').value = $('y-value').value = $('xy-value').value = '';
-    preview(false);
-  });
+  for (const id of ['condition-column', 'condition-column-2']) {
+    $(id).addEventListener('change', () => {
+      // Other values: X, Y and XY become the column's first three again.
+      $('x-value').value = $('y-value').value = $('xy-value').value = '';
+      preview(false);
+    });
+  }
   $('rt-column').addEventListener('change', () => preview(false, { unitGuessed: true }));
   $('skip-rows').addEventListener('change', () => preview(true));
   $('sheet').addEventListener('change', () => preview(true));

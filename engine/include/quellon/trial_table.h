@@ -219,9 +219,16 @@ std::vector<ImportNotice> ImportNotices(const TrialImport& table, const ImportSe
                                         std::string_view tableName, bool unitGiven,
                                         const std::string& decimalSeparator);
 
+// The columns a condition column's name stands for: the name itself when the header has it,
+// otherwise its parts between "+" (two 0/1 columns, "Visual+Auditory", whose cells joined by
+// "+" are the condition).
+std::vector<std::string_view> ConditionColumns(std::string_view name,
+                                               const std::vector<std::string>& header);
+
 // The header texts (without blanks around them, and without the unnamed empty columns that
 // a delimiter at the end of every line makes), and the distinct values of one column in
-// the order first seen (at most `limit`), for choosers.
+// the order first seen (at most `limit`), for choosers; of joined condition columns, their
+// cells joined by "+".
 std::vector<std::string> TableHeader(const TableText& table);
 std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
                                         std::size_t limit = 200);
