@@ -93,6 +93,19 @@ bool FindHeaderByGuess(TableText& table) {
   return false;
 }
 
+TableText WithColumnNames(const TableText& table, const std::vector<std::string>& names) {
+  const std::string_view text = table.FromHeader();
+  const char delimiter = DetectDelimiter(text);
+  std::string header;
+  for (const std::string& name : names) {
+    if (!header.empty()) header += delimiter;
+    header += name;
+  }
+  TableText named = TableTextFrom(header + "\n" + std::string(text), table.encoding, 0);
+  named.skippedLines = table.skippedLines - 1;
+  return named;
+}
+
 bool ColumnHasValues(const TableText& table, int column) {
   if (column < 0) return false;
   try {

@@ -121,6 +121,25 @@ TEST(ImportGuess, HeaderFoundByAnRtColumn) {
   }
 }
 
+// A table without a header row, its columns named: guessed as any table, its lines keeping
+// their numbers in the file.
+TEST(ImportGuess, ColumnsNamedForATableWithoutHeader) {
+  const TableText table =
+      WithColumnNames(ReadTableText("1 vis 461 1\n1 aud 489 1\n1 both 335 1\n", 0),
+                      {"block", "cond", "rt", "status"});
+  EXPECT_EQ(TableHeader(table), (std::vector<std::string>{"block", "cond", "rt", "status"}));
+  const ImportSettings s = GuessImportSettings(table, {});
+  EXPECT_EQ(s.conditionColumn, "cond");
+  EXPECT_EQ(s.rtColumn, "rt");
+  EXPECT_EQ(s.conditionValues, (std::array<std::string, 3>{"vis", "aud", "both"}));
+  TableReader reader(table);
+  std::vector<std::string_view> fields;
+  reader.Next(fields);
+  reader.Next(fields);
+  EXPECT_EQ(reader.Row(), 1);
+  EXPECT_EQ(fields[1], "vis");
+}
+
 TEST(ImportGuess, ConditionValuesByPlace) {
   EXPECT_EQ(ChooseConditionValues({"a", "b"}, {"", "", ""}),
             (std::array<std::string, 3>{"a", "b", "a"}));

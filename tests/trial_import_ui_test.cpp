@@ -57,6 +57,7 @@ class TrialImportUiTest : public QObject {
   void verticalTestSeesOmissionsAndCatchTrialsOfTheTable();
   void folderOfFilesImportsAsOneTable();
   void sheetSoaColumnAndJoinedColumnsAreChosenInTheDialog();
+  void columnsNamedForFilesWithoutHeader();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -427,6 +428,32 @@ void TrialImportUiTest::sheetSoaColumnAndJoinedColumnsAreChosenInTheDialog() {
   QCOMPARE(again.ConditionColumn->currentText(), QString("Visual"));
   QCOMPARE(again.SecondConditionColumn->currentText(), QString("Auditory"));
   QVERIFY2(again.Importable(), qPrintable(again.CountsText()));
+}
+
+// PsyToolkit's text files have no header row: named columns make their first line data.
+void TrialImportUiTest::columnsNamedForFilesWithoutHeader() {
+  const std::string folder = QUELLON_SOURCE_DIR "/examples/psytoolkit";
+  const TableSource source = ReadTableSource(
+      {folder}, [](const std::string& path) { return ReadDataFileBytes(path); },
+      ListTableFiles(folder));
+  ImportSettings wanted;
+  wanted.subjectColumn = "@file";
+  TrialImportDialog dialog(nullptr, "psytoolkit", source, wanted, Regional{});
+  QVERIFY(!dialog.Importable());
+  dialog.ColumnNames->setText("block, cond,rt,status");
+  emit dialog.ColumnNames->editingFinished();
+  QCOMPARE(dialog.Settings().columns, (std::vector<std::string>{"block", "cond", "rt", "status"}));
+  QCOMPARE(dialog.Preview->horizontalHeaderItem(1)->text(), QString("cond"));
+  QCOMPARE(dialog.Preview->verticalHeaderItem(0)->text(), QString("1"));  // the file's first line
+  QVERIFY2(dialog.Source->text().contains("no header row, its columns named"),
+           qPrintable(dialog.Source->text()));
+  QCOMPARE(dialog.SubjectColumn->currentText(), QString("@file"));
+  QCOMPARE(dialog.ConditionColumn->currentText(), QString("cond"));
+  QCOMPARE(dialog.RtColumn->currentText(), QString("rt"));
+  QCOMPARE(dialog.ConditionValues[2]->currentText(), QString("both"));
+  dialog.AddFilterRow(true, "status", "1");
+  QVERIFY2(dialog.Importable() && dialog.CountsText().startsWith("2 subjects."),
+           qPrintable(dialog.CountsText()));
 }
 
 }  // namespace quellon

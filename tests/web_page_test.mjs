@@ -254,9 +254,36 @@ try {
   await shot(page, 'page-soa-column');
   await page.click('#leave-table');
   await page.fill('#soax', '0');  // the SOA chosen set it
+  // PsyToolkit's files without a header row: their columns named.
+  const psytoolkitDir = path.join(sourceDir, 'examples', 'psytoolkit');
+  await dropFiles(fs.readdirSync(psytoolkitDir).sort(), psytoolkitDir);
+  await page.waitForFunction(() => document.getElementById('file-name').textContent === 'files (2 files)');
+  await page.fill('#column-names', 'block,cond,rt,status');
+  await page.dispatchEvent('#column-names', 'change');
+  await page.waitForFunction(() => document.getElementById('table-source').textContent.includes('no header row, its columns named'));
+  await page.selectOption('#subject-column', '@file');
+  await page.selectOption('#condition-column', 'cond');
+  await page.selectOption('#rt-column', 'rt');
+  await page.fill('#x-value', 'vis');
+  await page.fill('#y-value', 'aud');
+  await page.fill('#xy-value', 'both');
+  await page.click('#add-filter');
+  const statusRow = page.locator('#filters tbody tr').first();
+  await statusRow.locator('select').nth(1).selectOption('status');
+  await statusRow.locator('input').fill('1');
+  await page.waitForFunction(() => document.getElementById('table-counts').textContent.startsWith('2 subjects.'));
+  await page.click('#analyze');
+  await waitState('done');
+  const namedRun = batch(psytoolkitDir, ['-pcts', '10', '-soas', '0', '0', '-table', '@file', 'cond', 'rt',
+                                         '-columns', 'block,cond,rt,status', '-conditions', 'vis', 'aud', 'both',
+                                         '-keep', 'status', '1']);
+  check(await page.textContent('#report') === namedRun.read('results.txt') && namedRun.read('results.txt') !== '',
+        'files without a header row, their columns named: the batch run\'s report');
+  await page.click('#leave-table');
   // MATLAB's two 0/1 columns: the second condition column joins them.
   await dropFiles(['matlab-writetable.csv'], path.join(sourceDir, 'examples'));
   await page.waitForFunction(() => document.getElementById('condition-column-2').options.length > 1);
+  await page.selectOption('#subject-column', 'Subject');  // not the last table's @file
   await page.selectOption('#condition-column', 'Visual');
   await page.selectOption('#condition-column-2', 'Auditory');
   await page.waitForFunction(() => [...document.getElementById('condition-values').options].map((o) => o.value).join(' ') === '1+0 0+1 1+1');

@@ -33,6 +33,12 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
+QString JoinedNames(const std::vector<std::string>& names) {
+  QStringList joined;
+  for (const std::string& name : names) joined << FromUtf8(name);
+  return joined.join(QLatin1Char(','));
+}
+
 QString RealText(double value, const Regional& regional) {
   return QString::number(value, 'g', 17).replace('.', FromUtf8(regional.decimalSeparator));
 }
@@ -131,6 +137,13 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
                      "(1+0, 0+1, 1+1)."));
   grid->addWidget(new QLabel(QStringLiteral("Second condition column:"), this), 7, 0);
   grid->addWidget(SecondConditionColumn, 7, 1);
+  ColumnNames = new QLineEdit(JoinedNames(initial.columns), this);
+  ColumnNames->setPlaceholderText(QStringLiteral("block,condition,rt"));
+  ColumnNames->setToolTip(
+      QStringLiteral("For a table without a header row (its first line is data): the names of "
+                     "its columns in order, separated by commas."));
+  grid->addWidget(new QLabel(QStringLiteral("Column names (no header row):"), this), 7, 2);
+  grid->addWidget(ColumnNames, 7, 3);
   layout->addLayout(grid);
   LoadTable(initial);
   CatchValue->setCurrentText(FromUtf8(initial.catchValue));
@@ -193,11 +206,14 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
   for (QComboBox* box : ConditionValues)
     connect(box, &QComboBox::currentTextChanged, this, recount);
   connect(CatchValue, &QComboBox::currentTextChanged, this, recount);
-  connect(Sheet, &QComboBox::currentIndexChanged, this, [this] {
+  // Another sheet, or column names for a table without a header row: the table is read again.
+  auto reread = [this] {
     table_ = ReadPreview(SkipRows->value(), Settings());
     LoadTable(Settings());
     Recount();
-  });
+  };
+  connect(Sheet, &QComboBox::currentIndexChanged, this, reread);
+  connect(ColumnNames, &QLineEdit::editingFinished, this, reread);
   connect(SoaColumn, &QComboBox::currentIndexChanged, this, recount);
   connect(Soa, &QComboBox::currentIndexChanged, this, recount);
   connect(Unit, &QComboBox::currentIndexChanged, this, recount);
@@ -260,8 +276,14 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
   }
   QString source =
       QStringLiteral("First rows of %1 (read as %2").arg(shown, FromUtf8(table_.encoding));
-  if (table_.skippedLines > 0)
-    source += QStringLiteral("; %1 line(s) before the header skipped").arg(table_.skippedLines);
+  // Named columns stand on a line before the table's first (WithColumnNames).
+  const bool named = !ColumnNames->text().trimmed().isEmpty();
+  const long long skipped = table_.skippedLines + (named ? 1 : 0);
+  if (skipped > 0)
+    source += QStringLiteral("; %1 line(s) before the %2 skipped")
+                  .arg(skipped)
+                  .arg(named ? QStringLiteral("table") : QStringLiteral("header"));
+  if (named) source += QStringLiteral("; no header row, its columns named");
   Source->setText(source + QStringLiteral("):"));
 
   // The wanted columns where the table has them, else the guesses (shared with the page).
@@ -404,6 +426,8 @@ ImportSettings TrialImportDialog::Settings() const {
   if (!s.soaColumn.empty()) s.soa = TryTextToReal(ToUtf8(Soa->currentText()), Regional{});
   s.rtUnit = static_cast<RtUnit>(std::clamp(Unit->currentIndex(), 0, 2));
   s.skipRows = SkipRows->value();
+  for (const QString& name : ColumnNames->text().split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (!name.trimmed().isEmpty()) s.columns.push_back(ToUtf8(name.trimmed()));
   s.decimal = static_cast<DecimalMark>(Decimal->currentIndex());
   s.rangeGiven = RangeGiven->isChecked();
   if (s.rangeGiven) {
@@ -448,6 +472,12 @@ void TrialImportDialog::Recount() {
 
 TableText TrialImportDialog::ReadPreview(int skipRows, const ImportSettings& wanted) const {
   try {
+    if (!wanted.columns.empty()) {
+      // No header row: the first line (after those skipped) is data.
+      return WithColumnNames(ReadAnyTable(source_.contents.front(), source_.paths.front(),
+                                          wanted.sheet, skipRows == GuessSkipRows ? 0 : skipRows),
+                             wanted.columns);
+    }
     TableText table =
         ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet, skipRows);
     // The header row found by the remembered columns, else by a column that looks like RTs.

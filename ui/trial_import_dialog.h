@@ -35,10 +35,11 @@ class TrialImportDialog : public QDialog {
   QString CountsText() const { return counts_->text(); }
   bool Importable() const { return importable_; }
 
-  QTableWidget* Preview;  // rows numbered as the messages number them: the header is row 1
-  QLabel* Source;         // the table's name and the encoding it was read in
-  QSpinBox* SkipRows;     // lines before the header; its lowest value, -1, guesses
-  QComboBox* Decimal;     // "guess", "comma" or "period"
+  QTableWidget* Preview;   // rows numbered as the messages number them: the header is row 1
+  QLabel* Source;          // the table's name and the encoding it was read in
+  QSpinBox* SkipRows;      // lines before the header; its lowest value, -1, guesses
+  QLineEdit* ColumnNames;  // "N1,N2,..." for a table without a header row; empty: its header
+  QComboBox* Decimal;      // "guess", "comma" or "period"
   QComboBox* SubjectColumn;
   QComboBox* ConditionColumn;
   QComboBox* SecondConditionColumn;  // joined to the first by "+" (two 0/1 columns); empty: none

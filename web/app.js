@@ -48,6 +48,7 @@
     if (catchValue !== '') choices.push('-catch', catchValue);
     if ($('skip-rows').value !== '') choices.push('-skiprows', $('skip-rows').value);
     if ($('decimal').value !== '') choices.push('-decimal', $('decimal').value);
+    if ($('column-names').value.trim() !== '') choices.push('-columns', $('column-names').value.trim());
     if (!$('sheet').disabled && $('sheet').value !== '') choices.push('-sheet', $('sheet').value);
     if ($('soa-column').value !== '') {
       choices.push('-soacolumn', $('soa-column').value);
@@ -434,7 +435,9 @@
     const shown = input.files ? `${input.name} (${input.files.length} files; the first table, ${r.file.split('/').pop()})`
       : input.name;
     let source = `First rows of ${shown} (read as ${r.encoding}`;
-    if (r.skippedLines > 0) source += `; ${r.skippedLines} line(s) before the header skipped`;
+    if (r.skippedLines > 0)
+      source += `; ${r.skippedLines} line(s) before the ${r.named ? 'table' : 'header'} skipped`;
+    if (r.named) source += '; no header row, its columns named';
     const shownColumns = Math.min(r.header.length, MaxPreviewColumns);
     if (shownColumns < r.header.length)
       source += `; its first ${shownColumns} of ${r.header.length} columns`;
@@ -546,6 +549,7 @@
     $('filters').tBodies[0].replaceChildren();
     $('skip-rows').value = '';
     $('decimal').value = '';
+    $('column-names').value = '';
     $('table-import').hidden = false;
     $('data').value = '';
     $('data').placeholder = `${name} is imported as a trial table (see the import).`;
@@ -740,6 +744,7 @@
   $('rt-column').addEventListener('change', () => preview(false, { unitGuessed: true }));
   $('skip-rows').addEventListener('change', () => preview(true));
   $('sheet').addEventListener('change', () => preview(true));
+  $('column-names').addEventListener('change', () => preview(true));
   for (const id of ['soa-column', 'soa-value'])
     $(id).addEventListener('change', () => preview(false));
   for (const id of ['x-value', 'y-value', 'xy-value', 'catch-value', 'range-min', 'range-max'])

@@ -325,11 +325,19 @@ char* TablePreview(
       [](const std::string&) { return false; });
   quellon::ImportSettings s = cl.Import;
   quellon::TableText table;
+  const bool named = !s.columns.empty();  // a table without a header row (-columns)
   try {
-    table = quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows);
-    // The header row found by the chosen columns, else by a column that looks like RTs.
-    if (s.skipRows == quellon::GuessSkipRows && !quellon::FindHeaderByColumns(table, s))
-      quellon::FindHeaderByGuess(table);
+    if (named) {
+      table = quellon::WithColumnNames(
+          quellon::ReadAnyTable(firstBytes, firstName, s.sheet,
+                                s.skipRows == quellon::GuessSkipRows ? 0 : s.skipRows),
+          s.columns);
+    } else {
+      table = quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows);
+      // The header row found by the chosen columns, else by a column that looks like RTs.
+      if (s.skipRows == quellon::GuessSkipRows && !quellon::FindHeaderByColumns(table, s))
+        quellon::FindHeaderByGuess(table);
+    }
   } catch (const std::exception&) {
     // A file that is no table: the counts say why.
     table = quellon::TableTextFrom({}, "nothing readable", s.skipRows);
@@ -396,7 +404,8 @@ char* TablePreview(
   }
   std::string out =
       "{\"file\":" + Json(firstName) + ",\"encoding\":" + Json(table.encoding) +
-      ",\"skippedLines\":" + std::to_string(table.skippedLines) +
+      ",\"skippedLines\":" + std::to_string(table.skippedLines + (named ? 1 : 0)) +
+      ",\"named\":" + (named ? "true" : "false") +
       ",\"header\":" + JsonList(header) + ",\"rows\":" + rows +
       ",\"subject\":" + Json(s.subjectColumn) + ",\"condition\":" + Json(s.conditionColumn) +
       ",\"rt\":" + Json(s.rtColumn) + ",\"conditions\":" +
@@ -417,7 +426,7 @@ extern "C" {
 // column's values, a workbook's sheets, the SOAs of the SOA column, and the live counts (or
 // why the table cannot be imported). `choices` are the table options of the batch run, one
 // parameter per line (-table S C RT, -conditions, -rtunit, -rtrange, -keep, -drop, -catch,
-// -skiprows, -decimal, -sheet, -soacolumn, -soa). A malloc'd JSON text.
+// -skiprows, -decimal, -sheet, -soacolumn, -soa, -columns). A malloc'd JSON text.
 QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const char* name,
                                            const char* choices, int guess) {
   const std::string bytes(input, static_cast<std::size_t>(length));

@@ -25,6 +25,11 @@ int GuessRtColumn(const std::vector<std::string>& header);
 // guesses, before any column is chosen.
 bool FindHeaderByGuess(TableText& table);
 
+// A table without a header row as the preview and the guesses read it when its columns are
+// named (-columns): a line of the names, in the table's delimiter, before its first line. Its
+// lines keep their numbers in the file (the names' line counts as the line before).
+TableText WithColumnNames(const TableText& table, const std::vector<std::string>& names);
+
 // True when one of the first 200 rows has a value in the column.
 bool ColumnHasValues(const TableText& table, int column);
 
