@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/output_files.h"
 #include "app/table_source.h"
@@ -104,8 +105,7 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
 CommandLineState AtSoa(const CommandLineState& cl, double soa, bool namedAfterSoa) {
   CommandLineState one = cl;
   one.Import.soa = soa;
-  one.Analysis.soaX = soa < 0 ? -soa : 0.0;
-  one.Analysis.soaY = soa < 0 ? 0.0 : soa;
+  std::tie(one.Analysis.soaX, one.Analysis.soaY) = SoasAt(soa);
   if (!namedAfterSoa) return one;
   for (std::string* name :
        {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName, &one.CapacityPlotFileName,

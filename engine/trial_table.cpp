@@ -931,6 +931,10 @@ TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportS
   return ImportFiles(files, settings, true, regional, buildLines);
 }
 
+std::pair<double, double> SoasAt(double soa) {
+  return soa < 0 ? std::pair{-soa, 0.0} : std::pair{0.0, soa};
+}
+
 std::string NameAtSoa(const std::string& name, double soa) {
   const std::size_t slash = name.find_last_of('/');
   const std::size_t dot = name.rfind('.');

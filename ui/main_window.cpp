@@ -423,12 +423,13 @@ void MainWindow::ImportTables(const QStringList& names) {
   const std::string fileName = source.name;
   SetDataText(table.DataText());
   if (settings->soa) {
-    // One SOA of the SOA column: Y's onset minus X's, so the later target's SOA is its size.
+    // One SOA of the SOA column: the SOAs its analysis in the batch run has.
     auto text = [this](double soa) {
       return FromUtf8(ShortestDouble(soa)).replace('.', FromUtf8(regional_.decimalSeparator));
     };
-    SoaXEdit->setText(text(*settings->soa < 0 ? -*settings->soa : 0.0));
-    SoaYEdit->setText(text(*settings->soa < 0 ? 0.0 : *settings->soa));
+    const auto [soaX, soaY] = SoasAt(*settings->soa);
+    SoaXEdit->setText(text(soaX));
+    SoaYEdit->setText(text(soaY));
   }
   // The table's study keeps what the data lines cannot hold (omissions, catch trials); it is
   // analysed while the box still holds the table's data lines.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quellon/analysis.h"
@@ -68,6 +69,10 @@ struct ImportSettings {
   std::string soaColumn;
   std::optional<double> soa;
 };
+
+// The SOAs of X and of Y of the analysis at one SOA v of the SOA column (Y's onset minus X's):
+// 0 and v for v of 0 or more, |v| and 0 below.
+std::pair<double, double> SoasAt(double soa);
 
 // The name an output file of the analysis at one SOA gets: "-soa" and the SOA before its
 // extension ("results.txt" at -33 ms: "results-soa-33.txt").
