@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quellon/analysis.h"
+#include "quellon/many_studies.h"
 
 namespace quellon {
 namespace {
@@ -80,6 +81,23 @@ TEST(ThreadsTest, AnalysesAtOnceGiveTheirReportsAlone) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < Threads; ++t) EXPECT_EQ(together[t], alone[t % Cases]) << "thread " << t;
+}
+
+// Many studies on several threads: the results of one thread, and no data race.
+TEST(ThreadsTest, ManyStudiesOnThreads) {
+  std::vector<Study> studies;
+  for (int c = 0; c < 6; ++c) studies.push_back(RandomStudy(6, 30, 200 + c));
+  Settings settings = AllMethods(1);
+  long long calls = 0;
+  settings.progress = [&calls](long long, long long) {
+    ++calls;
+    return true;
+  };
+  const std::vector<AnalysisResult> serial = AnalyzeMany(studies, settings, 1);
+  const std::vector<AnalysisResult> threaded = AnalyzeMany(studies, settings, 4);
+  EXPECT_EQ(calls, 12);
+  for (std::size_t k = 0; k < studies.size(); ++k)
+    EXPECT_EQ(ReportText(threaded[k]), ReportText(serial[k])) << "study " << k;
 }
 
 }  // namespace
