@@ -1,0 +1,47 @@
+// Studies drawn from a known model, for simulation studies of the tests' error rates and
+// power: every subject's single-target RTs ex-Gaussian, the redundant-targets RTs from a
+// race of the two channels. The generator is self-contained (SplitMix64, Box-Muller), so a
+// seed gives the same study on every platform.
+#pragma once
+
+#include <cstdint>
+
+#include "quellon/analysis.h"
+
+namespace quellon {
+
+struct ExGaussian {
+  double mu = 400.0;  // ms, of the normal part
+  double sigma = 40.0;
+  double tau = 80.0;  // ms, the exponential part's mean
+};
+
+enum class RaceModel {
+  // XY = min(X, Y) of independent channels: a race that does not violate the bound.
+  Independent,
+  // XY = min(F_X^-1(U), F_Y^-1(1 - U)): the fastest race there is, XY's distribution the
+  // bound itself (the least favourable null of the tests).
+  Bound,
+};
+
+struct SimulationSettings {
+  int subjects = 20;
+  int trials = 100;  // per condition
+  // The channels; each subject's mu is drawn from N(mu, subjectSd).
+  ExGaussian x{380.0, 35.0, 90.0};
+  ExGaussian y{390.0, 30.0, 80.0};
+  double subjectSd = 40.0;
+  RaceModel model = RaceModel::Bound;
+  double shift = 0.0;     // ms taken off every XY time: a violation of this size
+  bool roundToMs = true;  // RTs rounded to whole ms, as most experiments record them
+};
+
+// The study of this seed. std::invalid_argument for settings that make no study (no
+// subjects or trials, a sigma or tau not above 0).
+Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed);
+
+// The ex-Gaussian's distribution function and its inverse (for the bound's coupling).
+double ExGaussianCdf(const ExGaussian& d, double t);
+double ExGaussianQuantile(const ExGaussian& d, double p);
+
+}  // namespace quellon

@@ -1,0 +1,106 @@
+#include "quellon/simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace quellon {
+namespace {
+
+class SplitMix64 {
+ public:
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform on (0, 1), never 0 or 1.
+  double Uniform() { return (static_cast<double>(Next() >> 11) + 0.5) / 9007199254740992.0; }
+  double Normal() {
+    const double r = std::sqrt(-2.0 * std::log(Uniform()));
+    return r * std::cos(2.0 * std::numbers::pi * Uniform());
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+double NormalCdf(double z) {
+  return 0.5 * std::erfc(-z / std::numbers::sqrt2);
+}
+
+void Check(const ExGaussian& d, const char* name) {
+  if (!(d.sigma > 0) || !(d.tau > 0) || !std::isfinite(d.mu) || !std::isfinite(d.sigma) ||
+      !std::isfinite(d.tau))
+    throw std::invalid_argument(std::string("The ex-Gaussian of ") + name +
+                                " needs a finite mu and a sigma and tau above 0.");
+}
+
+}  // namespace
+
+double ExGaussianCdf(const ExGaussian& d, double t) {
+  const double z = (t - d.mu) / d.sigma;
+  // exp(-(t - mu)/tau + sigma^2/(2 tau^2)) * Phi(z - sigma/tau), in logs so that neither
+  // factor overflows far below mu.
+  const double phi = NormalCdf(z - d.sigma / d.tau);
+  const double tail =
+      phi > 0
+          ? std::exp(-(t - d.mu) / d.tau + d.sigma * d.sigma / (2 * d.tau * d.tau) + std::log(phi))
+          : 0.0;
+  return std::clamp(NormalCdf(z) - tail, 0.0, 1.0);
+}
+
+double ExGaussianQuantile(const ExGaussian& d, double p) {
+  // Bisection between bounds that hold the quantile: the CDF rises strictly.
+  double low = d.mu - 40 * d.sigma, high = d.mu + 40 * d.sigma + 60 * d.tau;
+  for (int k = 0; k < 200 && high - low > 1e-9 * (1 + std::abs(high)); ++k) {
+    const double mid = 0.5 * (low + high);
+    (ExGaussianCdf(d, mid) < p ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
+Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
+  if (settings.subjects < 1 || settings.trials < 1)
+    throw std::invalid_argument("A simulated study needs at least one subject and one trial.");
+  Check(settings.x, "X");
+  Check(settings.y, "Y");
+  if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
+    throw std::invalid_argument("The subjects' sd must be 0 or more, the shift finite.");
+  SplitMix64 random(seed);
+  auto rt = [&](double value) {
+    // Within what the analysis tabulates (0 to below 30000 ms).
+    value = std::clamp(value, 0.0, 29999.0);
+    return settings.roundToMs ? std::round(value) : value;
+  };
+  Study study;
+  study.subjects.resize(static_cast<std::size_t>(settings.subjects));
+  for (StudySubject& subject : study.subjects) {
+    ExGaussian x = settings.x, y = settings.y;
+    x.mu += settings.subjectSd * random.Normal();
+    y.mu += settings.subjectSd * random.Normal();
+    auto draw = [&](const ExGaussian& d) {
+      return d.mu + d.sigma * random.Normal() - d.tau * std::log(random.Uniform());
+    };
+    for (int k = 0; k < settings.trials; ++k) subject.x.rts.push_back(rt(draw(x)));
+    for (int k = 0; k < settings.trials; ++k) subject.y.rts.push_back(rt(draw(y)));
+    for (int k = 0; k < settings.trials; ++k) {
+      double xy;
+      if (settings.model == RaceModel::Independent) {
+        const double a = draw(x);
+        xy = std::min(a, draw(y));
+      } else {
+        const double u = random.Uniform();
+        xy = std::min(ExGaussianQuantile(x, u), ExGaussianQuantile(y, 1 - u));
+      }
+      subject.xy.rts.push_back(rt(xy - settings.shift));
+    }
+  }
+  return study;
+}
+
+}  // namespace quellon

@@ -1,0 +1,99 @@
+#include "quellon/trial_columns.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "quellon/number_chars.h"
+
+namespace quellon {
+namespace {
+
+// A cell of a tab-separated table: quoted when it holds a delimiter, a quote or a line
+// break, so that the reader gives back its text.
+void AppendCell(std::string& text, std::string_view cell) {
+  if (cell.find_first_of("\t,;\"\r\n") == std::string_view::npos) {
+    text += cell;
+    return;
+  }
+  text += '"';
+  for (const char c : cell) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}
+
+void AppendNumber(std::string& text, double value) {
+  // NaN and infinities are no RT: an empty cell, an omission.
+  if (std::isfinite(value)) text += ShortestDouble(value);
+}
+
+// "Row N" of the table's text is row N - 1 of the data: the text has a header row.
+std::string DataRows(const std::string& message) {
+  if (message.rfind("Row ", 0) != 0) return message;
+  std::size_t end = 4;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == 4) return message;
+  const long long row = std::stoll(message.substr(4, end - 4));
+  return "Row " + std::to_string(row - 1) + message.substr(end);
+}
+
+}  // namespace
+
+TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
+                               std::string_view tableName) {
+  const std::size_t rows = columns.rt.size();
+  bool sameLength = columns.subject.size() == rows && columns.condition.size() == rows &&
+                    (columns.soa.empty() || columns.soa.size() == rows);
+  for (const auto& [name, cells] : columns.other) sameLength = sameLength && cells.size() == rows;
+  if (!sameLength)
+    throw TableError("The columns of " + std::string(tableName) +
+                     " differ in length: each must have a cell for every trial.");
+  ImportSettings own = settings;
+  own.columns.clear();
+  own.skipRows = 0;
+  if (columns.soa.empty()) own.soaColumn.clear();
+  if (!own.soaColumn.empty() && own.soaColumn == own.rtColumn)
+    throw TableError("The SOA column and the RT column must differ.");
+  // A tab-separated text: the reader detects the tab from the header row.
+  std::string text;
+  text.reserve(rows * 24 + 64);
+  AppendCell(text, own.subjectColumn);
+  text += '\t';
+  AppendCell(text, own.conditionColumn);
+  text += '\t';
+  AppendCell(text, own.rtColumn);
+  if (!own.soaColumn.empty()) {
+    text += '\t';
+    AppendCell(text, own.soaColumn);
+  }
+  for (const auto& [name, cells] : columns.other) {
+    text += '\t';
+    AppendCell(text, name);
+  }
+  text += '\n';
+  for (std::size_t r = 0; r < rows; ++r) {
+    AppendCell(text, columns.subject[r]);
+    text += '\t';
+    AppendCell(text, columns.condition[r]);
+    text += '\t';
+    AppendNumber(text, columns.rt[r]);
+    if (!own.soaColumn.empty()) {
+      text += '\t';
+      AppendNumber(text, columns.soa[r]);
+    }
+    for (const auto& [name, cells] : columns.other) {
+      text += '\t';
+      AppendCell(text, cells[r]);
+    }
+    text += '\n';
+  }
+  Regional regional;
+  try {
+    return ImportTrialTable(text, own, tableName, regional);
+  } catch (const TableError& e) {
+    throw TableError(DataRows(e.what()));
+  }
+}
+
+}  // namespace quellon

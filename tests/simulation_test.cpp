@@ -1,0 +1,73 @@
+// Simulated studies: the same seed gives the same study, the quantile inverts the
+// distribution function, and the bound model's XY times follow the race-model bound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "quellon/simulation.h"
+
+namespace quellon {
+namespace {
+
+TEST(SimulationTest, QuantileInvertsTheDistributionFunction) {
+  const ExGaussian d{380, 35, 90};
+  for (const double p : {1e-6, 0.01, 0.3, 0.5, 0.9, 0.999999}) {
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(ExGaussianCdf(d, ExGaussianQuantile(d, p)), p, 1e-9);
+  }
+  // Far below mu the tail term must not overflow.
+  EXPECT_EQ(ExGaussianCdf(d, -5000), 0.0);
+  EXPECT_NEAR(ExGaussianCdf(d, 380 + 90 * 40), 1.0, 1e-12);
+}
+
+TEST(SimulationTest, SameSeedSameStudy) {
+  SimulationSettings settings;
+  settings.subjects = 3;
+  settings.trials = 50;
+  const Study a = SimulateStudy(settings, 5), b = SimulateStudy(settings, 5),
+              c = SimulateStudy(settings, 6);
+  ASSERT_EQ(a.subjects.size(), 3u);
+  EXPECT_EQ(a.subjects[2].xy.rts, b.subjects[2].xy.rts);
+  EXPECT_NE(a.subjects[0].x.rts, c.subjects[0].x.rts);
+  EXPECT_EQ(a.subjects[1].y.rts.size(), 50u);
+  for (double rt : a.subjects[0].xy.rts) EXPECT_EQ(rt, std::round(rt));
+}
+
+TEST(SimulationTest, BoundModelDrawsFromTheBound) {
+  // One subject without spread of mu and many trials: at the bound's median the XY sample's
+  // CDF is near F_X + F_Y.
+  SimulationSettings settings;
+  settings.subjects = 1;
+  settings.trials = 40000;
+  settings.subjectSd = 0;
+  settings.roundToMs = false;
+  const Study study = SimulateStudy(settings, 3);
+  const double t = 450;
+  const double bound = ExGaussianCdf(settings.x, t) + ExGaussianCdf(settings.y, t);
+  const auto& xy = study.subjects[0].xy.rts;
+  const double observed =
+      static_cast<double>(std::count_if(xy.begin(), xy.end(), [&](double v) { return v <= t; })) /
+      static_cast<double>(xy.size());
+  EXPECT_NEAR(observed, bound, 0.01);
+  settings.model = RaceModel::Independent;
+  const Study race = SimulateStudy(settings, 3);
+  const auto& r = race.subjects[0].xy.rts;
+  const double independent =
+      static_cast<double>(std::count_if(r.begin(), r.end(), [&](double v) { return v <= t; })) /
+      static_cast<double>(r.size());
+  EXPECT_LT(independent, bound - 0.1);
+}
+
+TEST(SimulationTest, RefusesSettingsThatMakeNoStudy) {
+  SimulationSettings settings;
+  settings.trials = 0;
+  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+  settings = SimulationSettings{};
+  settings.x.tau = 0;
+  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quellon

@@ -1,0 +1,113 @@
+// A table held as columns (a data frame) imports as the same table in a file does: the same
+// study, bit for bit, the same rules and the same messages, rows counted as the data's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "quellon/number_chars.h"
+#include "quellon/trial_columns.h"
+
+namespace quellon {
+namespace {
+
+constexpr double NA = std::numeric_limits<double>::quiet_NaN();
+
+ImportSettings Named() {
+  ImportSettings settings;
+  settings.subjectColumn = "Subject";
+  settings.conditionColumn = "Condition";
+  settings.rtColumn = "RT";
+  return settings;
+}
+
+TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
+  // Labels that need quotes in a file, RTs whose shortest text is long, an omission, a catch
+  // trial, a row of another condition, and a value list for XY.
+  TrialColumns columns;
+  columns.subject = {"a, \"b\"", "a, \"b\"", "a, \"b\"", "a, \"b\"", "s\t2",
+                     "s\t2",     "s\t2",     "s\t2",     "s\t2"};
+  columns.condition = {"X", "Y", "XY", "C", "X", "Y", "both", "XY", "fix"};
+  columns.rt = {412.1 + 1e-13, 398, 0.1 + 0.2, NA, 455.5, 430, 350.25, NA, 12};
+  ImportSettings settings = Named();
+  settings.conditionValues = {"X", "Y", "XY|both"};
+  settings.catchValue = "C";
+  const TrialImport fromColumns = ImportTrialColumns(columns, settings, "data");
+
+  std::string file = "Subject,Condition,RT\n";
+  for (std::size_t r = 0; r < columns.rt.size(); ++r) {
+    std::string label;
+    for (const char c : columns.subject[r])
+      label += c == '"' ? std::string("\"\"") : std::string(1, c);
+    file += "\"" + label + "\"," + columns.condition[r] + "," +
+            (std::isnan(columns.rt[r]) ? std::string() : ShortestDouble(columns.rt[r])) + "\n";
+  }
+  const TrialImport fromFile = ImportTrialTable(file, settings, "data.csv", Regional{});
+
+  ASSERT_EQ(fromColumns.subjects.size(), 2u);
+  EXPECT_EQ(fromColumns.Labels(), fromFile.Labels());
+  EXPECT_EQ(fromColumns.Labels()[0], "a, \"b\"");
+  for (std::size_t s = 0; s < 2; ++s) {
+    const ImportedSubject& a = fromColumns.subjects[s];
+    const ImportedSubject& b = fromFile.subjects[s];
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(a.rts[c], b.rts[c]) << s << c;  // bit for bit
+    EXPECT_EQ(a.counts.omitted, b.counts.omitted);
+    EXPECT_EQ(a.counts.catchTrials, b.counts.catchTrials);
+    EXPECT_EQ(a.counts.otherConditions, b.counts.otherConditions);
+  }
+  EXPECT_EQ(fromColumns.subjects[0].rts[CondXY], std::vector<double>{0.1 + 0.2});
+  EXPECT_EQ(fromColumns.subjects[1].counts.omitted, 1);
+}
+
+TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
+  TrialColumns columns;
+  columns.subject = {"1", "1", "1", "1", "1"};
+  columns.condition = {"X", "Y", "XY", "XY", "XY"};
+  columns.rt = {400, 410, 350, 360, 900};
+  columns.soa = {NA, NA, 0, 33, 0};
+  columns.other = {{"correct", {"1", "1", "1", "1", "0"}}};
+  ImportSettings settings = Named();
+  settings.soaColumn = "SOA";
+  settings.soa = 0;
+  settings.keep = {{"correct", "1"}};
+  const TrialImport table = ImportTrialColumns(columns, settings, "data");
+  EXPECT_EQ(table.soas, (std::vector<double>{0, 33}));
+  EXPECT_EQ(table.subjects[0].rts[CondXY], std::vector<double>{350});
+  EXPECT_EQ(table.subjects[0].counts.filtered, 1);
+}
+
+TEST(TrialColumnsTest, RefusesWhatAFileWouldAndNamesTheDataRow) {
+  struct Case {
+    const char* name;
+    TrialColumns columns;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty subject cell",
+       {{"1", "1", ""}, {"X", "Y", "XY"}, {400, 410, 350}, {}, {}},
+       "Row 3, column \"Subject\": the cell is empty."},
+      {"no trials of a condition",
+       {{"1", "1"}, {"X", "Y"}, {400, 410}, {}, {}},
+       "has no trials in condition XY"},
+      {"an RT beyond the tables",
+       {{"1", "1", "1"}, {"X", "Y", "XY"}, {400, 30000, 350}, {}, {}},
+       "Row 2, column \"RT\""},
+      {"columns of different lengths",
+       {{"1", "1"}, {"X", "Y", "XY"}, {400, 410, 350}, {}, {}},
+       "differ in length"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ImportTrialColumns(c.columns, Named(), "data");
+      ADD_FAILURE() << "imported";
+    } catch (const TableError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quellon
