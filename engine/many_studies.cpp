@@ -2,10 +2,39 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 namespace quellon {
+namespace {
+
+// Runs body(k) for k = 0 .. count - 1 on `threads` threads, each k once.
+void ForEachStudy(std::size_t count, int threads, const std::function<void(std::size_t)>& body) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k = next++; k < count; k = next++) body(k);
+  };
+  const int workers =
+      std::clamp<int>(threads, 1, static_cast<int>(std::max<std::size_t>(count, 1)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+}
+
+// The settings of the study with this index: its seeds, and no progress of its own.
+Settings SettingsOfStudy(const Settings& settings, std::uint64_t index) {
+  Settings own = settings;
+  own.progress = nullptr;
+  if (settings.permutation) own.permutation->seed = StudySeed(settings.permutation->seed, index);
+  if (settings.vertical) own.vertical->seed = StudySeed(settings.vertical->seed, index);
+  return own;
+}
+
+}  // namespace
 
 std::uint64_t StudySeed(std::uint64_t seed, std::uint64_t index) {
   // SplitMix64's finalizer of a state that differs in every bit pattern of (seed, index).
@@ -15,44 +44,94 @@ std::uint64_t StudySeed(std::uint64_t seed, std::uint64_t index) {
   return z ^ (z >> 31);
 }
 
+std::uint64_t DataSeed(std::uint64_t seed, std::uint64_t index) {
+  return StudySeed(seed ^ 0xD1B54A32D192ED03ULL, index);
+}
+
 std::vector<AnalysisResult> AnalyzeMany(const std::vector<Study>& studies, const Settings& settings,
                                         int threads, std::uint64_t firstIndex) {
   std::vector<AnalysisResult> results(studies.size());
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> cancelled{false};
   std::mutex progressLock;
   std::size_t done = 0;
-  auto work = [&] {
-    // Each study's own settings: its seeds, and no progress of its own (the callback hears
-    // of whole studies).
-    Settings own = settings;
-    own.progress = nullptr;
-    for (std::size_t k = next++; k < studies.size(); k = next++) {
-      if (cancelled) {
-        results[k].failureCause = "The analysis was cancelled before this study.";
-        continue;
-      }
-      if (settings.permutation)
-        own.permutation->seed = StudySeed(settings.permutation->seed, firstIndex + k);
-      if (settings.vertical)
-        own.vertical->seed = StudySeed(settings.vertical->seed, firstIndex + k);
-      results[k] = Analyze(studies[k], own);
-      if (settings.progress) {
-        const std::lock_guard<std::mutex> hold(progressLock);
-        ++done;
-        if (!settings.progress(static_cast<long long>(done),
-                               static_cast<long long>(studies.size())))
-          cancelled = true;
-      }
+  ForEachStudy(studies.size(), threads, [&](std::size_t k) {
+    if (cancelled) {
+      results[k].failureCause = "The analysis was cancelled before this study.";
+      return;
     }
-  };
-  const int count =
-      std::clamp<int>(threads, 1, static_cast<int>(std::max<std::size_t>(studies.size(), 1)));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < count; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool) thread.join();
+    results[k] = Analyze(studies[k], SettingsOfStudy(settings, firstIndex + k));
+    if (settings.progress) {
+      const std::lock_guard<std::mutex> hold(progressLock);
+      ++done;
+      if (!settings.progress(static_cast<long long>(done), static_cast<long long>(studies.size())))
+        cancelled = true;
+    }
+  });
   return results;
+}
+
+void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
+                const Settings& settings) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::size_t points = static_cast<std::size_t>(std::max(settings.percentiles, 0));
+  const std::size_t vertical = settings.vertical ? VerticalPoints(*settings.vertical).size() : 0;
+  arrays.points = points;
+  arrays.verticalPoints = vertical;
+  for (const AnalysisResult& r : results) {
+    ++arrays.studies;
+    arrays.ok.push_back(r.ok ? 1 : 0);
+    arrays.failure.push_back(r.ok ? std::string() : r.failureCause);
+    // A value of a per-point vector, NaN where there is none.
+    auto at = [&](const auto& values, std::size_t k) -> double {
+      return r.ok && k < values.size() ? static_cast<double>(values[k]) : NaN;
+    };
+    for (std::size_t k = 0; k < points; ++k) {
+      const bool has = r.ok && k < r.means.size();
+      arrays.xy.push_back(has ? r.means[k][ColZ] : NaN);
+      arrays.bound.push_back(has ? r.means[k][ColBound] : NaN);
+      arrays.t.push_back(at(r.tValues, k));
+      arrays.p.push_back(at(r.pValues, k));
+      arrays.significant.push_back(r.ok && k < r.significant.size() && r.significant[k]);
+      const bool tested =
+          r.permutation.ran && k < r.permutation.tested.size() && r.permutation.tested[k];
+      arrays.permutationP.push_back(tested ? r.permutation.p[k] : NaN);
+      arrays.griceT.push_back(r.grice.ran ? at(r.grice.t, k) : NaN);
+      arrays.griceP.push_back(r.grice.ran ? at(r.grice.p, k) : NaN);
+      arrays.griceSignificant.push_back(r.grice.ran && k < r.grice.significant.size() &&
+                                        r.grice.significant[k]);
+    }
+    arrays.permutationMinP.push_back(r.ok && r.permutation.ran ? r.permutation.overallP : NaN);
+    arrays.capacityZ.push_back(r.ok && r.capacity.ran ? r.capacity.group.z : NaN);
+    arrays.capacityP.push_back(r.ok && r.capacity.ran ? r.capacity.group.p : NaN);
+    for (std::size_t k = 0; k < vertical; ++k) {
+      arrays.verticalT.push_back(r.vertical.ran ? at(r.vertical.t, k) : NaN);
+      arrays.verticalP.push_back(r.vertical.ran ? at(r.vertical.pFwer, k) : NaN);
+    }
+    arrays.verticalMinP.push_back(r.ok && r.vertical.ran ? r.vertical.overallP : NaN);
+  }
+}
+
+ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
+                            std::uint64_t seed, const Settings& settings, int threads,
+                            std::uint64_t firstIndex) {
+  // Settings that make no study fail before any thread starts.
+  SimulateStudy(simulation, DataSeed(seed, firstIndex));
+  ManyArrays arrays;
+  // In blocks, so that a long simulation holds a block's results at a time.
+  const std::size_t block = 256 * static_cast<std::size_t>(std::max(threads, 1));
+  std::vector<AnalysisResult> results;
+  for (std::size_t first = 0; first < studies; first += block) {
+    const std::size_t count = std::min(block, studies - first);
+    results.assign(count, AnalysisResult{});
+    ForEachStudy(count, threads, [&](std::size_t k) {
+      const std::uint64_t index = firstIndex + first + k;
+      results[k] = Analyze(SimulateStudy(simulation, DataSeed(seed, index)),
+                           SettingsOfStudy(settings, index));
+    });
+    AppendMany(arrays, results, settings);
+  }
+  if (studies == 0) AppendMany(arrays, {}, settings);
+  return arrays;
 }
 
 }  // namespace quellon

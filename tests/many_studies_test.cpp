@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "quellon/many_studies.h"
@@ -89,6 +90,45 @@ TEST(ManyStudiesTest, ProgressCountsStudiesAndCancels) {
     EXPECT_EQ(results[k].failureCause, "The analysis was cancelled before this study.");
   }
   EXPECT_TRUE(AnalyzeMany({}, Tested(), 3).empty());
+}
+
+TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {
+  SimulationSettings simulation;
+  simulation.subjects = 5;
+  simulation.trials = 30;
+  Settings settings = Tested();
+  settings.grice = true;
+  settings.capacity = true;
+  const ManyArrays serial = AnalyzeSimulated(simulation, 7, 21, settings);
+  ASSERT_EQ(serial.studies, 7u);
+  ASSERT_EQ(serial.points, 5u);
+  ASSERT_EQ(serial.verticalPoints, VerticalPoints(*settings.vertical).size());
+  ASSERT_EQ(serial.t.size(), 35u);
+  // Study 3 is Analyze's on its own data and seeds.
+  std::vector<Study> studies;
+  for (std::uint64_t k = 0; k < 7; ++k)
+    studies.push_back(SimulateStudy(simulation, DataSeed(21, k)));
+  ManyArrays expected;
+  AppendMany(expected, AnalyzeMany(studies, settings), settings);
+  for (const auto& [name, a, b] :
+       {std::tuple{"t", &serial.t, &expected.t}, std::tuple{"p", &serial.p, &expected.p},
+        std::tuple{"permutation", &serial.permutationP, &expected.permutationP},
+        std::tuple{"vertical", &serial.verticalP, &expected.verticalP},
+        std::tuple{"capacity", &serial.capacityZ, &expected.capacityZ},
+        std::tuple{"grice", &serial.griceT, &expected.griceT}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(a->size(), b->size());
+    for (std::size_t k = 0; k < a->size(); ++k)
+      EXPECT_TRUE((*a)[k] == (*b)[k] || (std::isnan((*a)[k]) && std::isnan((*b)[k]))) << k;
+  }
+  EXPECT_EQ(serial.ok, std::vector<unsigned char>(7, 1));
+  EXPECT_FALSE(std::isnan(serial.permutationMinP[3]));
+  // Threads and splits give the same arrays.
+  const ManyArrays threaded = AnalyzeSimulated(simulation, 7, 21, settings, 3);
+  EXPECT_EQ(threaded.t, serial.t);
+  const ManyArrays tail = AnalyzeSimulated(simulation, 4, 21, settings, 2, 3);
+  EXPECT_EQ(std::vector<double>(serial.p.begin() + 15, serial.p.end()), tail.p);
+  EXPECT_NE(DataSeed(21, 0), StudySeed(21, 0));
 }
 
 }  // namespace

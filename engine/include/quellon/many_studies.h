@@ -3,10 +3,13 @@
 // on the settings' seed and the study's index, never on how the work is split.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "quellon/analysis.h"
+#include "quellon/simulation.h"
 
 namespace quellon {
 
@@ -24,5 +27,41 @@ std::uint64_t StudySeed(std::uint64_t seed, std::uint64_t index);
 // ok, their failure cause saying they were cancelled).
 std::vector<AnalysisResult> AnalyzeMany(const std::vector<Study>& studies, const Settings& settings,
                                         int threads = 1, std::uint64_t firstIndex = 0);
+
+// The numbers a simulation study counts, of many results, as flat arrays: [study] or
+// [study][point] row by row; NaN where a study failed or a test was not run.
+struct ManyArrays {
+  std::size_t studies = 0;
+  std::size_t points = 0;                  // percentile points
+  std::size_t verticalPoints = 0;          // the vertical test's points
+  std::vector<unsigned char> ok;           // [study]
+  std::vector<std::string> failure;        // [study]: the cause; empty when ok
+  std::vector<double> xy, bound, t, p;     // [study][point]: means over subjects, t of Bound - Z
+  std::vector<unsigned char> significant;  // [study][point]: the report's "!!"
+  std::vector<double> permutationP;        // [study][point]: adjusted p (NaN untested)
+  std::vector<double> permutationMinP;     // [study]: the smallest adjusted p
+  std::vector<double> griceT, griceP;      // [study][point]
+  std::vector<unsigned char> griceSignificant;
+  std::vector<double> capacityZ, capacityP;  // [study]: the group's
+  std::vector<double> verticalT, verticalP;  // [study][point]: t, family-wise p
+  std::vector<double> verticalMinP;          // [study]
+};
+
+// Appends the results of studies analysed with `settings` to the arrays (whose point counts
+// the settings fix).
+void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
+                const Settings& settings);
+
+// Simulates `studies` studies and analyses each: study k's data from
+// SimulateStudy(simulation, DataSeed(seed, firstIndex + k)), its sign vectors seeded as
+// AnalyzeMany seeds them. On `threads` threads; the arrays do not depend on it, nor on how
+// the studies are split over calls.
+ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
+                            std::uint64_t seed, const Settings& settings, int threads = 1,
+                            std::uint64_t firstIndex = 0);
+
+// The seed of simulated study `index`'s data: a stream apart from the sign vectors' even when
+// both come from the same seed.
+std::uint64_t DataSeed(std::uint64_t seed, std::uint64_t index);
 
 }  // namespace quellon
