@@ -1,12 +1,17 @@
 #include "quellon/table_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "quellon/message_text.h"
 #include "quellon/table_text.h"
+#include "quellon/trial_table.h"
 
 namespace quellon {
 
@@ -135,6 +140,35 @@ std::string PassedOverFilesNote(const TableFileSet& set, std::string_view folder
   return std::to_string(set.passedOver) + (set.passedOver == 1 ? " file" : " files") +
          " of the folder " + Quoted(folder) +
          " passed over: only names ending in .csv, .tsv, .txt, .dat, .xlsx or .json are read.";
+}
+
+}  // namespace quellon
+
+namespace quellon {
+
+TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
+                               const Regional& regional) {
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+      throw TableError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno) +
+                       ".");
+    return bytes;
+  };
+  if (!IsFileNamePattern(name) && !IsFolder(name)) {
+    if (!fs::is_regular_file(name))
+      throw TableError("The file " + Quoted(name) + " does not exist.");
+    const std::string bytes = read(name);
+    return ImportTrialTable(bytes, settings, name, regional);
+  }
+  const TableFileSet set = ListTableFiles(name);
+  std::vector<std::string> contents;
+  std::vector<TableFile> files;
+  for (const std::string& path : set.paths) contents.push_back(read(path));
+  for (std::size_t k = 0; k < set.paths.size(); ++k) files.push_back({set.paths[k], contents[k]});
+  return ImportTrialTables(files, settings, regional);
 }
 
 }  // namespace quellon

@@ -84,17 +84,23 @@ TEST(SeveralFilesTest, MessagesNameTheFile) {
   const std::string both = P01 + P02;
   const std::string noRt = "participant,cond,response\nP05,X,300\n";
   const std::vector<Case> cases = {
-      {"a row's cell", {{"a/P01.csv", P01}, {"a/P04.csv", bad}}, Columns(),
+      {"a row's cell",
+       {{"a/P01.csv", P01}, {"a/P04.csv", bad}},
+       Columns(),
        "File \"a/P04.csv\", row 2, column \"rt\": \"fast\" is not a number."},
       {"a column the table names is missing from a file",
        {{"a/P01.csv", P01}, {"a/P05.csv", noRt}},
        Columns(),
        "Column \"rt\" not found in the header of \"a/P05.csv\". Its columns: \"participant\", "
        "\"cond\", \"response\"."},
-      {"a filter's column in no file", {{"a/P01.csv", P01}, {"a/P02.csv", P02}}, nowhere,
+      {"a filter's column in no file",
+       {{"a/P01.csv", P01}, {"a/P02.csv", P02}},
+       nowhere,
        "Column \"block\" not found in the header of \"a/P01.csv\". Its columns: \"trial\", "
        "\"cond\", \"rt\", \"participant\"."},
-      {"a subject lacking a condition", {{"a/P01.csv", P01}, {"a/P02.csv", P02}}, correct,
+      {"a subject lacking a condition",
+       {{"a/P01.csv", P01}, {"a/P02.csv", P02}},
+       correct,
        "Subject 1 (\"P02\") has no trials in condition Y (\"Y\") after filtering. Its rows are "
        "in \"a/P02.csv\"."},
       {"files joined with cat inside a folder",
@@ -206,11 +212,16 @@ TEST(TableFilesTest, Patterns) {
     bool matches;
   };
   const std::vector<Case> cases = {
-      {"vp01.log", "*.log", true},       {"vp01.log.bak", "*.log", false},
-      {"vp01.log", "vp??.log", true},    {"vp1.log", "vp??.log", false},
-      {"a-b-c.csv", "*-*-*.csv", true},  {"abc", "*", true},
-      {"", "*", true},                   {"abc", "a*c*", true},
-      {"aXbXc", "a*b*c", true},          {"acb", "a*b*c", false},
+      {"vp01.log", "*.log", true},
+      {"vp01.log.bak", "*.log", false},
+      {"vp01.log", "vp??.log", true},
+      {"vp1.log", "vp??.log", false},
+      {"a-b-c.csv", "*-*-*.csv", true},
+      {"abc", "*", true},
+      {"", "*", true},
+      {"abc", "a*c*", true},
+      {"aXbXc", "a*b*c", true},
+      {"acb", "a*b*c", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesPattern(c.text, c.pattern), c.matches) << c.text << " " << c.pattern;
@@ -228,8 +239,8 @@ TEST(TableFilesTest, FolderAndPatternListings) {
     std::ofstream(folder / name) << "x";
   const std::string root = folder.string();
   const TableFileSet set = ListTableFiles(root);
-  EXPECT_EQ(set.paths, (std::vector<std::string>{root + "/P01.CSV", root + "/P02.csv",
-                                                 root + "/P03.json"}));
+  EXPECT_EQ(set.paths,
+            (std::vector<std::string>{root + "/P01.CSV", root + "/P02.csv", root + "/P03.json"}));
   EXPECT_EQ(set.passedOver, 4);
   EXPECT_EQ(PassedOverFilesNote(set, "data"),
             "4 files of the folder \"data\" passed over: only names ending in .csv, .tsv, .txt, "
@@ -244,6 +255,29 @@ TEST(TableFilesTest, FolderAndPatternListings) {
   }
   fs::remove_all(folder);
   EXPECT_THROW(ListTableFiles(root), TableError);
+}
+
+TEST(TableFilesTest, ImportAtANameReadsAFileAFolderOrAPattern) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("quellon-at-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "P01.csv") << P01;
+  std::ofstream(folder / "P02.csv") << P02;
+  const std::string root = folder.string();
+  const TrialImport one = ImportTrialTableAt(root + "/P01.csv", Columns(), Regional{});
+  const TrialImport all = ImportTrialTableAt(root, Columns(), Regional{});
+  const TrialImport pattern = ImportTrialTableAt(root + "/P0?.csv", Columns(), Regional{});
+  EXPECT_EQ(one.subjects.size(), 1u);
+  EXPECT_EQ(all.Labels(), Import({{"P01.csv", P01}, {"P02.csv", P02}}, Columns()).Labels());
+  EXPECT_EQ(pattern.Labels(), all.Labels());
+  EXPECT_EQ(all.files.size(), 2u);
+  try {
+    ImportTrialTableAt(root + "/P09.csv", Columns(), Regional{});
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const TableError& e) {
+    EXPECT_EQ(std::string(e.what()), "The file \"" + root + "/P09.csv\" does not exist.");
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

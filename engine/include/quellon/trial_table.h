@@ -178,6 +178,12 @@ TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& setti
 TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
                               const Regional& regional, bool buildLines = true);
 
+// Reads and imports the table a name stands for: one file, a folder's table files or the
+// files of a pattern (ListTableFiles), as the batch run reads its data file. TableError also
+// for a file that cannot be read.
+TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
+                               const Regional& regional);
+
 // Makes the table's header row the first line that holds every column the settings name
 // (the table's, and the filters' where a line has them), when it comes after the header row
 // the table has; true when lines before it were so passed over. The table is left as it is
