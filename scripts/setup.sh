@@ -69,6 +69,15 @@ QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev 
   poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian
   emscripten nodejs chromium)
 
+# The Python package (python/): Debian's Python with its headers, pybind11 and meson-python
+# to build it, build and pip to make and install the wheel, pytest, pandas and matplotlib for
+# its tests, and Dask distributed for the simulation example (patchelf: meson-python asks for it).
+QUELLON_PYTHON_PACKAGES=(python3-dev pybind11-dev python3-mesonpy patchelf python3-build python3-pip
+  python3-pytest python3-pandas python3-matplotlib python3-distributed)
+# The R package (r/quellon/): R with its headers, Rcpp, testthat, and future.apply for the
+# simulation example.
+QUELLON_R_PACKAGES=(r-base-dev r-cran-rcpp r-cran-testthat r-cran-future.apply)
+
 # npm from Debian where Node.js came without it (Node.js from elsewhere brings its own npm,
 # which Debian's npm package would conflict with).
 quellon_require_npm() {

@@ -1,0 +1,414 @@
+// The Python module quellon._core: the library's trial-table import and analysis behind
+// plain Python values and NumPy arrays. The analysis runs without the GIL.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "quellon/analysis.h"
+#include "quellon/limits.h"
+#include "quellon/many_studies.h"
+#include "quellon/simulation.h"
+#include "quellon/trial_columns.h"
+#include "quellon/trial_table.h"
+#include "report/import_summary.h"
+
+namespace py = pybind11;
+using namespace quellon;
+
+namespace {
+
+// Raised (as quellon.AnalysisError) with the program's cause and what helps.
+struct AnalysisFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <typename T>
+T Get(const py::dict& options, const char* key, T fallback) {
+  if (!options.contains(key) || options[key].is_none()) return fallback;
+  return options[key].cast<T>();
+}
+
+ImportSettings ImportFrom(const py::dict& o) {
+  ImportSettings s;
+  s.subjectColumn = Get<std::string>(o, "subject", "subject");
+  s.conditionColumn = Get<std::string>(o, "condition", "condition");
+  s.rtColumn = Get<std::string>(o, "rt", "rt");
+  const auto conditions = Get<std::vector<std::string>>(o, "conditions", {"X", "Y", "XY"});
+  if (conditions.size() != 3)
+    throw AnalysisFailure("conditions must name three values: X, Y and XY.");
+  s.conditionValues = {conditions[0], conditions[1], conditions[2]};
+  s.catchValue = Get<std::string>(o, "catch", "");
+  for (const auto& [column, value] :
+       Get<std::vector<std::pair<std::string, std::string>>>(o, "keep", {}))
+    s.keep.push_back({column, value});
+  for (const auto& [column, value] :
+       Get<std::vector<std::pair<std::string, std::string>>>(o, "drop", {}))
+    s.drop.push_back({column, value});
+  if (o.contains("rt_range") && !o["rt_range"].is_none()) {
+    const auto range = o["rt_range"].cast<std::pair<double, double>>();
+    s.rangeGiven = true;
+    s.rtMin = range.first;
+    s.rtMax = range.second;
+  }
+  const std::string unit = Get<std::string>(o, "rt_unit", "ms");
+  const auto rtUnit = RtUnitNamed(unit);
+  if (!rtUnit)
+    throw AnalysisFailure("rt_unit must be \"ms\", \"s\" or \"0.1ms\", not \"" + unit + "\".");
+  s.rtUnit = *rtUnit;
+  s.skipRows = Get<int>(o, "skip_rows", GuessSkipRows);
+  const std::string decimal = Get<std::string>(o, "decimal", "guess");
+  if (decimal == "comma")
+    s.decimal = DecimalMark::Comma;
+  else if (decimal == "period")
+    s.decimal = DecimalMark::Period;
+  else if (decimal != "guess")
+    throw AnalysisFailure("decimal must be \"guess\", \"comma\" or \"period\".");
+  s.columns = Get<std::vector<std::string>>(o, "columns", {});
+  s.sheet = Get<std::string>(o, "sheet", "");
+  s.soaColumn = Get<std::string>(o, "soa_column", "");
+  if (o.contains("soa_value") && !o["soa_value"].is_none()) s.soa = o["soa_value"].cast<double>();
+  return s;
+}
+
+Settings SettingsFrom(const py::dict& o) {
+  Settings s;
+  s.percentiles = Get<int>(o, "percentiles", 10);
+  const auto soa = Get<std::pair<double, double>>(o, "soa", {0.0, 0.0});
+  s.soaX = soa.first;
+  s.soaY = soa.second;
+  s.grice = Get<bool>(o, "grice", false);
+  s.capacity = Get<bool>(o, "capacity", false);
+  const std::string design = Get<std::string>(o, "design", "or");
+  if (design != "or" && design != "and") throw AnalysisFailure("design must be \"or\" or \"and\".");
+  s.andDesign = design == "and";
+  const auto seed = Get<std::uint64_t>(o, "seed", 1);
+  if (o.contains("permutations") && !o["permutations"].is_none()) {
+    PermutationSettings p;
+    p.permutations = o["permutations"].cast<int>();
+    p.seed = seed;
+    s.permutation = p;
+  }
+  if (o.contains("vertical") && !o["vertical"].is_none()) {
+    const auto points = o["vertical"].cast<std::vector<double>>();
+    if (points.size() != 3)
+      throw AnalysisFailure("vertical must give three probabilities: low, high and step.");
+    VerticalSettings v;
+    v.low = points[0];
+    v.high = points[1];
+    v.step = points[2];
+    v.permutations = Get<int>(o, "permutations", 10000);
+    v.seed = seed;
+    s.vertical = v;
+  }
+  return s;
+}
+
+// The refusals of the program's option scan that the library leaves to its shells.
+void CheckLimits(const Settings& s) {
+  if (s.percentiles < 1 || s.percentiles > MaxPctiles)
+    throw AnalysisFailure("percentiles must be 1 to " + std::to_string(MaxPctiles) + ".");
+  if (s.permutation && s.permutation->permutations < 1)
+    throw AnalysisFailure("permutations must be 1 or more.");
+}
+
+TrialColumns ColumnsFrom(const py::dict& data) {
+  TrialColumns c;
+  c.subject = data["subject"].cast<std::vector<std::string>>();
+  c.condition = data["condition"].cast<std::vector<std::string>>();
+  c.rt = data["rt"].cast<std::vector<double>>();
+  if (data.contains("soa") && !data["soa"].is_none())
+    c.soa = data["soa"].cast<std::vector<double>>();
+  if (data.contains("other"))
+    c.other = data["other"].cast<std::vector<std::pair<std::string, std::vector<std::string>>>>();
+  return c;
+}
+
+py::array_t<double> Array(const std::vector<double>& values, std::vector<py::ssize_t> shape) {
+  py::array_t<double> a(shape);
+  std::copy(values.begin(), values.end(), a.mutable_data());
+  return a;
+}
+
+py::array_t<bool> Flags(const std::vector<unsigned char>& values, std::vector<py::ssize_t> shape) {
+  py::array_t<bool> a(shape);
+  for (std::size_t k = 0; k < values.size(); ++k) a.mutable_data()[k] = values[k] != 0;
+  return a;
+}
+
+template <typename Bools>
+std::vector<unsigned char> Bytes(const Bools& flags) {
+  return std::vector<unsigned char>(flags.begin(), flags.end());
+}
+
+py::dict Notices(const TrialImport& table, const ImportSettings& settings, bool unitGiven) {
+  py::list notices;
+  for (const ImportNotice& n : ImportNotices(table, settings, "data", unitGiven, "."))
+    notices.append(n.text);
+  py::dict d;
+  d["notices"] = notices;
+  d["summary"] = ImportSummaryCsv(table);
+  return d;
+}
+
+// Everything the Python side turns into a RaceTestResult.
+py::dict ResultDict(const AnalysisResult& r) {
+  py::dict d;
+  d["ok"] = r.ok;
+  d["report"] = py::bytes(ReportText(r));
+  py::list messages;
+  for (const Message& m : r.messages) messages.append(m.text);
+  d["messages"] = messages;
+  const auto points = static_cast<py::ssize_t>(r.pcts.size());
+  const auto subjects = static_cast<py::ssize_t>(r.subjects.size());
+  d["labels"] = r.labels;
+  d["pcts"] = r.pcts;
+  std::vector<double> means, perSubject;
+  for (const auto& row : r.means) means.insert(means.end(), row.begin(), row.end());
+  for (const auto& subject : r.subjects)
+    for (const auto& row : subject) perSubject.insert(perSubject.end(), row.begin(), row.end());
+  d["means"] = Array(means, {points, 4});
+  d["subjects"] = Array(perSubject, {subjects, points, 4});
+  d["t"] = r.tValues;
+  d["p"] = r.pValues;
+  d["significant"] = Bytes(r.significant);
+  d["violations"] = r.violations;
+  if (r.permutation.ran) {
+    py::dict p;
+    p["tested"] = Bytes(r.permutation.tested);
+    p["t"] = r.permutation.t;
+    p["p"] = r.permutation.p;
+    p["overall_p"] = r.permutation.overallP;
+    p["sign_vectors"] = r.permutation.signVectors;
+    p["exact"] = r.permutation.exact;
+    d["permutation"] = p;
+  }
+  if (r.grice.ran) {
+    py::dict g;
+    g["mean"] = r.grice.mean;
+    g["xy"] = r.grice.z;
+    g["t"] = r.grice.t;
+    g["p"] = r.grice.p;
+    g["significant"] = Bytes(r.grice.significant);
+    g["subjects"] = r.grice.subjects;
+    d["grice"] = g;
+  }
+  if (r.capacity.ran) {
+    py::dict c;
+    c["and_design"] = r.capacity.andDesign;
+    std::vector<double> z, p;
+    py::list curves;
+    for (const CapacitySubject& s : r.capacity.subjects) {
+      z.push_back(s.test.z);
+      p.push_back(s.test.p);
+      std::vector<double> t, value;
+      for (const CapacityPoint& point : s.curve) {
+        t.push_back(point.t);
+        value.push_back(point.c);
+      }
+      curves.append(py::make_tuple(t, value));
+    }
+    c["z"] = z;
+    c["p"] = p;
+    c["curves"] = curves;
+    c["group_z"] = r.capacity.group.z;
+    c["group_p"] = r.capacity.group.p;
+    d["capacity"] = c;
+  }
+  if (r.vertical.ran) {
+    py::dict v;
+    v["p"] = r.vertical.p;
+    v["times"] = r.vertical.times;
+    v["d"] = r.vertical.d;
+    v["mean_time"] = r.vertical.meanTime;
+    v["mean_d"] = r.vertical.meanD;
+    v["t"] = r.vertical.t;
+    v["p_fwer"] = r.vertical.pFwer;
+    v["overall_p"] = r.vertical.overallP;
+    v["sign_vectors"] = r.vertical.signVectors;
+    v["catch_subjects"] = r.vertical.catchSubjects;
+    d["vertical"] = v;
+  }
+  return d;
+}
+
+[[noreturn]] void Fail(const AnalysisResult& r) {
+  std::string text = r.failureCause;
+  if (!r.failureHelp.empty()) text += " " + r.failureHelp;
+  throw AnalysisFailure(text);
+}
+
+py::dict RaceTest(const py::dict& data, const py::dict& options) {
+  const ImportSettings import = ImportFrom(options);
+  const Settings settings = SettingsFrom(options);
+  CheckLimits(settings);
+  const TrialColumns columns = ColumnsFrom(data);
+  TrialImport table;
+  AnalysisResult result;
+  {
+    py::gil_scoped_release free;
+    try {
+      table = ImportTrialColumns(columns, import, "data");
+    } catch (const TableError& e) {
+      throw AnalysisFailure(e.what());
+    }
+    result = Analyze(table.ToStudy(), settings);
+  }
+  if (!result.ok) Fail(result);
+  py::dict d = ResultDict(result);
+  d["import"] = Notices(table, import, true);
+  return d;
+}
+
+// The arrays of many studies: [study] or [study, point].
+py::dict Arrays(const ManyArrays& arrays) {
+  py::dict d;
+  const auto n = static_cast<py::ssize_t>(arrays.studies);
+  const auto p = static_cast<py::ssize_t>(arrays.points);
+  const auto v = static_cast<py::ssize_t>(arrays.verticalPoints);
+  d["ok"] = Flags(arrays.ok, {n});
+  d["failure"] = arrays.failure;
+  d["xy"] = Array(arrays.xy, {n, p});
+  d["bound"] = Array(arrays.bound, {n, p});
+  d["t"] = Array(arrays.t, {n, p});
+  d["p"] = Array(arrays.p, {n, p});
+  d["significant"] = Flags(arrays.significant, {n, p});
+  d["permutation_p"] = Array(arrays.permutationP, {n, p});
+  d["permutation_min_p"] = Array(arrays.permutationMinP, {n});
+  d["grice_t"] = Array(arrays.griceT, {n, p});
+  d["grice_p"] = Array(arrays.griceP, {n, p});
+  d["grice_significant"] = Flags(arrays.griceSignificant, {n, p});
+  d["capacity_z"] = Array(arrays.capacityZ, {n});
+  d["capacity_p"] = Array(arrays.capacityP, {n});
+  d["vertical_t"] = Array(arrays.verticalT, {n, v});
+  d["vertical_p"] = Array(arrays.verticalP, {n, v});
+  d["vertical_min_p"] = Array(arrays.verticalMinP, {n});
+  return d;
+}
+
+py::dict RaceTestMany(const py::list& studies, const py::dict& options, int threads,
+                      std::uint64_t firstIndex) {
+  const ImportSettings import = ImportFrom(options);
+  const Settings settings = SettingsFrom(options);
+  CheckLimits(settings);
+  std::vector<TrialColumns> columns;
+  for (const py::handle study : studies) columns.push_back(ColumnsFrom(study.cast<py::dict>()));
+  ManyArrays arrays;
+  {
+    py::gil_scoped_release free;
+    std::vector<Study> built;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      try {
+        built.push_back(ImportTrialColumns(columns[k], import, "data").ToStudy());
+      } catch (const TableError& e) {
+        throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + e.what());
+      }
+    }
+    AppendMany(arrays, AnalyzeMany(built, settings, threads, firstIndex), settings);
+  }
+  return Arrays(arrays);
+}
+
+ExGaussian ExGaussianFrom(const py::dict& o, const char* key, ExGaussian fallback) {
+  if (!o.contains(key) || o[key].is_none()) return fallback;
+  const auto v = o[key].cast<std::vector<double>>();
+  if (v.size() != 3) throw AnalysisFailure(std::string(key) + " must give mu, sigma and tau.");
+  return {v[0], v[1], v[2]};
+}
+
+py::dict Simulate(const py::dict& generator, std::size_t studies, std::uint64_t seed,
+                  const py::dict& options, int threads, std::uint64_t firstIndex) {
+  SimulationSettings sim;
+  sim.subjects = Get<int>(generator, "subjects", sim.subjects);
+  sim.trials = Get<int>(generator, "trials", sim.trials);
+  sim.x = ExGaussianFrom(generator, "x", sim.x);
+  sim.y = ExGaussianFrom(generator, "y", sim.y);
+  sim.subjectSd = Get<double>(generator, "subject_sd", sim.subjectSd);
+  const std::string model = Get<std::string>(generator, "model", "bound");
+  if (model != "bound" && model != "independent")
+    throw AnalysisFailure("model must be \"bound\" or \"independent\".");
+  sim.model = model == "bound" ? RaceModel::Bound : RaceModel::Independent;
+  sim.shift = Get<double>(generator, "shift", 0.0);
+  sim.roundToMs = Get<bool>(generator, "round", true);
+  const Settings settings = SettingsFrom(options);
+  CheckLimits(settings);
+  ManyArrays arrays;
+  {
+    py::gil_scoped_release free;
+    try {
+      arrays = AnalyzeSimulated(sim, studies, seed, settings, threads, firstIndex);
+    } catch (const std::invalid_argument& e) {
+      throw AnalysisFailure(e.what());
+    }
+  }
+  return Arrays(arrays);
+}
+
+py::dict ReadTable(const std::string& path, const py::dict& options) {
+  const ImportSettings import = ImportFrom(options);
+  TrialImport table;
+  {
+    py::gil_scoped_release free;
+    try {
+      table = ImportTrialTableAt(path, import, Regional{});
+    } catch (const TableError& e) {
+      throw AnalysisFailure(e.what());
+    }
+  }
+  // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
+  std::vector<std::string> subject, condition, file;
+  std::vector<double> rt;
+  static const char* Names[3] = {"X", "Y", "XY"};
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  for (const ImportedSubject& s : table.subjects) {
+    for (int c = 0; c < 3; ++c) {
+      for (const double value : s.rts[c]) {
+        subject.push_back(s.label);
+        condition.push_back(Names[c]);
+        rt.push_back(value);
+      }
+      for (long long k = 0; k < s.omittedBy[c]; ++k) {
+        subject.push_back(s.label);
+        condition.push_back(Names[c]);
+        rt.push_back(NaN);
+      }
+    }
+    for (const double value : s.catchRts) {
+      subject.push_back(s.label);
+      condition.push_back("catch");
+      rt.push_back(value);
+    }
+    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k) {
+      subject.push_back(s.label);
+      condition.push_back("catch");
+      rt.push_back(NaN);
+    }
+  }
+  py::dict d;
+  d["subject"] = subject;
+  d["condition"] = condition;
+  d["rt"] = Array(rt, {static_cast<py::ssize_t>(rt.size())});
+  d["soas"] = table.soas;
+  d["import"] =
+      Notices(table, import, options.contains("rt_unit") && !options["rt_unit"].is_none());
+  return d;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "Quellon's analysis library (the race model inequality test).";
+  py::register_exception<AnalysisFailure>(m, "AnalysisError", PyExc_ValueError);
+  m.def("race_test", &RaceTest, py::arg("data"), py::arg("options"));
+  m.def("race_test_many", &RaceTestMany, py::arg("studies"), py::arg("options"),
+        py::arg("threads") = 1, py::arg("first_index") = 0);
+  m.def("simulate_many", &Simulate, py::arg("generator"), py::arg("studies"), py::arg("seed"),
+        py::arg("options"), py::arg("threads") = 1, py::arg("first_index") = 0);
+  m.def("read_trial_table", &ReadTable, py::arg("path"), py::arg("options"));
+  m.attr("version") = Version();
+}
