@@ -238,9 +238,11 @@ py::dict ResultDict(const AnalysisResult& r) {
 }
 
 [[noreturn]] void Fail(const AnalysisResult& r) {
-  std::string text = r.failureCause;
-  if (!r.failureHelp.empty()) text += " " + r.failureHelp;
-  throw AnalysisFailure(text);
+  // As the program says it: "The analysis failed: <cause>; <what helps>."
+  std::string text = "The analysis failed";
+  if (!r.failureCause.empty()) text += ": " + r.failureCause;
+  if (!r.failureHelp.empty()) text += "; " + r.failureHelp;
+  throw AnalysisFailure(text + ".");
 }
 
 py::dict RaceTest(const py::dict& data, const py::dict& options) {

@@ -53,7 +53,7 @@ def _column(data: Any, name: str) -> list:
     try:
         values = data[name]
     except (KeyError, IndexError, TypeError):
-        columns = list(getattr(data, "columns", None) or (data.keys() if hasattr(data, "keys") else []))
+        columns = list(data.keys()) if hasattr(data, "keys") else []
         raise AnalysisError(
             f'The data have no column "{name}". Its columns: {", ".join(map(str, columns))}.'
         ) from None

@@ -1,0 +1,157 @@
+"""The package's behaviour beyond the shared reports: results as tables and figures, errors
+and warnings, seeds, pickling, threads and many studies."""
+import pickle
+import random
+import warnings
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import quellon
+from conftest import ROOT
+
+CASES = ROOT / "tests" / "shared_cases"
+
+
+def permutation_data():
+    return pd.read_csv(CASES / "permutation.csv")
+
+
+def test_tables_hold_the_reports_numbers():
+    result = quellon.race_test(permutation_data(), percentiles=5, permutations=2000, seed=77,
+                               grice=True, capacity=True)
+    assert result.ok
+    assert list(result.points.columns) == ["point", "percentile", "x", "y", "xy", "bound", "t",
+                                           "p", "significant"]
+    assert result.points["percentile"].tolist() == [0.1, 0.3, 0.5, 0.7, 0.9]
+    subjects = result.subjects["subject"].nunique()
+    assert len(result.subjects) == subjects * 5
+    # The means are the subjects' means.
+    means = result.subjects.groupby("point")[["x", "xy", "bound"]].mean()
+    assert np.allclose(means["xy"].to_numpy(), result.points["xy"].to_numpy())
+    assert result.permutation.attrs["overall_p"] == result.permutation["p"][
+        result.permutation["tested"]].min()
+    assert len(result.capacity) == subjects
+    assert result.vertical is None
+    # A t at each point as the report prints it.
+    for t in result.points["t"]:
+        assert f"{t:.2f}" in result.report or f"{t:.3f}" in result.report
+
+
+def test_pickles_and_plots(tmp_path):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    result = quellon.race_test(permutation_data(), percentiles=5, capacity=True,
+                               vertical=(0.1, 0.3, 0.1), permutations=200, seed=3)
+    again = pickle.loads(pickle.dumps(result))
+    assert again.report == result.report
+    assert again.points.equals(result.points)
+    with pytest.raises(Exception):
+        result.report = ""  # frozen
+    for which, subject in (("cdf", None), ("cdf", 2), ("capacity", None), ("vertical", None),
+                           ("vertical", 1)):
+        fig, ax = plt.subplots()
+        assert result.plot(which, subject=subject, ax=ax) is ax
+        assert ax.lines, (which, subject)
+        fig.savefig(tmp_path / f"{which}-{subject}.png")
+        plt.close(fig)
+    with pytest.raises(ValueError, match="no subject 99"):
+        result.plot("cdf", subject=99)
+
+
+@pytest.mark.parametrize(
+    "change, message",
+    [
+        (dict(rt="RT"), 'no column "RT"'),
+        (dict(conditions=("X", "Y", "both")), "has no trials in condition XY"),
+        (dict(percentiles=0), "percentiles must be 1 to 100"),
+        (dict(design="xor"), 'design must be "or" or "and"'),
+        (dict(conditions=("X", "X", "XY")), "stands for"),
+    ],
+    ids=["missing column", "no XY trials", "no percentiles", "design", "clash"],
+)
+def test_failures_raise_analysis_error(change, message):
+    options = dict(percentiles=5)
+    options.update(change)
+    with pytest.raises(quellon.AnalysisError, match=message):
+        quellon.race_test(permutation_data(), **options)
+
+
+def test_a_bad_rt_and_a_mapping_of_columns():
+    data = {"subject": ["1", "1", "1", "1"], "condition": ["X", "Y", "XY", "XY"],
+            "rt": [400, 410, "fast", 380]}
+    with pytest.raises(quellon.AnalysisError, match='Row 3, column "rt": "fast" is not a number'):
+        quellon.race_test(data)
+    data["rt"] = [400, 410, None, 380]
+    with warnings.catch_warnings(record=True) as heard:
+        warnings.simplefilter("always")
+        result = quellon.race_test(data, percentiles=1)
+    texts = [str(w.message) for w in heard]
+    assert any("fewer than 20 trials" in t for t in texts)
+    assert any("Only one subject" in t for t in texts)
+    assert all(issubclass(w.category, quellon.QuellonWarning) for w in heard)
+    assert result.subjects["xy"].notna().all()
+
+
+def test_seed_none_draws_from_random():
+    data = permutation_data()
+    random.seed(5)
+    a = quellon.race_test(data, percentiles=5, permutations=300)
+    random.seed(5)
+    b = quellon.race_test(data, percentiles=5, permutations=300)
+    assert a.report == b.report
+
+
+def test_threads_give_the_same_results():
+    data = permutation_data()
+    with ThreadPoolExecutor(4) as pool:
+        reports = list(pool.map(
+            lambda k: quellon.race_test(data, percentiles=5, permutations=500, seed=9).report,
+            range(8)))
+    assert len(set(reports)) == 1
+
+
+def test_many_studies_equal_one_at_a_time():
+    data = permutation_data()
+    studies = [data, data.sample(frac=1.0, random_state=1), data]
+    many = quellon.race_test_many(studies, percentiles=5, permutations=400, seed=11, threads=2)
+    assert many["t"].shape == (3, 5)
+    assert many["ok"].all()
+    single = quellon.race_test(data, percentiles=5)
+    assert np.array_equal(many["t"][0], single.points["t"].to_numpy())
+    # Subjects in another order: the same t but for rounding.
+    assert np.allclose(many["t"][1], many["t"][0], rtol=1e-12)
+    assert np.isnan(many["capacity_z"]).all()
+
+
+def test_simulated_studies_do_not_depend_on_the_split():
+    gen = dict(subjects=8, trials=40, model="bound")
+    whole = quellon.race_test_many(generator=gen, n=6, seed=4, percentiles=5, permutations=200)
+    split = [quellon.race_test_many(generator=gen, n=3, seed=4, percentiles=5, permutations=200,
+                                    first_index=first, threads=2) for first in (0, 3)]
+    for key in ("t", "p", "permutation_p", "permutation_min_p"):
+        assert np.array_equal(np.concatenate([s[key] for s in split]), whole[key], equal_nan=True)
+    with pytest.raises(quellon.AnalysisError, match="either studies or a generator"):
+        quellon.race_test_many()
+    with pytest.raises(quellon.AnalysisError, match="at least one subject"):
+        quellon.race_test_many(generator=dict(subjects=0), n=1)
+
+
+def test_read_trial_table_folder_and_summary(tmp_path):
+    data = permutation_data()
+    for label, part in data.groupby("subject"):
+        part.to_csv(tmp_path / f"P{label}.csv", index=False)
+    (tmp_path / "notes.md").write_text("x")
+    trials = quellon.read_trial_table(str(tmp_path), "subject", "condition", "rt")
+    summary = trials.attrs["summary"]
+    assert "file" in summary.columns
+    assert summary["subject"].astype(str).tolist()[-1] == "total"
+    assert quellon.race_test(trials, percentiles=5).report == quellon.race_test(
+        data, percentiles=5).report
+    with pytest.raises(quellon.AnalysisError, match="does not exist"):
+        quellon.read_trial_table(str(tmp_path / "none.csv"))
