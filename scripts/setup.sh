@@ -75,8 +75,8 @@ QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev 
 QUELLON_PYTHON_PACKAGES=(python3-dev pybind11-dev python3-mesonpy patchelf python3-build python3-pip
   python3-pytest python3-pandas python3-matplotlib python3-distributed)
 # The R package (r/quellon/): R with its headers, Rcpp, testthat, and future.apply for the
-# simulation example.
-QUELLON_R_PACKAGES=(r-base-dev r-cran-rcpp r-cran-testthat r-cran-future.apply)
+# simulation example; devscripts: checkbashisms, which the check runs on the configure script.
+QUELLON_R_PACKAGES=(r-base-dev r-cran-rcpp r-cran-testthat r-cran-future.apply devscripts)
 
 # npm from Debian where Node.js came without it (Node.js from elsewhere brings its own npm,
 # which Debian's npm package would conflict with).

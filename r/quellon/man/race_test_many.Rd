@@ -1,0 +1,41 @@
+\name{race_test_many}
+\alias{race_test_many}
+\title{Many studies analysed in one call, for simulation studies}
+\description{
+Analyses a list of studies, or studies simulated from ex-Gaussian channels, in C++ on
+several threads and returns matrices of the numbers a simulation study counts.
+}
+\usage{
+race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
+               first_index = 0, subject = "subject", condition = "condition",
+               rt = "rt", conditions = c("X", "Y", "XY"), percentiles = 10,
+               soa = c(0, 0), grice = FALSE, capacity = FALSE,
+               design = c("or", "and"), permutations = NULL, seed = 1,
+               vertical = NULL, catch = NULL)
+}
+\arguments{
+  \item{studies}{a list of data frames as \code{race_test} takes them.}
+  \item{generator}{instead, a list: \code{subjects} (20), \code{trials} per condition
+    (100), \code{x} and \code{y} as \code{c(mu, sigma, tau)} (380, 35, 90 and 390, 30,
+    80), \code{subject_sd} of each subject's mu (40), \code{model} \code{"bound"} (XY drawn
+    from the race-model bound, the least favourable race) or \code{"independent"},
+    \code{shift} ms taken off every XY time (0), \code{round} to whole ms (\code{TRUE}).}
+  \item{n}{the number of studies to simulate.}
+  \item{threads}{threads at work; the results do not depend on it.}
+  \item{first_index}{the index of the first study, when a simulation is split over calls.}
+  \item{subject, condition, rt, conditions, percentiles, soa, grice, capacity, design,
+    permutations, vertical, catch}{as for \code{\link{race_test}}.}
+  \item{seed}{study k's sign vectors (and simulated data) are seeded from (seed, k).}
+}
+\value{
+A list: \code{ok} and \code{failure} per study; studies x points matrices \code{xy},
+\code{bound}, \code{t}, \code{p}, \code{significant}, \code{permutation_p},
+\code{grice_t}, \code{grice_p}, \code{grice_significant}, \code{vertical_t},
+\code{vertical_p}; per study \code{permutation_min_p}, \code{capacity_z},
+\code{capacity_p}, \code{vertical_min_p} (\code{NaN} where not run).
+}
+\examples{
+size <- race_test_many(generator = list(subjects = 10, trials = 30), n = 5,
+                       percentiles = 5, permutations = 200, seed = 1)
+mean(size$permutation_min_p < 0.05)
+}

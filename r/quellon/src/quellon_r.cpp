@@ -1,0 +1,336 @@
+// The R package's entry points: the library's trial-table import and analysis behind R
+// lists and vectors. Failures come back as R errors (Rcpp::stop); nothing here ends the
+// process or prints.
+#include <Rcpp.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "quellon/analysis.h"
+#include "quellon/limits.h"
+#include "quellon/many_studies.h"
+#include "quellon/simulation.h"
+#include "quellon/trial_columns.h"
+#include "quellon/trial_table.h"
+#include "report/import_summary.h"
+
+using namespace quellon;
+
+namespace {
+
+bool Has(const Rcpp::List& o, const char* key) {
+  return o.containsElementNamed(key) && !Rf_isNull(o[key]);
+}
+
+template <typename T>
+T Get(const Rcpp::List& o, const char* key, T fallback) {
+  return Has(o, key) ? Rcpp::as<T>(o[key]) : fallback;
+}
+
+ImportSettings ImportFrom(const Rcpp::List& o) {
+  ImportSettings s;
+  s.subjectColumn = Get<std::string>(o, "subject", "subject");
+  s.conditionColumn = Get<std::string>(o, "condition", "condition");
+  s.rtColumn = Get<std::string>(o, "rt", "rt");
+  const auto conditions = Get<std::vector<std::string>>(o, "conditions", {"X", "Y", "XY"});
+  if (conditions.size() != 3) Rcpp::stop("conditions must name three values: X, Y and XY.");
+  s.conditionValues = {conditions[0], conditions[1], conditions[2]};
+  s.catchValue = Get<std::string>(o, "catch", "");
+  auto filters = [&](const char* key, std::vector<RowFilter>& into) {
+    if (!Has(o, key)) return;
+    const Rcpp::CharacterVector values = o[key];
+    const Rcpp::CharacterVector names = values.names();
+    for (R_xlen_t k = 0; k < values.size(); ++k)
+      into.push_back({std::string(names[k]), std::string(values[k])});
+  };
+  filters("keep", s.keep);
+  filters("drop", s.drop);
+  if (Has(o, "rt_range")) {
+    const auto range = Rcpp::as<std::vector<double>>(o["rt_range"]);
+    if (range.size() != 2) Rcpp::stop("rt_range must give a minimum and a maximum.");
+    s.rangeGiven = true;
+    s.rtMin = range[0];
+    s.rtMax = range[1];
+  }
+  const std::string unit = Get<std::string>(o, "rt_unit", "ms");
+  const auto rtUnit = RtUnitNamed(unit);
+  if (!rtUnit) Rcpp::stop("rt_unit must be \"ms\", \"s\" or \"0.1ms\", not \"" + unit + "\".");
+  s.rtUnit = *rtUnit;
+  s.skipRows = Get<int>(o, "skip_rows", GuessSkipRows);
+  const std::string decimal = Get<std::string>(o, "decimal", "guess");
+  if (decimal == "comma")
+    s.decimal = DecimalMark::Comma;
+  else if (decimal == "period")
+    s.decimal = DecimalMark::Period;
+  else if (decimal != "guess")
+    Rcpp::stop("decimal must be \"guess\", \"comma\" or \"period\".");
+  s.columns = Get<std::vector<std::string>>(o, "columns", {});
+  s.sheet = Get<std::string>(o, "sheet", "");
+  s.soaColumn = Get<std::string>(o, "soa_column", "");
+  if (Has(o, "soa_value")) s.soa = Rcpp::as<double>(o["soa_value"]);
+  return s;
+}
+
+Settings SettingsFrom(const Rcpp::List& o) {
+  Settings s;
+  s.percentiles = Get<int>(o, "percentiles", 10);
+  if (s.percentiles < 1 || s.percentiles > MaxPctiles)
+    Rcpp::stop("percentiles must be 1 to " + std::to_string(MaxPctiles) + ".");
+  const auto soa = Get<std::vector<double>>(o, "soa", {0.0, 0.0});
+  if (soa.size() != 2) Rcpp::stop("soa must give the SOAs of X and Y.");
+  s.soaX = soa[0];
+  s.soaY = soa[1];
+  s.grice = Get<bool>(o, "grice", false);
+  s.capacity = Get<bool>(o, "capacity", false);
+  s.andDesign = Get<std::string>(o, "design", "or") == "and";
+  // The seed as a double holding an integer below 2^53.
+  const auto seed = static_cast<std::uint64_t>(Get<double>(o, "seed", 1.0));
+  if (Has(o, "permutations")) {
+    PermutationSettings p;
+    p.permutations = Rcpp::as<int>(o["permutations"]);
+    if (p.permutations < 1) Rcpp::stop("permutations must be 1 or more.");
+    p.seed = seed;
+    s.permutation = p;
+  }
+  if (Has(o, "vertical")) {
+    const auto points = Rcpp::as<std::vector<double>>(o["vertical"]);
+    if (points.size() != 3)
+      Rcpp::stop("vertical must give three probabilities: low, high and step.");
+    VerticalSettings v;
+    v.low = points[0];
+    v.high = points[1];
+    v.step = points[2];
+    v.permutations = Get<int>(o, "permutations", 10000);
+    v.seed = seed;
+    s.vertical = v;
+  }
+  return s;
+}
+
+TrialColumns ColumnsFrom(const Rcpp::List& data) {
+  TrialColumns c;
+  c.subject = Rcpp::as<std::vector<std::string>>(data["subject"]);
+  c.condition = Rcpp::as<std::vector<std::string>>(data["condition"]);
+  c.rt = Rcpp::as<std::vector<double>>(data["rt"]);
+  return c;
+}
+
+template <typename Bools>
+Rcpp::LogicalVector Logical(const Bools& flags) {
+  Rcpp::LogicalVector v(flags.size());
+  for (std::size_t k = 0; k < flags.size(); ++k) v[k] = flags[k] ? TRUE : FALSE;
+  return v;
+}
+
+// A [row][column] table as a matrix.
+Rcpp::NumericMatrix Matrix(const std::vector<std::vector<double>>& rows, std::size_t columns) {
+  Rcpp::NumericMatrix m(rows.size(), columns);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) m(r, c) = rows[r][c];
+  return m;
+}
+
+// Flat [study][point] values as a studies x points matrix.
+Rcpp::NumericMatrix Flat(const std::vector<double>& values, std::size_t rows, std::size_t columns) {
+  Rcpp::NumericMatrix m(rows, columns);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < columns; ++c) m(r, c) = values[r * columns + c];
+  return m;
+}
+
+Rcpp::LogicalMatrix FlatFlags(const std::vector<unsigned char>& values, std::size_t rows,
+                              std::size_t columns) {
+  Rcpp::LogicalMatrix m(rows, columns);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < columns; ++c) m(r, c) = values[r * columns + c] ? TRUE : FALSE;
+  return m;
+}
+
+Rcpp::List Notices(const TrialImport& table, const ImportSettings& settings, bool unitGiven) {
+  std::vector<std::string> notices;
+  for (const ImportNotice& n : ImportNotices(table, settings, "data", unitGiven, "."))
+    notices.push_back(n.text);
+  return Rcpp::List::create(Rcpp::Named("notices") = notices,
+                            Rcpp::Named("summary") = ImportSummaryCsv(table));
+}
+
+Rcpp::List ResultList(const AnalysisResult& r) {
+  std::vector<std::string> messages;
+  for (const Message& m : r.messages) messages.push_back(m.text);
+  std::vector<std::vector<double>> means, subjects;
+  for (const auto& row : r.means) means.push_back({row.begin(), row.end()});
+  // Subjects' values: one row per subject and point, the subject's points together.
+  for (const auto& subject : r.subjects)
+    for (const auto& row : subject) subjects.push_back({row.begin(), row.end()});
+  Rcpp::List out = Rcpp::List::create(
+      Rcpp::Named("report") = ReportText(r), Rcpp::Named("messages") = messages,
+      Rcpp::Named("labels") = r.labels, Rcpp::Named("pcts") = r.pcts,
+      Rcpp::Named("means") = Matrix(means, 4), Rcpp::Named("subjects") = Matrix(subjects, 4),
+      Rcpp::Named("t") = r.tValues, Rcpp::Named("p") = r.pValues,
+      Rcpp::Named("significant") = Logical(r.significant),
+      Rcpp::Named("violations") = r.violations);
+  if (r.permutation.ran)
+    out["permutation"] = Rcpp::List::create(
+        Rcpp::Named("tested") = Logical(r.permutation.tested), Rcpp::Named("t") = r.permutation.t,
+        Rcpp::Named("p") = r.permutation.p, Rcpp::Named("overall_p") = r.permutation.overallP,
+        Rcpp::Named("sign_vectors") = static_cast<double>(r.permutation.signVectors),
+        Rcpp::Named("exact") = r.permutation.exact);
+  if (r.grice.ran)
+    out["grice"] = Rcpp::List::create(
+        Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.z,
+        Rcpp::Named("t") = r.grice.t, Rcpp::Named("p") = r.grice.p,
+        Rcpp::Named("significant") = Logical(r.grice.significant));
+  if (r.capacity.ran) {
+    std::vector<double> z, p, curveSubject, curveT, curveC;
+    for (std::size_t s = 0; s < r.capacity.subjects.size(); ++s) {
+      z.push_back(r.capacity.subjects[s].test.z);
+      p.push_back(r.capacity.subjects[s].test.p);
+      for (const CapacityPoint& point : r.capacity.subjects[s].curve) {
+        curveSubject.push_back(static_cast<double>(s + 1));
+        curveT.push_back(point.t);
+        curveC.push_back(point.c);
+      }
+    }
+    out["capacity"] = Rcpp::List::create(
+        Rcpp::Named("z") = z, Rcpp::Named("p") = p, Rcpp::Named("group_z") = r.capacity.group.z,
+        Rcpp::Named("group_p") = r.capacity.group.p,
+        Rcpp::Named("design") = r.capacity.andDesign ? "and" : "or",
+        Rcpp::Named("curve_subject") = curveSubject, Rcpp::Named("curve_t") = curveT,
+        Rcpp::Named("curve_c") = curveC);
+  }
+  if (r.vertical.ran)
+    out["vertical"] = Rcpp::List::create(
+        Rcpp::Named("probability") = r.vertical.p, Rcpp::Named("mean_time") = r.vertical.meanTime,
+        Rcpp::Named("mean_d") = r.vertical.meanD, Rcpp::Named("t") = r.vertical.t,
+        Rcpp::Named("p_fwer") = r.vertical.pFwer, Rcpp::Named("overall_p") = r.vertical.overallP,
+        Rcpp::Named("times") = Matrix(r.vertical.times, r.vertical.p.size()),
+        Rcpp::Named("d") = Matrix(r.vertical.d, r.vertical.p.size()));
+  return out;
+}
+
+Rcpp::List Arrays(const ManyArrays& a) {
+  const std::size_t n = a.studies, p = a.points, v = a.verticalPoints;
+  return Rcpp::List::create(
+      Rcpp::Named("ok") = Logical(a.ok), Rcpp::Named("failure") = a.failure,
+      Rcpp::Named("xy") = Flat(a.xy, n, p), Rcpp::Named("bound") = Flat(a.bound, n, p),
+      Rcpp::Named("t") = Flat(a.t, n, p), Rcpp::Named("p") = Flat(a.p, n, p),
+      Rcpp::Named("significant") = FlatFlags(a.significant, n, p),
+      Rcpp::Named("permutation_p") = Flat(a.permutationP, n, p),
+      Rcpp::Named("permutation_min_p") = a.permutationMinP,
+      Rcpp::Named("grice_t") = Flat(a.griceT, n, p), Rcpp::Named("grice_p") = Flat(a.griceP, n, p),
+      Rcpp::Named("grice_significant") = FlatFlags(a.griceSignificant, n, p),
+      Rcpp::Named("capacity_z") = a.capacityZ, Rcpp::Named("capacity_p") = a.capacityP,
+      Rcpp::Named("vertical_t") = Flat(a.verticalT, n, v),
+      Rcpp::Named("vertical_p") = Flat(a.verticalP, n, v),
+      Rcpp::Named("vertical_min_p") = a.verticalMinP);
+}
+
+}  // namespace
+
+// [[Rcpp::export(.race_test)]]
+Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
+  const ImportSettings import = ImportFrom(options);
+  const Settings settings = SettingsFrom(options);
+  TrialImport table;
+  try {
+    table = ImportTrialColumns(ColumnsFrom(data), import, "data");
+  } catch (const TableError& e) {
+    Rcpp::stop(e.what());
+  }
+  const AnalysisResult result = Analyze(table.ToStudy(), settings);
+  if (!result.ok) {
+    // As the program says it: "The analysis failed: <cause>; <what helps>."
+    std::string text = "The analysis failed";
+    if (!result.failureCause.empty()) text += ": " + result.failureCause;
+    if (!result.failureHelp.empty()) text += "; " + result.failureHelp;
+    Rcpp::stop(text + ".");
+  }
+  Rcpp::List out = ResultList(result);
+  out["import"] = Notices(table, import, true);
+  return out;
+}
+
+// [[Rcpp::export(.race_test_many)]]
+Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, int threads, double firstIndex) {
+  const ImportSettings import = ImportFrom(options);
+  const Settings settings = SettingsFrom(options);
+  std::vector<Study> built;
+  for (R_xlen_t k = 0; k < studies.size(); ++k) {
+    try {
+      built.push_back(ImportTrialColumns(ColumnsFrom(studies[k]), import, "data").ToStudy());
+    } catch (const TableError& e) {
+      Rcpp::stop("Study " + std::to_string(k + 1) + ": " + e.what());
+    }
+  }
+  ManyArrays arrays;
+  AppendMany(arrays, AnalyzeMany(built, settings, threads, static_cast<std::uint64_t>(firstIndex)),
+             settings);
+  return Arrays(arrays);
+}
+
+// [[Rcpp::export(.simulate_many)]]
+Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
+                         int threads, double firstIndex) {
+  SimulationSettings sim;
+  sim.subjects = Get<int>(generator, "subjects", sim.subjects);
+  sim.trials = Get<int>(generator, "trials", sim.trials);
+  auto exGaussian = [&](const char* key, ExGaussian fallback) {
+    if (!Has(generator, key)) return fallback;
+    const auto v = Rcpp::as<std::vector<double>>(generator[key]);
+    if (v.size() != 3) Rcpp::stop(std::string(key) + " must give mu, sigma and tau.");
+    return ExGaussian{v[0], v[1], v[2]};
+  };
+  sim.x = exGaussian("x", sim.x);
+  sim.y = exGaussian("y", sim.y);
+  sim.subjectSd = Get<double>(generator, "subject_sd", sim.subjectSd);
+  const std::string model = Get<std::string>(generator, "model", "bound");
+  if (model != "bound" && model != "independent")
+    Rcpp::stop("model must be \"bound\" or \"independent\".");
+  sim.model = model == "bound" ? RaceModel::Bound : RaceModel::Independent;
+  sim.shift = Get<double>(generator, "shift", 0.0);
+  sim.roundToMs = Get<bool>(generator, "round", true);
+  const Settings settings = SettingsFrom(options);
+  ManyArrays arrays;
+  try {
+    arrays = AnalyzeSimulated(sim, static_cast<std::size_t>(studies),
+                              static_cast<std::uint64_t>(seed), settings, threads,
+                              static_cast<std::uint64_t>(firstIndex));
+  } catch (const std::invalid_argument& e) {
+    Rcpp::stop(e.what());
+  }
+  return Arrays(arrays);
+}
+
+// [[Rcpp::export(.read_trial_table)]]
+Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
+  const ImportSettings import = ImportFrom(options);
+  TrialImport table;
+  try {
+    table = ImportTrialTableAt(path, import, Regional{});
+  } catch (const TableError& e) {
+    Rcpp::stop(e.what());
+  }
+  // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
+  std::vector<std::string> subject, condition;
+  std::vector<double> rt;
+  static const char* Names[3] = {"X", "Y", "XY"};
+  auto add = [&](const std::string& label, const char* name, double value) {
+    subject.push_back(label);
+    condition.push_back(name);
+    rt.push_back(value);
+  };
+  for (const ImportedSubject& s : table.subjects) {
+    for (int c = 0; c < 3; ++c) {
+      for (const double value : s.rts[c]) add(s.label, Names[c], value);
+      for (long long k = 0; k < s.omittedBy[c]; ++k) add(s.label, Names[c], NA_REAL);
+    }
+    for (const double value : s.catchRts) add(s.label, "catch", value);
+    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k)
+      add(s.label, "catch", NA_REAL);
+  }
+  return Rcpp::List::create(Rcpp::Named("subject") = subject, Rcpp::Named("condition") = condition,
+                            Rcpp::Named("rt") = rt, Rcpp::Named("soas") = table.soas,
+                            Rcpp::Named("import") = Notices(table, import, Has(options, "rt_unit")));
+}

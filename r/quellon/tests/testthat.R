@@ -1,0 +1,4 @@
+library(testthat)
+library(quellon)
+
+test_check("quellon")

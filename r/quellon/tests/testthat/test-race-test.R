@@ -1,0 +1,88 @@
+# The package beyond the shared reports: tables, figures, errors, warnings, seeds, many
+# studies and the trial-table reader.
+data <- utils::read.csv(test_path("shared_cases", "permutation.csv"))
+
+test_that("the tables hold the report's numbers", {
+  result <- race_test(data, percentiles = 5, permutations = 2000, seed = 77, grice = TRUE,
+                      capacity = TRUE)
+  expect_s3_class(result, "quellon")
+  points <- summary(result)
+  expect_equal(points$percentile, c(0.1, 0.3, 0.5, 0.7, 0.9))
+  subjects <- as.data.frame(result, what = "subjects")
+  expect_equal(as.vector(tapply(subjects$xy, subjects$point, mean)), points$xy)
+  permutation <- as.data.frame(result, what = "permutation")
+  expect_equal(attr(permutation, "overall_p"), min(permutation$p[permutation$tested]))
+  expect_equal(nrow(as.data.frame(result, what = "capacity")), length(unique(data$subject)))
+  expect_error(as.data.frame(result, what = "vertical"), "vertical = c\\(0.05")
+  expect_output(print(result), "!!|t-value|Percentile", perl = TRUE)
+})
+
+test_that("figures draw", {
+  result <- race_test(data, percentiles = 5, capacity = TRUE, vertical = c(0.1, 0.3, 0.1),
+                      permutations = 200, seed = 3)
+  file <- tempfile(fileext = ".pdf")
+  grDevices::pdf(file)
+  for (which in c("cdf", "capacity", "vertical")) expect_silent(plot(result, which = which))
+  expect_silent(plot(result, subject = 2))
+  expect_error(plot(result, subject = 99), "no subject 99")
+  grDevices::dev.off()
+  expect_gt(file.size(file), 1000)
+})
+
+test_that("failures are R errors with the program's cause", {
+  cases <- list(
+    list(args = list(rt = "RT"), message = 'no column "RT"'),
+    list(args = list(conditions = c("X", "Y", "both")), message = "no trials in condition XY"),
+    list(args = list(percentiles = 0), message = "percentiles must be 1 to 100"),
+    list(args = list(conditions = c("X", "X", "XY")), message = "stands for"),
+    list(args = list(threads = 2), message = "Unknown arguments: threads"))
+  for (case in cases) {
+    args <- utils::modifyList(list(data, percentiles = 5), case$args)
+    expect_error(do.call(race_test, args), case$message, fixed = TRUE)
+  }
+  bad <- data.frame(subject = 1, condition = c("X", "Y", "XY", "XY"), rt = c("400", "410", "fast", "380"))
+  expect_error(race_test(bad), 'Row 3, column "rt": "fast" is not a number.', fixed = TRUE)
+})
+
+test_that("warnings are R warnings", {
+  one <- data.frame(subject = 1, condition = c("X", "Y", "XY"), rt = c(400, 410, 350))
+  expect_warning(expect_warning(race_test(one, percentiles = 1), "fewer than 20 trials"),
+                 "Only one subject")
+})
+
+test_that("set.seed makes a run without a seed repeatable", {
+  set.seed(5)
+  a <- race_test(data, percentiles = 5, permutations = 300)
+  set.seed(5)
+  b <- race_test(data, percentiles = 5, permutations = 300)
+  expect_identical(a$report, b$report)
+})
+
+test_that("many studies: one at a time's numbers, whatever the split", {
+  many <- race_test_many(list(data, data), percentiles = 5, permutations = 300, seed = 11,
+                         threads = 2)
+  expect_equal(dim(many$t), c(2L, 5L))
+  expect_identical(many$t[1, ], race_test(data, percentiles = 5)$points$t)
+  gen <- list(subjects = 8, trials = 40)
+  whole <- race_test_many(generator = gen, n = 6, seed = 4, percentiles = 5, permutations = 200)
+  split <- lapply(c(0, 3), function(first) {
+    race_test_many(generator = gen, n = 3, seed = 4, percentiles = 5, permutations = 200,
+                   first_index = first, threads = 2)
+  })
+  expect_identical(rbind(split[[1]]$permutation_p, split[[2]]$permutation_p), whole$permutation_p)
+  expect_error(race_test_many(), "either studies or a generator")
+})
+
+test_that("read_trial_table reads a folder with its summary", {
+  folder <- tempfile()
+  dir.create(folder)
+  for (s in unique(data$subject)) {
+    utils::write.csv(data[data$subject == s, ], file.path(folder, paste0("P", s, ".csv")),
+                     row.names = FALSE)
+  }
+  trials <- read_trial_table(folder)
+  expect_true("file" %in% names(attr(trials, "summary")))
+  expect_identical(race_test(trials, percentiles = 5)$report,
+                   race_test(data, percentiles = 5)$report)
+  expect_error(read_trial_table(file.path(folder, "none.csv")), "does not exist")
+})
