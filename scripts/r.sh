@@ -58,3 +58,12 @@ libdir=${1:-$quellon_root/build/r}
 mkdir -p "$libdir"
 quellon_step "Installing into $libdir"
 R CMD INSTALL --no-test-load -l "$libdir" "$tarball" >install.log 2>&1 || { cat install.log >&2; exit 1; }
+quellon_step "Running the future.apply example on two workers against a serial run"
+R_LIBS="$libdir${R_LIBS:+:$R_LIBS}" Rscript -e '
+  source(file.path(commandArgs(TRUE)[1], "examples", "simulation", "power.R"))
+  serial <- power_study(200, serial = TRUE)
+  future::plan(future::multisession, workers = 2)
+  parallel <- power_study(200)
+  future::plan(future::sequential)
+  stopifnot(identical(serial, parallel), serial$tmax[1] < serial$marks[1], serial$tmax[2] > 0.9)
+  cat("The two workers gave the serial run'"'"'s rates.\n")' "$quellon_root"

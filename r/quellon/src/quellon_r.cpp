@@ -178,10 +178,10 @@ Rcpp::List ResultList(const AnalysisResult& r) {
         Rcpp::Named("sign_vectors") = static_cast<double>(r.permutation.signVectors),
         Rcpp::Named("exact") = r.permutation.exact);
   if (r.grice.ran)
-    out["grice"] = Rcpp::List::create(
-        Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.z,
-        Rcpp::Named("t") = r.grice.t, Rcpp::Named("p") = r.grice.p,
-        Rcpp::Named("significant") = Logical(r.grice.significant));
+    out["grice"] =
+        Rcpp::List::create(Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.z,
+                           Rcpp::Named("t") = r.grice.t, Rcpp::Named("p") = r.grice.p,
+                           Rcpp::Named("significant") = Logical(r.grice.significant));
   if (r.capacity.ran) {
     std::vector<double> z, p, curveSubject, curveT, curveC;
     for (std::size_t s = 0; s < r.capacity.subjects.size(); ++s) {
@@ -294,9 +294,9 @@ Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp
   const Settings settings = SettingsFrom(options);
   ManyArrays arrays;
   try {
-    arrays = AnalyzeSimulated(sim, static_cast<std::size_t>(studies),
-                              static_cast<std::uint64_t>(seed), settings, threads,
-                              static_cast<std::uint64_t>(firstIndex));
+    arrays =
+        AnalyzeSimulated(sim, static_cast<std::size_t>(studies), static_cast<std::uint64_t>(seed),
+                         settings, threads, static_cast<std::uint64_t>(firstIndex));
   } catch (const std::invalid_argument& e) {
     Rcpp::stop(e.what());
   }
@@ -330,7 +330,8 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
     for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k)
       add(s.label, "catch", NA_REAL);
   }
-  return Rcpp::List::create(Rcpp::Named("subject") = subject, Rcpp::Named("condition") = condition,
-                            Rcpp::Named("rt") = rt, Rcpp::Named("soas") = table.soas,
-                            Rcpp::Named("import") = Notices(table, import, Has(options, "rt_unit")));
+  return Rcpp::List::create(
+      Rcpp::Named("subject") = subject, Rcpp::Named("condition") = condition,
+      Rcpp::Named("rt") = rt, Rcpp::Named("soas") = table.soas,
+      Rcpp::Named("import") = Notices(table, import, Has(options, "rt_unit")));
 }
