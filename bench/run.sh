@@ -7,6 +7,7 @@
 #   (a) 500 subjects x 3 x 200 RTs, 50 percentiles   (b) 32 subjects, 10 percentiles
 #   (c) a two-line data file (start-up)               (d) 500 x 3 x 30000 RTs
 #   (e) a trial table of 1 000 000 rows, ten columns
+# and a 20-subject study through the Python package against one batch process per data set.
 # ROUNDS (default 5) sets the rounds; QUICK=1 skips (d), which takes a while in numpy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
@@ -82,3 +83,7 @@ build/simulate_vertical 500
 
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null
+
+echo "the Python package against one batch process per data set:"
+bash scripts/python.sh "$work/python" >"$work/python.log" 2>&1 || { cat "$work/python.log" >&2; exit 1; }
+PYTHONPATH="$work/python" "$python" bench/package_rate.py build/quellon "$work"
