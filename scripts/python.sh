@@ -21,7 +21,9 @@ rm -rf dist
 wheel=$(ls dist/quellon-*.whl)
 target=${1:-$quellon_root/build/python}
 quellon_step "Installing $wheel into $target"
-rm -rf "$target"
+# Only an earlier quellon of the folder is replaced; nothing else there is touched.
+mkdir -p "$target"
+rm -rf "$target/quellon" "$target"/quellon-*.dist-info
 "$python" -m pip install --quiet --no-deps --no-index --target "$target" "$wheel"
 quellon_step "Running the package's tests (pytest)"
 cd "$quellon_root"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "quellon/analysis.h"
-#include "quellon/limits.h"
 #include "quellon/many_studies.h"
+#include "quellon/named_options.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
@@ -28,93 +28,48 @@ struct AnalysisFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-template <typename T>
-T Get(const py::dict& options, const char* key, T fallback) {
-  if (!options.contains(key) || options[key].is_none()) return fallback;
-  return options[key].cast<T>();
+// Keyword options as the library reads them: a text or a list of texts, a number (or bool)
+// or a list of numbers, a list of (name, value) pairs.
+class DictOptions : public NamedOptions {
+ public:
+  explicit DictOptions(const py::dict& values) : values_(values) {}
+  bool Has(const char* name) const override {
+    return values_.contains(name) && !values_[name].is_none();
+  }
+  std::vector<std::string> Texts(const char* name) const override {
+    const py::object value = values_[name];
+    if (py::isinstance<py::str>(value)) return {value.cast<std::string>()};
+    return value.cast<std::vector<std::string>>();
+  }
+  std::vector<double> Numbers(const char* name) const override {
+    const py::object value = values_[name];
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value) ||
+        py::isinstance<py::float_>(value))
+      return {value.cast<double>()};
+    return value.cast<std::vector<double>>();
+  }
+  std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const override {
+    return values_[name].cast<std::vector<std::pair<std::string, std::string>>>();
+  }
+
+ private:
+  const py::dict& values_;
+};
+
+ImportSettings ImportFrom(const py::dict& options) {
+  try {
+    return ImportSettingsFrom(DictOptions(options));
+  } catch (const OptionError& e) {
+    throw AnalysisFailure(e.what());
+  }
 }
 
-ImportSettings ImportFrom(const py::dict& o) {
-  ImportSettings s;
-  s.subjectColumn = Get<std::string>(o, "subject", "subject");
-  s.conditionColumn = Get<std::string>(o, "condition", "condition");
-  s.rtColumn = Get<std::string>(o, "rt", "rt");
-  const auto conditions = Get<std::vector<std::string>>(o, "conditions", {"X", "Y", "XY"});
-  if (conditions.size() != 3)
-    throw AnalysisFailure("conditions must name three values: X, Y and XY.");
-  s.conditionValues = {conditions[0], conditions[1], conditions[2]};
-  s.catchValue = Get<std::string>(o, "catch", "");
-  for (const auto& [column, value] :
-       Get<std::vector<std::pair<std::string, std::string>>>(o, "keep", {}))
-    s.keep.push_back({column, value});
-  for (const auto& [column, value] :
-       Get<std::vector<std::pair<std::string, std::string>>>(o, "drop", {}))
-    s.drop.push_back({column, value});
-  if (o.contains("rt_range") && !o["rt_range"].is_none()) {
-    const auto range = o["rt_range"].cast<std::pair<double, double>>();
-    s.rangeGiven = true;
-    s.rtMin = range.first;
-    s.rtMax = range.second;
+Settings SettingsOf(const py::dict& options) {
+  try {
+    return SettingsFrom(DictOptions(options));
+  } catch (const OptionError& e) {
+    throw AnalysisFailure(e.what());
   }
-  const std::string unit = Get<std::string>(o, "rt_unit", "ms");
-  const auto rtUnit = RtUnitNamed(unit);
-  if (!rtUnit)
-    throw AnalysisFailure("rt_unit must be \"ms\", \"s\" or \"0.1ms\", not \"" + unit + "\".");
-  s.rtUnit = *rtUnit;
-  s.skipRows = Get<int>(o, "skip_rows", GuessSkipRows);
-  const std::string decimal = Get<std::string>(o, "decimal", "guess");
-  if (decimal == "comma")
-    s.decimal = DecimalMark::Comma;
-  else if (decimal == "period")
-    s.decimal = DecimalMark::Period;
-  else if (decimal != "guess")
-    throw AnalysisFailure("decimal must be \"guess\", \"comma\" or \"period\".");
-  s.columns = Get<std::vector<std::string>>(o, "columns", {});
-  s.sheet = Get<std::string>(o, "sheet", "");
-  s.soaColumn = Get<std::string>(o, "soa_column", "");
-  if (o.contains("soa_value") && !o["soa_value"].is_none()) s.soa = o["soa_value"].cast<double>();
-  return s;
-}
-
-Settings SettingsFrom(const py::dict& o) {
-  Settings s;
-  s.percentiles = Get<int>(o, "percentiles", 10);
-  const auto soa = Get<std::pair<double, double>>(o, "soa", {0.0, 0.0});
-  s.soaX = soa.first;
-  s.soaY = soa.second;
-  s.grice = Get<bool>(o, "grice", false);
-  s.capacity = Get<bool>(o, "capacity", false);
-  const std::string design = Get<std::string>(o, "design", "or");
-  if (design != "or" && design != "and") throw AnalysisFailure("design must be \"or\" or \"and\".");
-  s.andDesign = design == "and";
-  const auto seed = Get<std::uint64_t>(o, "seed", 1);
-  if (o.contains("permutations") && !o["permutations"].is_none()) {
-    PermutationSettings p;
-    p.permutations = o["permutations"].cast<int>();
-    p.seed = seed;
-    s.permutation = p;
-  }
-  if (o.contains("vertical") && !o["vertical"].is_none()) {
-    const auto points = o["vertical"].cast<std::vector<double>>();
-    if (points.size() != 3)
-      throw AnalysisFailure("vertical must give three probabilities: low, high and step.");
-    VerticalSettings v;
-    v.low = points[0];
-    v.high = points[1];
-    v.step = points[2];
-    v.permutations = Get<int>(o, "permutations", 10000);
-    v.seed = seed;
-    s.vertical = v;
-  }
-  return s;
-}
-
-// The refusals of the program's option scan that the library leaves to its shells.
-void CheckLimits(const Settings& s) {
-  if (s.percentiles < 1 || s.percentiles > MaxPctiles)
-    throw AnalysisFailure("percentiles must be 1 to " + std::to_string(MaxPctiles) + ".");
-  if (s.permutation && s.permutation->permutations < 1)
-    throw AnalysisFailure("permutations must be 1 or more.");
 }
 
 TrialColumns ColumnsFrom(const py::dict& data) {
@@ -247,8 +202,7 @@ py::dict ResultDict(const AnalysisResult& r) {
 
 py::dict RaceTest(const py::dict& data, const py::dict& options) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsFrom(options);
-  CheckLimits(settings);
+  const Settings settings = SettingsOf(options);
   const TrialColumns columns = ColumnsFrom(data);
   TrialImport table;
   AnalysisResult result;
@@ -296,8 +250,7 @@ py::dict Arrays(const ManyArrays& arrays) {
 py::dict RaceTestMany(const py::list& studies, const py::dict& options, int threads,
                       std::uint64_t firstIndex) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsFrom(options);
-  CheckLimits(settings);
+  const Settings settings = SettingsOf(options);
   std::vector<TrialColumns> columns;
   for (const py::handle study : studies) columns.push_back(ColumnsFrom(study.cast<py::dict>()));
   ManyArrays arrays;
@@ -316,29 +269,15 @@ py::dict RaceTestMany(const py::list& studies, const py::dict& options, int thre
   return Arrays(arrays);
 }
 
-ExGaussian ExGaussianFrom(const py::dict& o, const char* key, ExGaussian fallback) {
-  if (!o.contains(key) || o[key].is_none()) return fallback;
-  const auto v = o[key].cast<std::vector<double>>();
-  if (v.size() != 3) throw AnalysisFailure(std::string(key) + " must give mu, sigma and tau.");
-  return {v[0], v[1], v[2]};
-}
-
 py::dict Simulate(const py::dict& generator, std::size_t studies, std::uint64_t seed,
                   const py::dict& options, int threads, std::uint64_t firstIndex) {
   SimulationSettings sim;
-  sim.subjects = Get<int>(generator, "subjects", sim.subjects);
-  sim.trials = Get<int>(generator, "trials", sim.trials);
-  sim.x = ExGaussianFrom(generator, "x", sim.x);
-  sim.y = ExGaussianFrom(generator, "y", sim.y);
-  sim.subjectSd = Get<double>(generator, "subject_sd", sim.subjectSd);
-  const std::string model = Get<std::string>(generator, "model", "bound");
-  if (model != "bound" && model != "independent")
-    throw AnalysisFailure("model must be \"bound\" or \"independent\".");
-  sim.model = model == "bound" ? RaceModel::Bound : RaceModel::Independent;
-  sim.shift = Get<double>(generator, "shift", 0.0);
-  sim.roundToMs = Get<bool>(generator, "round", true);
-  const Settings settings = SettingsFrom(options);
-  CheckLimits(settings);
+  try {
+    sim = SimulationFrom(DictOptions(generator));
+  } catch (const OptionError& e) {
+    throw AnalysisFailure(e.what());
+  }
+  const Settings settings = SettingsOf(options);
   ManyArrays arrays;
   {
     py::gil_scoped_release free;

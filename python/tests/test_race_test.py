@@ -69,7 +69,7 @@ def test_pickles_and_plots(tmp_path):
     [
         (dict(rt="RT"), 'no column "RT"'),
         (dict(conditions=("X", "Y", "both")), "has no trials in condition XY"),
-        (dict(percentiles=0), "percentiles must be 1 to 100"),
+        (dict(percentiles=0), "percentiles must be a whole number from 1 to 100"),
         (dict(design="xor"), 'design must be "or" or "and"'),
         (dict(conditions=("X", "X", "XY")), "stands for"),
     ],
@@ -138,7 +138,7 @@ def test_simulated_studies_do_not_depend_on_the_split():
         assert np.array_equal(np.concatenate([s[key] for s in split]), whole[key], equal_nan=True)
     with pytest.raises(quellon.AnalysisError, match="either studies or a generator"):
         quellon.race_test_many()
-    with pytest.raises(quellon.AnalysisError, match="at least one subject"):
+    with pytest.raises(quellon.AnalysisError, match="subjects must be a whole number from 1"):
         quellon.race_test_many(generator=dict(subjects=0), n=1)
 
 

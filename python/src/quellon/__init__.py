@@ -92,22 +92,20 @@ def _options(
     *, subject, condition, rt, conditions, percentiles, soa, grice, capacity, design, permutations,
     seed, vertical, catch,
 ) -> dict:
-    if design not in ("or", "and"):
-        raise AnalysisError('design must be "or" or "and".')
     if seed is None and (permutations is not None or vertical is not None):
         # Drawn from Python's generator, so that random.seed() makes the run repeatable.
-        seed = random.getrandbits(64)
+        seed = random.getrandbits(53)
     return {
         "subject": subject,
         "condition": condition,
         "rt": rt,
         "conditions": [_text(c) for c in conditions],
-        "percentiles": int(percentiles),
-        "soa": (float(soa[0]), float(soa[1])),
+        "percentiles": float(percentiles),
+        "soa": [float(v) for v in soa],
         "grice": bool(grice),
         "capacity": bool(capacity),
         "design": design,
-        "permutations": None if permutations is None else int(permutations),
+        "permutations": None if permutations is None else float(permutations),
         "seed": None if seed is None else int(seed),
         "vertical": None if vertical is None else [float(v) for v in vertical],
         "catch": None if catch is None else _text(catch),
@@ -265,9 +263,9 @@ def read_trial_table(
         "catch": None if catch is None else _text(catch),
         "keep": [(str(k), _text(v)) for k, v in (keep or {}).items()],
         "drop": [(str(k), _text(v)) for k, v in (drop or {}).items()],
-        "rt_range": None if rt_range is None else (float(rt_range[0]), float(rt_range[1])),
+        "rt_range": None if rt_range is None else [float(v) for v in rt_range],
         "rt_unit": rt_unit,
-        "skip_rows": skip_rows,
+        "skip_rows": None if skip_rows is None else float(skip_rows),
         "decimal": decimal,
         "columns": None if columns is None else [str(c) for c in columns],
         "sheet": sheet,

@@ -51,10 +51,10 @@
                      design, permutations, seed, vertical, catch) {
   if (is.null(seed) && (!is.null(permutations) || !is.null(vertical))) seed <- .draw_seed()
   list(subject = subject, condition = condition, rt = rt,
-       conditions = .text(conditions), percentiles = as.integer(percentiles),
+       conditions = .text(conditions), percentiles = as.double(percentiles),
        soa = as.double(soa), grice = isTRUE(grice), capacity = isTRUE(capacity),
        design = design,
-       permutations = if (is.null(permutations)) NULL else as.integer(permutations),
+       permutations = if (is.null(permutations)) NULL else as.double(permutations),
        seed = if (is.null(seed)) NULL else as.double(seed),
        vertical = if (is.null(vertical)) NULL else as.double(vertical),
        catch = if (is.null(catch)) NULL else .text(catch))
@@ -193,7 +193,7 @@ read_trial_table <- function(path, subject = "subject", condition = "condition",
                   conditions = .text(conditions),
                   catch = if (is.null(catch)) NULL else .text(catch),
                   keep = filters(keep), drop = filters(drop), rt_range = rt_range,
-                  rt_unit = rt_unit, skip_rows = if (is.null(skip_rows)) NULL else as.integer(skip_rows),
+                  rt_unit = rt_unit, skip_rows = if (is.null(skip_rows)) NULL else as.double(skip_rows),
                   decimal = decimal, columns = columns, sheet = sheet, soa_column = soa_column,
                   soa_value = soa)
   raw <- .read_trial_table(path.expand(path), options)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "quellon/analysis.h"
-#include "quellon/limits.h"
 #include "quellon/many_studies.h"
+#include "quellon/named_options.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
@@ -20,93 +20,47 @@ using namespace quellon;
 
 namespace {
 
-bool Has(const Rcpp::List& o, const char* key) {
-  return o.containsElementNamed(key) && !Rf_isNull(o[key]);
-}
-
-template <typename T>
-T Get(const Rcpp::List& o, const char* key, T fallback) {
-  return Has(o, key) ? Rcpp::as<T>(o[key]) : fallback;
-}
-
-ImportSettings ImportFrom(const Rcpp::List& o) {
-  ImportSettings s;
-  s.subjectColumn = Get<std::string>(o, "subject", "subject");
-  s.conditionColumn = Get<std::string>(o, "condition", "condition");
-  s.rtColumn = Get<std::string>(o, "rt", "rt");
-  const auto conditions = Get<std::vector<std::string>>(o, "conditions", {"X", "Y", "XY"});
-  if (conditions.size() != 3) Rcpp::stop("conditions must name three values: X, Y and XY.");
-  s.conditionValues = {conditions[0], conditions[1], conditions[2]};
-  s.catchValue = Get<std::string>(o, "catch", "");
-  auto filters = [&](const char* key, std::vector<RowFilter>& into) {
-    if (!Has(o, key)) return;
-    const Rcpp::CharacterVector values = o[key];
+// The arguments as the library reads them: character, numeric, integer or logical vectors,
+// and named character vectors of filters (column = value).
+class ListOptions : public NamedOptions {
+ public:
+  explicit ListOptions(const Rcpp::List& values) : values_(values) {}
+  bool Has(const char* name) const override {
+    return values_.containsElementNamed(name) && !Rf_isNull(values_[name]);
+  }
+  std::vector<std::string> Texts(const char* name) const override {
+    return Rcpp::as<std::vector<std::string>>(values_[name]);
+  }
+  std::vector<double> Numbers(const char* name) const override {
+    return Rcpp::as<std::vector<double>>(values_[name]);
+  }
+  std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const override {
+    const Rcpp::CharacterVector values = values_[name];
     const Rcpp::CharacterVector names = values.names();
+    std::vector<std::pair<std::string, std::string>> pairs;
     for (R_xlen_t k = 0; k < values.size(); ++k)
-      into.push_back({std::string(names[k]), std::string(values[k])});
-  };
-  filters("keep", s.keep);
-  filters("drop", s.drop);
-  if (Has(o, "rt_range")) {
-    const auto range = Rcpp::as<std::vector<double>>(o["rt_range"]);
-    if (range.size() != 2) Rcpp::stop("rt_range must give a minimum and a maximum.");
-    s.rangeGiven = true;
-    s.rtMin = range[0];
-    s.rtMax = range[1];
+      pairs.emplace_back(std::string(names[k]), std::string(values[k]));
+    return pairs;
   }
-  const std::string unit = Get<std::string>(o, "rt_unit", "ms");
-  const auto rtUnit = RtUnitNamed(unit);
-  if (!rtUnit) Rcpp::stop("rt_unit must be \"ms\", \"s\" or \"0.1ms\", not \"" + unit + "\".");
-  s.rtUnit = *rtUnit;
-  s.skipRows = Get<int>(o, "skip_rows", GuessSkipRows);
-  const std::string decimal = Get<std::string>(o, "decimal", "guess");
-  if (decimal == "comma")
-    s.decimal = DecimalMark::Comma;
-  else if (decimal == "period")
-    s.decimal = DecimalMark::Period;
-  else if (decimal != "guess")
-    Rcpp::stop("decimal must be \"guess\", \"comma\" or \"period\".");
-  s.columns = Get<std::vector<std::string>>(o, "columns", {});
-  s.sheet = Get<std::string>(o, "sheet", "");
-  s.soaColumn = Get<std::string>(o, "soa_column", "");
-  if (Has(o, "soa_value")) s.soa = Rcpp::as<double>(o["soa_value"]);
-  return s;
+
+ private:
+  const Rcpp::List& values_;
+};
+
+ImportSettings ImportFrom(const Rcpp::List& options) {
+  try {
+    return ImportSettingsFrom(ListOptions(options));
+  } catch (const OptionError& e) {
+    Rcpp::stop(e.what());
+  }
 }
 
-Settings SettingsFrom(const Rcpp::List& o) {
-  Settings s;
-  s.percentiles = Get<int>(o, "percentiles", 10);
-  if (s.percentiles < 1 || s.percentiles > MaxPctiles)
-    Rcpp::stop("percentiles must be 1 to " + std::to_string(MaxPctiles) + ".");
-  const auto soa = Get<std::vector<double>>(o, "soa", {0.0, 0.0});
-  if (soa.size() != 2) Rcpp::stop("soa must give the SOAs of X and Y.");
-  s.soaX = soa[0];
-  s.soaY = soa[1];
-  s.grice = Get<bool>(o, "grice", false);
-  s.capacity = Get<bool>(o, "capacity", false);
-  s.andDesign = Get<std::string>(o, "design", "or") == "and";
-  // The seed as a double holding an integer below 2^53.
-  const auto seed = static_cast<std::uint64_t>(Get<double>(o, "seed", 1.0));
-  if (Has(o, "permutations")) {
-    PermutationSettings p;
-    p.permutations = Rcpp::as<int>(o["permutations"]);
-    if (p.permutations < 1) Rcpp::stop("permutations must be 1 or more.");
-    p.seed = seed;
-    s.permutation = p;
+Settings SettingsOf(const Rcpp::List& options) {
+  try {
+    return SettingsFrom(ListOptions(options));
+  } catch (const OptionError& e) {
+    Rcpp::stop(e.what());
   }
-  if (Has(o, "vertical")) {
-    const auto points = Rcpp::as<std::vector<double>>(o["vertical"]);
-    if (points.size() != 3)
-      Rcpp::stop("vertical must give three probabilities: low, high and step.");
-    VerticalSettings v;
-    v.low = points[0];
-    v.high = points[1];
-    v.step = points[2];
-    v.permutations = Get<int>(o, "permutations", 10000);
-    v.seed = seed;
-    s.vertical = v;
-  }
-  return s;
 }
 
 TrialColumns ColumnsFrom(const Rcpp::List& data) {
@@ -232,7 +186,7 @@ Rcpp::List Arrays(const ManyArrays& a) {
 // [[Rcpp::export(.race_test)]]
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsFrom(options);
+  const Settings settings = SettingsOf(options);
   TrialImport table;
   try {
     table = ImportTrialColumns(ColumnsFrom(data), import, "data");
@@ -255,7 +209,7 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
 // [[Rcpp::export(.race_test_many)]]
 Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, int threads, double firstIndex) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsFrom(options);
+  const Settings settings = SettingsOf(options);
   std::vector<Study> built;
   for (R_xlen_t k = 0; k < studies.size(); ++k) {
     try {
@@ -274,24 +228,12 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, int threads, do
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
                          int threads, double firstIndex) {
   SimulationSettings sim;
-  sim.subjects = Get<int>(generator, "subjects", sim.subjects);
-  sim.trials = Get<int>(generator, "trials", sim.trials);
-  auto exGaussian = [&](const char* key, ExGaussian fallback) {
-    if (!Has(generator, key)) return fallback;
-    const auto v = Rcpp::as<std::vector<double>>(generator[key]);
-    if (v.size() != 3) Rcpp::stop(std::string(key) + " must give mu, sigma and tau.");
-    return ExGaussian{v[0], v[1], v[2]};
-  };
-  sim.x = exGaussian("x", sim.x);
-  sim.y = exGaussian("y", sim.y);
-  sim.subjectSd = Get<double>(generator, "subject_sd", sim.subjectSd);
-  const std::string model = Get<std::string>(generator, "model", "bound");
-  if (model != "bound" && model != "independent")
-    Rcpp::stop("model must be \"bound\" or \"independent\".");
-  sim.model = model == "bound" ? RaceModel::Bound : RaceModel::Independent;
-  sim.shift = Get<double>(generator, "shift", 0.0);
-  sim.roundToMs = Get<bool>(generator, "round", true);
-  const Settings settings = SettingsFrom(options);
+  try {
+    sim = SimulationFrom(ListOptions(generator));
+  } catch (const OptionError& e) {
+    Rcpp::stop(e.what());
+  }
+  const Settings settings = SettingsOf(options);
   ManyArrays arrays;
   try {
     arrays =
@@ -333,5 +275,5 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   return Rcpp::List::create(
       Rcpp::Named("subject") = subject, Rcpp::Named("condition") = condition,
       Rcpp::Named("rt") = rt, Rcpp::Named("soas") = table.soas,
-      Rcpp::Named("import") = Notices(table, import, Has(options, "rt_unit")));
+      Rcpp::Named("import") = Notices(table, import, ListOptions(options).Has("rt_unit")));
 }

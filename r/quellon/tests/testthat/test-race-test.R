@@ -33,7 +33,7 @@ test_that("failures are R errors with the program's cause", {
   cases <- list(
     list(args = list(rt = "RT"), message = 'no column "RT"'),
     list(args = list(conditions = c("X", "Y", "both")), message = "no trials in condition XY"),
-    list(args = list(percentiles = 0), message = "percentiles must be 1 to 100"),
+    list(args = list(percentiles = 0), message = "percentiles must be a whole number from 1 to 100"),
     list(args = list(conditions = c("X", "X", "XY")), message = "stands for"),
     list(args = list(threads = 2), message = "Unknown arguments: threads"))
   for (case in cases) {

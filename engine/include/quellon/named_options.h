@@ -1,0 +1,48 @@
+// The settings of an import, an analysis and a simulation from named options, as the R and
+// Python packages take them (keyword arguments): one set of names, defaults and refusals for
+// both. Each package reads its own values through NamedOptions.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quellon/analysis.h"
+#include "quellon/simulation.h"
+#include "quellon/trial_table.h"
+
+namespace quellon {
+
+// A package's options by name. A value that is missing, None or NULL is not there.
+class NamedOptions {
+ public:
+  virtual ~NamedOptions() = default;
+  virtual bool Has(const char* name) const = 0;
+  virtual std::vector<std::string> Texts(const char* name) const = 0;
+  virtual std::vector<double> Numbers(const char* name) const = 0;
+  // Name-value pairs (filters: column and value).
+  virtual std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const = 0;
+};
+
+// Options that cannot be used: the message says which and what it takes.
+class OptionError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// subject, condition, rt (column names), conditions (three values), catch, keep, drop,
+// rt_range (two numbers), rt_unit ("ms", "s", "0.1ms"), skip_rows, decimal ("guess", "comma",
+// "period"), columns, sheet, soa_column, soa_value.
+ImportSettings ImportSettingsFrom(const NamedOptions& options);
+
+// percentiles (1 to the program's limit), soa (two numbers), grice, capacity, design ("or",
+// "and"), permutations (runs the permutation test; also the vertical test's count), seed (an
+// integer below 2^64, 1 when not given), vertical (low, high, step).
+Settings SettingsFrom(const NamedOptions& options);
+
+// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent"),
+// shift, round.
+SimulationSettings SimulationFrom(const NamedOptions& options);
+
+}  // namespace quellon

@@ -1,0 +1,124 @@
+// The packages' named options: defaults, every option reaching its setting, and refusals
+// that name the option.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "quellon/named_options.h"
+
+namespace quellon {
+namespace {
+
+using Value = std::variant<std::vector<std::string>, std::vector<double>,
+                           std::vector<std::pair<std::string, std::string>>>;
+
+// Options as a package would pass them, in a map.
+class MapOptions : public NamedOptions {
+ public:
+  explicit MapOptions(std::map<std::string, Value> values) : values_(std::move(values)) {}
+  bool Has(const char* name) const override { return values_.count(name) > 0; }
+  std::vector<std::string> Texts(const char* name) const override {
+    return std::get<std::vector<std::string>>(values_.at(name));
+  }
+  std::vector<double> Numbers(const char* name) const override {
+    return std::get<std::vector<double>>(values_.at(name));
+  }
+  std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const override {
+    return std::get<std::vector<std::pair<std::string, std::string>>>(values_.at(name));
+  }
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+using Texts = std::vector<std::string>;
+using Numbers = std::vector<double>;
+
+TEST(NamedOptionsTest, DefaultsAreThePrograms) {
+  const MapOptions none({});
+  const Settings s = SettingsFrom(none);
+  EXPECT_EQ(s.percentiles, 10);
+  EXPECT_FALSE(s.permutation || s.vertical || s.grice || s.capacity || s.andDesign);
+  const ImportSettings i = ImportSettingsFrom(none);
+  EXPECT_EQ(i.subjectColumn, "subject");
+  EXPECT_EQ(i.conditionValues[2], "XY");
+  EXPECT_EQ(i.skipRows, GuessSkipRows);
+  EXPECT_EQ(SimulationFrom(none).model, RaceModel::Bound);
+}
+
+TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
+  const MapOptions o({{"percentiles", Numbers{4}},
+                      {"soa", Numbers{-5, 3}},
+                      {"grice", Numbers{1}},
+                      {"design", Texts{"and"}},
+                      {"permutations", Numbers{2000}},
+                      {"seed", Numbers{9007199254740991.0}},
+                      {"vertical", Numbers{0.1, 0.3, 0.1}},
+                      {"conditions", Texts{"a", "v", "av|va"}},
+                      {"keep", std::vector<std::pair<std::string, std::string>>{{"ok", "1"}}},
+                      {"rt_range", Numbers{100, 2000}},
+                      {"rt_unit", Texts{"s"}},
+                      {"decimal", Texts{"comma"}},
+                      {"soa_value", Numbers{33}},
+                      {"model", Texts{"independent"}},
+                      {"x", Numbers{300, 20, 50}}});
+  const Settings s = SettingsFrom(o);
+  EXPECT_EQ(s.percentiles, 4);
+  EXPECT_EQ(s.soaX, -5);
+  EXPECT_TRUE(s.grice && s.andDesign);
+  EXPECT_EQ(s.permutation->permutations, 2000);
+  EXPECT_EQ(s.permutation->seed, 9007199254740991ULL);
+  EXPECT_EQ(s.vertical->permutations, 2000);
+  EXPECT_EQ(s.vertical->seed, 9007199254740991ULL);
+  const ImportSettings i = ImportSettingsFrom(o);
+  EXPECT_EQ(i.conditionValues[2], "av|va");
+  EXPECT_EQ(i.keep.at(0).column, "ok");
+  EXPECT_TRUE(i.rangeGiven);
+  EXPECT_EQ(i.rtUnit, RtUnit::Seconds);
+  EXPECT_EQ(i.decimal, DecimalMark::Comma);
+  EXPECT_EQ(*i.soa, 33);
+  const SimulationSettings sim = SimulationFrom(o);
+  EXPECT_EQ(sim.model, RaceModel::Independent);
+  EXPECT_EQ(sim.x.tau, 50);
+}
+
+TEST(NamedOptionsTest, RefusalsNameTheOption) {
+  struct Case {
+    const char* name;
+    std::map<std::string, Value> values;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no percentiles",
+       {{"percentiles", Numbers{0}}},
+       "percentiles must be a whole number from 1 to 100."},
+      {"half a percentile", {{"percentiles", Numbers{2.5}}}, "percentiles must be a whole number"},
+      {"design", {{"design", Texts{"xor"}}}, "design must be \"or\" or \"and\", not \"xor\"."},
+      {"one soa", {{"soa", Numbers{0}}}, "soa must be 2 numbers."},
+      {"infinite soa", {{"soa", Numbers{0, 1.0 / 0.0}}}, "soa must be finite."},
+      {"seed too large", {{"seed", Numbers{9007199254740992.0}}}, "seed must be a whole number"},
+      {"no permutations", {{"permutations", Numbers{0}}}, "permutations must be a whole number"},
+      {"two conditions", {{"conditions", Texts{"X", "Y"}}}, "conditions must name three values"},
+      {"unit", {{"rt_unit", Texts{"min"}}}, "rt_unit must be \"ms\", \"s\" or \"0.1ms\""},
+      {"vertical", {{"vertical", Numbers{0.1, 0.2}}}, "vertical must give three probabilities"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapOptions o(c.values);
+    try {
+      SettingsFrom(o);
+      ImportSettingsFrom(o);
+      ADD_FAILURE() << "accepted";
+    } catch (const OptionError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})), OptionError);
+  EXPECT_THROW(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})), OptionError);
+}
+
+}  // namespace
+}  // namespace quellon
