@@ -1,6 +1,7 @@
 #include "quellon/trial_columns.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "quellon/number_chars.h"
@@ -94,6 +95,27 @@ TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings
   } catch (const TableError& e) {
     throw TableError(DataRows(e.what()));
   }
+}
+
+TrialColumns KeptTrialColumns(const TrialImport& table) {
+  static constexpr const char* Names[3] = {"X", "Y", "XY"};
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  TrialColumns columns;
+  auto add = [&](const std::string& label, const char* condition, double rt) {
+    columns.subject.push_back(label);
+    columns.condition.emplace_back(condition);
+    columns.rt.push_back(rt);
+  };
+  for (const ImportedSubject& s : table.subjects) {
+    for (int c = 0; c < 3; ++c) {
+      for (const double rt : s.rts[c]) add(s.label, Names[c], rt);
+      for (long long k = 0; k < s.omittedBy[c]; ++k) add(s.label, Names[c], NaN);
+    }
+    for (const double rt : s.catchRts) add(s.label, "catch", rt);
+    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k)
+      add(s.label, "catch", NaN);
+  }
+  return columns;
 }
 
 }  // namespace quellon

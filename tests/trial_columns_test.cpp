@@ -61,6 +61,35 @@ TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
   EXPECT_EQ(fromColumns.subjects[1].counts.omitted, 1);
 }
 
+TEST(TrialColumnsTest, KeptTrialsImportAsTheSameStudy) {
+  const std::string file =
+      "id,cond,rt\nb,V,400\nb,A,\nb,A,380.5\nb,AV,350\nb,none,\nb,none,120\na,V,410\na,A,"
+      "390\na,AV,\na,AV,0.1\na,fix,3\n";
+  ImportSettings settings;
+  settings.subjectColumn = "id";
+  settings.conditionColumn = "cond";
+  settings.rtColumn = "rt";
+  settings.conditionValues = {"V", "A", "AV"};
+  settings.catchValue = "none";
+  const TrialImport table = ImportTrialTable(file, settings, "t.csv", Regional{});
+  const TrialColumns kept = KeptTrialColumns(table);
+  EXPECT_EQ(kept.condition, (std::vector<std::string>{"X", "Y", "Y", "XY", "catch", "catch", "X",
+                                                      "Y", "XY", "XY"}));
+  ImportSettings plain;
+  plain.subjectColumn = "subject";
+  plain.conditionColumn = "condition";
+  plain.rtColumn = "rt";
+  plain.catchValue = "catch";
+  const TrialImport again = ImportTrialColumns(kept, plain, "data");
+  ASSERT_EQ(again.Labels(), table.Labels());
+  for (std::size_t s = 0; s < 2; ++s) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(again.subjects[s].rts[c], table.subjects[s].rts[c]);
+    EXPECT_EQ(again.subjects[s].omittedBy, table.subjects[s].omittedBy);
+    EXPECT_EQ(again.subjects[s].catchRts, table.subjects[s].catchRts);
+    EXPECT_EQ(again.subjects[s].counts.catchTrials, table.subjects[s].counts.catchTrials);
+  }
+}
+
 TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
   TrialColumns columns;
   columns.subject = {"1", "1", "1", "1", "1"};

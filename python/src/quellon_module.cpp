@@ -302,38 +302,11 @@ py::dict ReadTable(const std::string& path, const py::dict& options) {
     }
   }
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
-  std::vector<std::string> subject, condition, file;
-  std::vector<double> rt;
-  static const char* Names[3] = {"X", "Y", "XY"};
-  const double NaN = std::numeric_limits<double>::quiet_NaN();
-  for (const ImportedSubject& s : table.subjects) {
-    for (int c = 0; c < 3; ++c) {
-      for (const double value : s.rts[c]) {
-        subject.push_back(s.label);
-        condition.push_back(Names[c]);
-        rt.push_back(value);
-      }
-      for (long long k = 0; k < s.omittedBy[c]; ++k) {
-        subject.push_back(s.label);
-        condition.push_back(Names[c]);
-        rt.push_back(NaN);
-      }
-    }
-    for (const double value : s.catchRts) {
-      subject.push_back(s.label);
-      condition.push_back("catch");
-      rt.push_back(value);
-    }
-    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k) {
-      subject.push_back(s.label);
-      condition.push_back("catch");
-      rt.push_back(NaN);
-    }
-  }
+  const TrialColumns kept = KeptTrialColumns(table);
   py::dict d;
-  d["subject"] = subject;
-  d["condition"] = condition;
-  d["rt"] = Array(rt, {static_cast<py::ssize_t>(rt.size())});
+  d["subject"] = kept.subject;
+  d["condition"] = kept.condition;
+  d["rt"] = Array(kept.rt, {static_cast<py::ssize_t>(kept.rt.size())});
   d["soas"] = table.soas;
   d["import"] =
       Notices(table, import, options.contains("rt_unit") && !options["rt_unit"].is_none());

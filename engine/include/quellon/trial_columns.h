@@ -28,4 +28,9 @@ struct TrialColumns {
 TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
                                std::string_view tableName);
 
+// The kept trials of an import as columns: per subject its RTs of X, Y and XY (conditions
+// "X", "Y", "XY"), one row with NaN per omission, then its catch trials ("catch"), so that
+// ImportTrialColumns with the default conditions and catch value "catch" gives the same study.
+TrialColumns KeptTrialColumns(const TrialImport& table);
+
 }  // namespace quellon

@@ -254,26 +254,13 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   } catch (const TableError& e) {
     Rcpp::stop(e.what());
   }
-  // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
-  std::vector<std::string> subject, condition;
-  std::vector<double> rt;
-  static const char* Names[3] = {"X", "Y", "XY"};
-  auto add = [&](const std::string& label, const char* name, double value) {
-    subject.push_back(label);
-    condition.push_back(name);
-    rt.push_back(value);
-  };
-  for (const ImportedSubject& s : table.subjects) {
-    for (int c = 0; c < 3; ++c) {
-      for (const double value : s.rts[c]) add(s.label, Names[c], value);
-      for (long long k = 0; k < s.omittedBy[c]; ++k) add(s.label, Names[c], NA_REAL);
-    }
-    for (const double value : s.catchRts) add(s.label, "catch", value);
-    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k)
-      add(s.label, "catch", NA_REAL);
-  }
+  // One row per kept trial and per omission, the conditions named X, Y, XY and catch; R's
+  // missing value for an omission.
+  TrialColumns kept = KeptTrialColumns(table);
+  for (double& rt : kept.rt)
+    if (std::isnan(rt)) rt = NA_REAL;
   return Rcpp::List::create(
-      Rcpp::Named("subject") = subject, Rcpp::Named("condition") = condition,
-      Rcpp::Named("rt") = rt, Rcpp::Named("soas") = table.soas,
+      Rcpp::Named("subject") = kept.subject, Rcpp::Named("condition") = kept.condition,
+      Rcpp::Named("rt") = kept.rt, Rcpp::Named("soas") = table.soas,
       Rcpp::Named("import") = Notices(table, import, ListOptions(options).Has("rt_unit")));
 }
