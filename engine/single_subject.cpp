@@ -1,0 +1,126 @@
+#include "engine/single_subject.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/permutation.h"
+
+namespace quellon {
+namespace {
+
+// below(n) of the bootstrap: an index 0 .. n - 1 from the top 32 bits (n < 2^32).
+std::uint64_t Below(std::uint64_t& state, std::uint64_t n) {
+  return ((SplitMix64(state) >> 32) * n) >> 32;
+}
+
+}  // namespace
+
+SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vector<double>& y,
+                                  const std::vector<double>& z) {
+  const auto nX = static_cast<std::int64_t>(x.size());
+  const auto nY = static_cast<std::int64_t>(y.size());
+  const auto nZ = static_cast<std::int64_t>(z.size());
+  const std::int64_t nn = nX * nY;
+  SingleStatistic s;
+  std::size_t i = 0, j = 0, k = 0;
+  std::int64_t previous = 0;  // nn cZ - nZ W at the previous u
+  double previousU = 0.0;
+  bool first = true, found = false;
+  while (i < x.size() || j < y.size() || k < z.size()) {
+    double u = std::numeric_limits<double>::infinity();
+    if (i < x.size()) u = x[i];
+    if (j < y.size()) u = std::min(u, y[j]);
+    if (k < z.size()) u = std::min(u, z[k]);
+    while (i < x.size() && x[i] <= u) ++i;
+    while (j < y.size() && y[j] <= u) ++j;
+    while (k < z.size() && z[k] <= u) ++k;
+    const std::int64_t cX = static_cast<std::int64_t>(i), cY = static_cast<std::int64_t>(j),
+                       cZ = static_cast<std::int64_t>(k);
+    const std::int64_t w = std::min(nn, nY * cX + nX * cY);
+    const std::int64_t value = nn * cZ - nZ * w;
+    if (!first && previous > 0) s.area += static_cast<double>(previous) * (u - previousU);
+    const std::int64_t reached = std::max<std::int64_t>(0, value);
+    if (!found || reached > s.dint) {
+      s.dint = reached;
+      s.t = u;
+      s.cz = cZ;
+      s.w = w;
+      found = true;
+    }
+    previous = value;
+    previousU = u;
+    first = false;
+  }
+  return s;
+}
+
+std::optional<std::string> SingleTestRefusal(std::size_t nX, std::size_t nY, std::size_t nXY) {
+  if (nX == 0 || nY == 0 || nXY == 0) return "it needs responses in X, Y and XY";
+  // The counts nn cZ and nZ W must stay exact in 63 bits, and below(nn) needs nn < 2^32.
+  const double nn = static_cast<double>(nX) * static_cast<double>(nY);
+  if (nn >= 4294967296.0 || nn * static_cast<double>(nXY) >= 4.0e18)
+    return "it has too many trials (nX nY must stay below 2^32)";
+  return std::nullopt;
+}
+
+std::optional<SingleTest> RunSingleTest(std::vector<double> x, std::vector<double> y,
+                                        std::vector<double> z, int resamples, std::uint64_t seed,
+                                        const std::function<bool()>& keepGoing) {
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  std::sort(z.begin(), z.end());
+  const std::uint64_t nX = x.size(), nY = y.size(), nZ = z.size(), nn = nX * nY;
+  const SingleStatistic observed = SingleStatisticOf(x, y, z);
+  SingleTest test;
+  test.nX = static_cast<int>(nX);
+  test.nY = static_cast<int>(nY);
+  test.nXY = static_cast<int>(nZ);
+  const double scale = static_cast<double>(nn) * static_cast<double>(nZ);
+  test.d = static_cast<double>(observed.dint) / scale;
+  test.t = observed.t;
+  test.fXY = static_cast<double>(observed.cz) / static_cast<double>(nZ);
+  test.bound = static_cast<double>(observed.w) / static_cast<double>(nn);
+  test.aPlus = observed.area / scale;
+
+  // The bound's support: the distinct values of X' u Y', with W at each.
+  std::vector<double> support;
+  std::vector<std::uint64_t> w;
+  {
+    std::size_t i = 0, j = 0;
+    while (i < nX || j < nY) {
+      const double u = j == nY || (i < nX && x[i] <= y[j]) ? x[i] : y[j];
+      while (i < nX && x[i] <= u) ++i;
+      while (j < nY && y[j] <= u) ++j;
+      support.push_back(u);
+      w.push_back(std::min<std::uint64_t>(nn, nY * i + nX * j));
+    }
+  }
+  std::uint64_t state = seed;
+  std::vector<std::size_t> ix(nX), iy(nY), iz(nZ);
+  std::vector<double> xs(nX), ys(nY), zs(nZ);
+  std::int64_t atLeastD = 0, atLeastArea = 0;
+  for (int b = 0; b < resamples; ++b) {
+    if (keepGoing && (b & 255) == 255 && !keepGoing()) return std::nullopt;
+    for (auto& index : ix) index = Below(state, nX);
+    for (auto& index : iy) index = Below(state, nY);
+    for (auto& index : iz) {
+      const std::uint64_t r = Below(state, nn);
+      index = static_cast<std::size_t>(std::upper_bound(w.begin(), w.end(), r) - w.begin());
+    }
+    // Sorted indices into sorted samples give the resample sorted.
+    std::sort(ix.begin(), ix.end());
+    std::sort(iy.begin(), iy.end());
+    std::sort(iz.begin(), iz.end());
+    for (std::size_t k = 0; k < nX; ++k) xs[k] = x[ix[k]];
+    for (std::size_t k = 0; k < nY; ++k) ys[k] = y[iy[k]];
+    for (std::size_t k = 0; k < nZ; ++k) zs[k] = support[iz[k]];
+    const SingleStatistic resampled = SingleStatisticOf(xs, ys, zs);
+    atLeastD += resampled.dint >= observed.dint;
+    atLeastArea += resampled.area >= observed.area - 1e-7;
+  }
+  test.p = static_cast<double>(1 + atLeastD) / static_cast<double>(resamples + 1);
+  test.pArea = static_cast<double>(1 + atLeastArea) / static_cast<double>(resamples + 1);
+  return test;
+}
+
+}  // namespace quellon

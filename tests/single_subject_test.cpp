@@ -1,0 +1,86 @@
+// The single-participant test: the statistic by hand, the generator's first outputs, the
+// bootstrap's p at and beyond the bound, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/permutation.h"
+#include "engine/single_subject.h"
+#include "quellon/simulation.h"
+
+namespace quellon {
+namespace {
+
+// X = 300 340 380, Y = 310 350, XY = 290 305 320 400: at 290 one XY time of four and no
+// bound yet, D = 1/4.
+const std::vector<double> X = {300, 340, 380}, Y = {310, 350}, Z = {290, 305, 320, 400};
+
+TEST(SingleSubjectTest, StatisticByHand) {
+  const SingleStatistic s = SingleStatisticOf(X, Y, Z);
+  EXPECT_EQ(s.dint, 6);  // nn cZ - nZ W = 6 * 1 - 4 * 0
+  EXPECT_EQ(s.t, 290);
+  EXPECT_EQ(s.cz, 1);
+  EXPECT_EQ(s.w, 0);
+  // Positive parts (nn cZ - nZ W) times the gaps: 290..300: 6 * 10; 300..305: 6 - 8 < 0;
+  // 305..310: 12 - 8 = 4, * 5; 310..320: 12 - 20 < 0; 320..: 18 - 20 < 0, ...: 80 in all,
+  // A+ = 80 / 24 = 10/3 ms.
+  EXPECT_DOUBLE_EQ(s.area, 80.0);
+  const auto test = RunSingleTest(Z, Y, X, 0, 1);  // unsorted input; no resamples
+  ASSERT_TRUE(test);
+  const auto hand = RunSingleTest({380, 300, 340}, {350, 310}, {400, 290, 320, 305}, 99, 1);
+  ASSERT_TRUE(hand);
+  EXPECT_DOUBLE_EQ(hand->d, 0.25);
+  EXPECT_EQ(hand->t, 290);
+  EXPECT_DOUBLE_EQ(hand->fXY, 0.25);
+  EXPECT_DOUBLE_EQ(hand->bound, 0.0);
+  EXPECT_DOUBLE_EQ(hand->aPlus, 10.0 / 3.0);
+  EXPECT_GT(hand->p, 0.0);
+  EXPECT_LE(hand->p, 1.0);
+}
+
+TEST(SingleSubjectTest, NoViolationIsReachedAtTheFirstValue) {
+  const SingleStatistic s = SingleStatisticOf({300}, {310}, {400});
+  EXPECT_EQ(s.dint, 0);
+  EXPECT_EQ(s.t, 300);
+  EXPECT_EQ(s.area, 0.0);
+}
+
+TEST(SingleSubjectTest, TheGeneratorsFirstOutputs) {
+  std::uint64_t state = 1;
+  EXPECT_EQ(SplitMix64(state), 10451216379200822465ULL);
+  EXPECT_EQ(SplitMix64(state), 13757245211066428519ULL);
+}
+
+TEST(SingleSubjectTest, PHoldsAtTheBoundAndFindsAShift) {
+  // One participant drawn from the bound (the worst race model): p is not small; the same
+  // XY times 60 ms faster: p is.
+  SimulationSettings simulation;
+  simulation.subjects = 1;
+  simulation.trials = 100;
+  const Study atBound = SimulateStudy(simulation, 7);
+  simulation.shift = 60;
+  const Study faster = SimulateStudy(simulation, 7);
+  const StudySubject& a = atBound.subjects[0];
+  const auto held = RunSingleTest(a.x.rts, a.y.rts, a.xy.rts, 999, 1);
+  const auto found = RunSingleTest(a.x.rts, a.y.rts, faster.subjects[0].xy.rts, 999, 1);
+  ASSERT_TRUE(held && found);
+  EXPECT_GT(held->p, 0.05);
+  EXPECT_LT(found->p, 0.01);
+  EXPECT_LT(found->pArea, 0.01);
+  // The same seed gives the same p; p is (1 + count) / 1000.
+  EXPECT_EQ(RunSingleTest(a.x.rts, a.y.rts, a.xy.rts, 999, 1)->p, held->p);
+  EXPECT_EQ(std::fmod(held->p * 1000, 1.0), 0.0);
+}
+
+TEST(SingleSubjectTest, RefusalsAndCancel) {
+  EXPECT_TRUE(SingleTestRefusal(0, 3, 3));
+  EXPECT_TRUE(SingleTestRefusal(70000, 70000, 10));
+  EXPECT_FALSE(SingleTestRefusal(1000, 1000, 1000));
+  int asked = 0;
+  EXPECT_FALSE(RunSingleTest(X, Y, Z, 10000, 1, [&] { return ++asked < 3; }));
+  EXPECT_EQ(asked, 3);
+}
+
+}  // namespace
+}  // namespace quellon
