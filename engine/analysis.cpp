@@ -73,6 +73,12 @@ std::optional<Refusal> CheckSettings(std::size_t subjects, const Settings& setti
       return Refusal{"the permutation test's range of points is not two ordered numbers",
                      "low <= high, between 0 and 1"};
   }
+  if (settings.single && settings.single->resamples < 1)
+    return Refusal{"the single-participant test is asked for " +
+                       std::to_string(settings.single->resamples) + " resamples",
+                   "at least 1 resample (9999 is usual)"};
+  if (settings.area && settings.area->permutations < 1)
+    return noSignVectors("violation area", settings.area->permutations);
   if (settings.vertical) {
     const VerticalSettings& v = *settings.vertical;
     if (v.permutations < 1) return noSignVectors("vertical", v.permutations);
@@ -144,6 +150,10 @@ AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings
   run.CapacityAndDesign = settings.andDesign;
   run.VerticalWanted = settings.vertical.has_value();
   if (settings.vertical) run.Vertical.settings = *settings.vertical;
+  run.SingleWanted = settings.single.has_value();
+  if (settings.single) run.Single.settings = *settings.single;
+  run.AreaWanted = settings.area.has_value();
+  if (settings.area) run.Area.settings = *settings.area;
   run.DecimalPoint = settings.decimalSeparator;
   run.NSubjects = subjects;
   AnalysisLog log(settings.progress);

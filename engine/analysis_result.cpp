@@ -51,6 +51,8 @@ AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileNa
   }
   if (state.CapacityWanted && state.Capacity.ran) snap.capacity = state.Capacity;
   if (state.VerticalWanted && state.Vertical.ran) snap.vertical = state.Vertical;
+  if (state.SingleWanted && state.Single.ran) snap.single = state.Single;
+  if (state.AreaWanted && state.Area.ran) snap.area = state.Area;
   return snap;
 }
 

@@ -12,7 +12,9 @@
 #include "engine/group_statistics.h"
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
+#include "engine/single_subject.h"
 #include "engine/vertical.h"
+#include "engine/violation_area.h"
 
 namespace quellon {
 
@@ -21,6 +23,8 @@ void ComputeSubject(AnalysisWork& state, AnalysisLog& log, int s) {
   // does the vertical test.
   if (state.CapacityWanted) ComputeSubjectCapacity(state, s);
   if (state.VerticalWanted) ComputeSubjectVertical(state, s);
+  if (state.SingleWanted) ComputeSubjectSingle(state, log, s);
+  if (state.AreaWanted) ComputeSubjectArea(state, s);
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
     SubjectPoint& r = state.SubjectResults[s][i];
@@ -79,6 +83,12 @@ void StartSubjects(AnalysisWork& state) {
   state.Vertical = VerticalResult{};
   state.Vertical.settings = vertical;
   if (state.VerticalWanted) state.Vertical.p = VerticalPoints(vertical);
+  const SingleSettings single = state.Single.settings;
+  state.Single = SingleResult{};
+  state.Single.settings = single;
+  const AreaSettings area = state.Area.settings;
+  state.Area = AreaResult{};
+  state.Area.settings = area;
 }
 
 bool ComputeStudySubject(AnalysisWork& state, AnalysisLog& log, const StudySubject& subject,
@@ -105,6 +115,8 @@ void ComputeResults(AnalysisWork& state, AnalysisLog& log, const PermutationSett
   state.Grice = GriceTable{};
   if (state.GriceWanted) ComputeGriceBound(state);
   if (state.VerticalWanted) FinishVerticalTest(state, log);
+  if (state.SingleWanted) state.Single.ran = true;
+  if (state.AreaWanted) FinishAreaTest(state);
 }
 
 AnalysisResult FinishAnalysis(AnalysisWork& state, AnalysisLog& log,

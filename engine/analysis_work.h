@@ -77,6 +77,12 @@ struct AnalysisWork {
   double Omissions[3] = {0, 0, 0};
   std::vector<double> CatchTrials;
   double CatchOmissions = 0;
+  // Each participant's own test and the violation area, when asked for (with their
+  // settings in Single.settings and Area.settings).
+  bool SingleWanted = false;
+  SingleResult Single;
+  bool AreaWanted = false;
+  AreaResult Area;
 };
 
 }  // namespace quellon

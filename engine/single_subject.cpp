@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/analysis_log.h"
+#include "engine/analysis_work.h"
+#include "engine/failure_cause.h"
+#include "engine/percentiles.h"
 #include "engine/permutation.h"
 
 namespace quellon {
@@ -63,15 +67,17 @@ std::optional<std::string> SingleTestRefusal(std::size_t nX, std::size_t nY, std
   return std::nullopt;
 }
 
-std::optional<SingleTest> RunSingleTest(std::vector<double> x, std::vector<double> y,
-                                        std::vector<double> z, int resamples, std::uint64_t seed,
-                                        const std::function<bool()>& keepGoing) {
+std::optional<SingleSubjectResult> RunSingleTest(std::vector<double> x, std::vector<double> y,
+                                                 std::vector<double> z, int resamples,
+                                                 std::uint64_t seed,
+                                                 const std::function<bool()>& keepGoing) {
   std::sort(x.begin(), x.end());
   std::sort(y.begin(), y.end());
   std::sort(z.begin(), z.end());
   const std::uint64_t nX = x.size(), nY = y.size(), nZ = z.size(), nn = nX * nY;
   const SingleStatistic observed = SingleStatisticOf(x, y, z);
-  SingleTest test;
+  SingleSubjectResult test;
+  test.tested = true;
   test.nX = static_cast<int>(nX);
   test.nY = static_cast<int>(nY);
   test.nXY = static_cast<int>(nZ);
@@ -121,6 +127,50 @@ std::optional<SingleTest> RunSingleTest(std::vector<double> x, std::vector<doubl
   test.p = static_cast<double>(1 + atLeastD) / static_cast<double>(resamples + 1);
   test.pArea = static_cast<double>(1 + atLeastArea) / static_cast<double>(resamples + 1);
   return test;
+}
+
+std::vector<double> ShiftedSample(const Distribution& dist, double shift) {
+  std::vector<double> values(dist.Values + 1, dist.Values + 1 + dist.NValues);
+  if (shift != 0.0)
+    for (double& value : values) value += shift;
+  return values;
+}
+
+bool ComputeSubjectSingle(AnalysisWork& state, AnalysisLog& log, int s) {
+  SingleResult& single = state.Single;
+  single.subjects.resize(static_cast<std::size_t>(s));
+  SingleSubjectResult& result = single.subjects[static_cast<std::size_t>(s) - 1];
+  const auto nX = static_cast<std::size_t>(state.DistX.NValues);
+  const auto nY = static_cast<std::size_t>(state.DistY.NValues);
+  const auto nXY = static_cast<std::size_t>(state.DistZ.NValues);
+  result.nX = static_cast<int>(nX);
+  result.nY = static_cast<int>(nY);
+  result.nXY = static_cast<int>(nXY);
+  if (const auto refusal = SingleTestRefusal(nX, nY, nXY)) {
+    log.Report({MessageCode::SingleNotTested, s - 1, "", -1,
+                SubjectName(state, s) + " is not tested alone: " + *refusal + "."});
+    return true;
+  }
+  const long long resamples = single.settings.resamples;
+  const long long total = static_cast<long long>(state.NSubjects) * resamples;
+  const long long before = static_cast<long long>(s - 1) * resamples;
+  long long done = 0;
+  const auto tested = RunSingleTest(ShiftedSample(state.DistX, RoundShift(state.SOAX)),
+                                    ShiftedSample(state.DistY, RoundShift(state.SOAY)),
+                                    ShiftedSample(state.DistZ, 0.0), single.settings.resamples,
+                                    single.settings.seed, [&] {
+                                      done += 256;
+                                      log.Progress(before + std::min(done, resamples), total);
+                                      return !log.Cancelled();
+                                    });
+  if (!tested) {
+    log.Report({MessageCode::SingleCancelled, -1, "", -1,
+                "The single-participant test was cancelled; the report has no section of it."});
+    state.SingleWanted = false;
+    return false;
+  }
+  result = *tested;
+  return true;
 }
 
 }  // namespace quellon

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "quellon/analysis.h"
+
 namespace quellon {
 
 // The statistic of one participant's samples (X and Y shifted by their SOAs), over the
@@ -28,29 +30,30 @@ struct SingleStatistic {
 SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vector<double>& y,
                                   const std::vector<double>& z);
 
-// The test's result for one participant.
-struct SingleTest {
-  int nX = 0, nY = 0, nXY = 0;
-  double d = 0.0;      // D, in [0, 1]
-  double t = 0.0;      // ms, where D is reached
-  double fXY = 0.0;    // F_XY(t)
-  double bound = 0.0;  // B(t)
-  double p = 1.0;      // (1 + #{D* >= D}) / (B + 1)
-  double aPlus = 0.0;  // ms, the positive area
-  double pArea = 1.0;  // (1 + #{area* >= area - 1e-7}) / (B + 1)
-};
-
 // Why a participant's samples cannot be tested (too many trials for the exact counts, an
 // empty sample); nothing when they can.
 std::optional<std::string> SingleTestRefusal(std::size_t nX, std::size_t nY, std::size_t nXY);
 
-// The test of shifted X', Y' and Z (any order) with `resamples` bootstrap samples from the
-// SplitMix64 stream of `seed`: each resample draws nX values of X', then nY of Y' (with
+// The test of shifted X', Y' and Z (any order; D's p counts D* >= D, the area's
+// area* >= area - 1e-7, each as (1 + count) / (resamples + 1)) with `resamples` bootstrap samples
+// from the SplitMix64 stream of `seed`: each resample draws nX values of X', then nY of Y' (with
 // replacement, as below(n) = ((next >> 32) n) >> 32 indexes the sorted sample), then nZ
 // values of the bound (r = below(nn), the smallest p of X' u Y' with W(p) > r). `keepGoing`,
 // when set, is asked now and then and stops the test when it returns false (nothing then).
-std::optional<SingleTest> RunSingleTest(std::vector<double> x, std::vector<double> y,
-                                        std::vector<double> z, int resamples, std::uint64_t seed,
-                                        const std::function<bool()>& keepGoing = nullptr);
+std::optional<SingleSubjectResult> RunSingleTest(std::vector<double> x, std::vector<double> y,
+                                                 std::vector<double> z, int resamples,
+                                                 std::uint64_t seed,
+                                                 const std::function<bool()>& keepGoing = nullptr);
+
+class AnalysisLog;
+struct AnalysisWork;
+struct Distribution;
+
+// A tabulated sample's values, each plus the shift.
+std::vector<double> ShiftedSample(const Distribution& dist, double shift);
+
+// Subject s of the run, from the samples just tabulated, into state.Single; progress and
+// cancel through the log (a subject's resamples at a time). False when cancelled.
+bool ComputeSubjectSingle(AnalysisWork& state, AnalysisLog& log, int s);
 
 }  // namespace quellon

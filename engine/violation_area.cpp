@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/analysis_work.h"
 #include "engine/group_statistics.h"
+#include "engine/percentiles.h"
 #include "engine/permutation.h"
+#include "engine/single_subject.h"
 
 namespace quellon {
 namespace {
@@ -74,13 +77,13 @@ double BootstrapBound(std::int64_t cX, std::int64_t nX, std::int64_t cY, std::in
   return expected;
 }
 
-SubjectArea ViolationArea(const std::vector<double>& x, const std::vector<double>& y,
-                          const std::vector<double>& z) {
+AreaSubjectResult ViolationArea(const std::vector<double>& x, const std::vector<double>& y,
+                                const std::vector<double>& z) {
   const auto nX = static_cast<std::int64_t>(x.size());
   const auto nY = static_cast<std::int64_t>(y.size());
   const auto nZ = static_cast<std::int64_t>(z.size());
   const std::int64_t nn = nX * nY;
-  SubjectArea area;
+  AreaSubjectResult area;
   std::size_t i = 0, j = 0, k = 0;
   double previousU = 0.0, previousD = 0.0, previousGap = 0.0;
   std::int64_t previousW = 0;
@@ -149,6 +152,37 @@ SignFlipTest OneSidedSignFlipTest(const std::vector<double>& values, std::int64_
   test.signVectors = total;
   test.pSignFlip = static_cast<double>(atLeast) / static_cast<double>(total);
   return test;
+}
+
+void ComputeSubjectArea(AnalysisWork& state, int s) {
+  AreaResult& area = state.Area;
+  area.subjects.resize(static_cast<std::size_t>(s));
+  std::vector<double> x = ShiftedSample(state.DistX, RoundShift(state.SOAX));
+  std::vector<double> y = ShiftedSample(state.DistY, RoundShift(state.SOAY));
+  std::vector<double> z = ShiftedSample(state.DistZ, 0.0);
+  if (x.empty() || y.empty() || z.empty()) return;
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  std::sort(z.begin(), z.end());
+  area.subjects[static_cast<std::size_t>(s) - 1] = ViolationArea(x, y, z);
+}
+
+void FinishAreaTest(AnalysisWork& state) {
+  AreaResult& area = state.Area;
+  std::vector<double> a, aBc;
+  for (const AreaSubjectResult& subject : area.subjects) {
+    a.push_back(subject.a);
+    aBc.push_back(subject.aBc);
+  }
+  const SignFlipTest testA =
+      OneSidedSignFlipTest(a, area.settings.permutations, area.settings.seed);
+  const SignFlipTest testBc =
+      OneSidedSignFlipTest(aBc, area.settings.permutations, area.settings.seed);
+  area.a = {testA.mean, testA.t, testA.pT, testA.pSignFlip};
+  area.aBc = {testBc.mean, testBc.t, testBc.pT, testBc.pSignFlip};
+  area.exact = testA.exact;
+  area.signVectors = testA.signVectors;
+  area.ran = true;
 }
 
 }  // namespace quellon

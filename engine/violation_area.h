@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "quellon/analysis.h"
+
 namespace quellon {
 
 // One subject's areas in ms over the distinct values u_1 < ... < u_K of X' u Y' u Z, with
@@ -15,14 +17,9 @@ namespace quellon {
 //   delta = sum_{k<K} (W(u_k)/nn - E*_k)(u_{k+1} - u_k) >= 0, E*_k the bound's expectation
 //   when X' and Y' are resampled (binomial counts), aBc = a - delta;
 //   meanBound = sum_k u_k (W(u_k) - W(u_{k-1}))/nn, the bound's mean; meanXY the XY mean.
-struct SubjectArea {
-  double a = 0.0, aPlus = 0.0, aMinus = 0.0, delta = 0.0, aBc = 0.0;
-  double meanBound = 0.0, meanXY = 0.0;
-};
-
 // Of samples sorted ascending (X and Y shifted), none empty.
-SubjectArea ViolationArea(const std::vector<double>& x, const std::vector<double>& y,
-                          const std::vector<double>& z);
+AreaSubjectResult ViolationArea(const std::vector<double>& x, const std::vector<double>& y,
+                                const std::vector<double>& z);
 
 // E* at one u: the mean of min(nn, a nY + b nX)/nn over a ~ Bin(nX, cX/nX) and
 // b ~ Bin(nY, cY/nY); W/nn itself unless both counts are strictly inside.
@@ -40,5 +37,14 @@ struct SignFlipTest {
 };
 SignFlipTest OneSidedSignFlipTest(const std::vector<double>& values, std::int64_t permutations,
                                   std::uint64_t seed);
+
+class AnalysisLog;
+struct AnalysisWork;
+
+// Subject s of the run, from the samples just tabulated, into state.Area.
+void ComputeSubjectArea(AnalysisWork& state, int s);
+
+// The group tests of A and A_bc over the subjects computed.
+void FinishAreaTest(AnalysisWork& state);
 
 }  // namespace quellon

@@ -2,6 +2,7 @@
 // bootstrap's p at and beyond the bound, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +81,47 @@ TEST(SingleSubjectTest, RefusalsAndCancel) {
   int asked = 0;
   EXPECT_FALSE(RunSingleTest(X, Y, Z, 10000, 1, [&] { return ++asked < 3; }));
   EXPECT_EQ(asked, 3);
+}
+
+TEST(SingleSubjectTest, ThroughTheLibraryForEverySubjectAlsoOne) {
+  SimulationSettings simulation;
+  simulation.subjects = 3;
+  simulation.trials = 40;
+  Study study = SimulateStudy(simulation, 3);
+  Settings settings;
+  settings.percentiles = 5;
+  settings.soaY = 20.4;  // the bound's shift: whole ms, 20
+  settings.single = SingleSettings{199, 5};
+  const AnalysisResult result = Analyze(study, settings);
+  ASSERT_TRUE(result.ok) << result.failureCause;
+  ASSERT_TRUE(result.single.ran);
+  ASSERT_EQ(result.single.subjects.size(), 3u);
+  for (std::size_t s = 0; s < 3; ++s) {
+    const StudySubject& subject = study.subjects[s];
+    std::vector<double> y = subject.y.rts;
+    for (double& v : y) v += 20;
+    const auto alone = RunSingleTest(subject.x.rts, y, subject.xy.rts, 199, 5);
+    EXPECT_EQ(result.single.subjects[s].d, alone->d);
+    EXPECT_EQ(result.single.subjects[s].p, alone->p);
+    EXPECT_EQ(result.single.subjects[s].nXY, 40);
+  }
+  // One subject: the group tests need two, this one does not.
+  study.subjects.resize(1);
+  const AnalysisResult one = Analyze(study, settings);
+  ASSERT_TRUE(one.ok);
+  EXPECT_EQ(one.single.subjects.size(), 1u);
+  EXPECT_EQ(one.single.subjects[0].d, result.single.subjects[0].d);
+  // Cancelled: no section, a message.
+  settings.single->resamples = 100000;
+  settings.progress = [](long long done, long long) { return done < 1000; };
+  const AnalysisResult cancelled = Analyze(study, settings);
+  ASSERT_TRUE(cancelled.ok);
+  EXPECT_FALSE(cancelled.single.ran);
+  EXPECT_TRUE(std::any_of(cancelled.messages.begin(), cancelled.messages.end(),
+                          [](const Message& m) { return m.code == MessageCode::SingleCancelled; }));
+  settings.progress = nullptr;
+  settings.single->resamples = 0;
+  EXPECT_FALSE(Analyze(study, settings).ok);
 }
 
 }  // namespace

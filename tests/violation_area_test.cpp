@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/violation_area.h"
+#include "quellon/simulation.h"
 
 namespace quellon {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 const std::vector<double> X = {300, 340, 380}, Y = {310, 350}, Z = {290, 305, 320, 400};
 
 TEST(ViolationAreaTest, ByHand) {
-  const SubjectArea area = ViolationArea(X, Y, Z);
+  const AreaSubjectResult area = ViolationArea(X, Y, Z);
   EXPECT_NEAR(area.a, -205.0 / 12.0, 1e-12);
   EXPECT_NEAR(area.aPlus, 10.0 / 3.0, 1e-12);
   EXPECT_NEAR(area.aMinus, 245.0 / 12.0, 1e-12);
@@ -34,7 +35,7 @@ TEST(ViolationAreaTest, AreaIsTheBoundsMeanLessTheXYMean) {
     std::vector<double> x = c[0], y = c[1], z = c[2];
     for (double& v : y) v += 33;
     std::sort(y.begin(), y.end());
-    const SubjectArea area = ViolationArea(x, y, z);
+    const AreaSubjectResult area = ViolationArea(x, y, z);
     EXPECT_NEAR(area.a, area.meanBound - area.meanXY, 1e-9);
     EXPECT_NEAR(area.a, area.aPlus - area.aMinus, 1e-9);
     EXPECT_GE(area.delta, 0.0);
@@ -81,6 +82,39 @@ TEST(ViolationAreaTest, SignFlipTest) {
   EXPECT_EQ(OneSidedSignFlipTest({1.0, 2.0, 3.0, 4.0}, 8, 5).pSignFlip, drawn.pSignFlip);
   // Negative areas: the one-sided p is large.
   EXPECT_GT(OneSidedSignFlipTest({-1.0, -2.0, -3.0, 0.5}, 10000, 1).pT, 0.9);
+}
+
+TEST(ViolationAreaTest, ThroughTheLibrary) {
+  SimulationSettings simulation;
+  simulation.subjects = 6;
+  simulation.trials = 30;
+  simulation.shift = 30;
+  const Study study = SimulateStudy(simulation, 11);
+  Settings settings;
+  settings.percentiles = 5;
+  settings.area = AreaSettings{10000, 1};
+  const AnalysisResult result = Analyze(study, settings);
+  ASSERT_TRUE(result.ok) << result.failureCause;
+  ASSERT_TRUE(result.area.ran);
+  ASSERT_EQ(result.area.subjects.size(), 6u);
+  std::vector<double> bc;
+  for (std::size_t s = 0; s < 6; ++s) {
+    const StudySubject& subject = study.subjects[s];
+    std::vector<double> x = subject.x.rts, y = subject.y.rts, z = subject.xy.rts;
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    std::sort(z.begin(), z.end());
+    const AreaSubjectResult alone = ViolationArea(x, y, z);
+    EXPECT_EQ(result.area.subjects[s].aBc, alone.aBc);
+    bc.push_back(alone.aBc);
+  }
+  // 2^6 = 64 vectors, all of them; 30 ms beyond the bound is found.
+  EXPECT_TRUE(result.area.exact);
+  EXPECT_EQ(result.area.signVectors, 64);
+  EXPECT_EQ(result.area.aBc.t, OneSidedSignFlipTest(bc, 10000, 1).t);
+  EXPECT_GT(result.area.aBc.mean, 0);
+  EXPECT_LT(result.area.aBc.pSignFlip, 0.05);
+  EXPECT_LT(result.area.a.mean - result.area.aBc.mean, result.area.a.mean);
 }
 
 }  // namespace

@@ -61,6 +61,19 @@ struct VerticalSettings {
   std::uint64_t seed = 1;
 };
 
+// The race model test of each participant alone: the largest distance D of the XY CDF above
+// the empirical bound, calibrated by `resamples` bootstrap samples drawn at the bound.
+struct SingleSettings {
+  int resamples = 9999;
+  std::uint64_t seed = 1;
+};
+
+// The area between the XY CDF and the bound per subject, and its test across subjects.
+struct AreaSettings {
+  int permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
+  std::uint64_t seed = 1;
+};
+
 // The vertical test's probabilities low, low + step, ..., high (within a rounding tolerance
 // of high); one more than MaxVerticalPoints at most, so that settings asking for more can be
 // told apart.
@@ -75,6 +88,8 @@ struct Settings {
   bool andDesign = false;  // the capacity test of an AND task (both targets must be detected)
   std::optional<PermutationSettings> permutation;  // the permutation test of the largest t
   std::optional<VerticalSettings> vertical;        // the vertical test with defective CDFs
+  std::optional<SingleSettings> single;            // each participant's own test
+  std::optional<AreaSettings> area;                // the violation area and its group test
   // RTs below 0 ms are refused unless allowed. The program's data lines have always been
   // analysed with them: the CDF is tabulated from 0 ms on, so such an RT only counts as
   // below every time of the table.
@@ -98,6 +113,8 @@ enum class MessageCode {
   PermutationNotRun,       // the permutation test needs 2 subjects and a tested point
   PermutationCancelled,    // the permutation test was cancelled (progress returned false)
   VerticalCancelled,       // the vertical test was cancelled
+  SingleCancelled,         // the single-participant test was cancelled
+  SingleNotTested,         // a participant's samples cannot be tested alone
   // Reading data lines (ReadDataLines) and the program's limits, not met by Analyze.
   TooManyValues,
   IllegalNumber,
@@ -179,6 +196,45 @@ struct VerticalResult {
   int catchSubjects = 0;  // subjects whose d has the kill-the-twin correction
 };
 
+// One participant's own test, over X' = X + SOA X, Y' = Y + SOA Y and XY: D = sup_t
+// max(0, F_XY(t) - B(t)) with B(t) = min(1, F_X'(t) + F_Y'(t)) the empirical bound, the
+// smallest t where it is reached, F_XY and B there, the bootstrap p, the positive area A+
+// (ms) and its p.
+struct SingleSubjectResult {
+  bool tested = false;  // false: the samples cannot be tested alone (a message says why)
+  int nX = 0, nY = 0, nXY = 0;
+  double d = 0.0, t = 0.0, fXY = 0.0, bound = 0.0, p = 1.0, aPlus = 0.0, pArea = 1.0;
+};
+
+struct SingleResult {
+  bool ran = false;
+  SingleSettings settings;
+  std::vector<SingleSubjectResult> subjects;  // [subject]
+};
+
+// One subject's areas (ms) between the XY CDF and the bound: a (> 0: XY faster than the
+// bound), its positive and negative parts, the bias correction delta and aBc = a - delta;
+// the bound's mean and the XY mean (a = meanBound - meanXY).
+struct AreaSubjectResult {
+  double a = 0.0, aPlus = 0.0, aMinus = 0.0, delta = 0.0, aBc = 0.0;
+  double meanBound = 0.0, meanXY = 0.0;
+};
+
+// A statistic's test across subjects: its mean, the one-sided t (n - 1 df) and p, and the
+// sign-flip p.
+struct AreaGroupTest {
+  double mean = 0.0, t = 0.0, pT = 1.0, pSignFlip = 1.0;
+};
+
+struct AreaResult {
+  bool ran = false;
+  bool exact = false;  // all 2^n sign vectors
+  std::int64_t signVectors = 0;
+  AreaSettings settings;
+  std::vector<AreaSubjectResult> subjects;  // [subject]
+  AreaGroupTest a, aBc;                     // tested when there are 2 subjects or more
+};
+
 // The columns of the result's per point values (means, subjects): the RTs of X, Y, Z and
 // the race-model bound.
 enum Column { ColX = 0, ColY = 1, ColZ = 2, ColBound = 3 };
@@ -207,6 +263,8 @@ struct AnalysisResult {
   GriceResult grice;                // ran is false when not asked for
   CapacityResult capacity;          // ran is false when not asked for
   VerticalResult vertical;          // ran is false when not asked for
+  SingleResult single;              // ran is false when not asked for
+  AreaResult area;                  // ran is false when not asked for
   int SubjectCount() const { return static_cast<int>(subjects.size()); }
 };
 
