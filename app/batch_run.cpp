@@ -1,5 +1,7 @@
 #include "app/batch_run.h"
 
+#include "report/area_section.h"
+#include "report/single_section.h"
 #include "report/vertical_section.h"
 
 #include <algorithm>
@@ -89,6 +91,13 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
     host.SaveFile(cl.VerticalCsvFileName,
                   analysed && result.vertical.ran ? VerticalCsv(result) : VerticalCsvHeader());
   }
+  if (cl.SingleCsvGiven) {
+    host.SaveFile(cl.SingleCsvFileName,
+                  analysed && result.single.ran ? SingleCsv(result) : SingleCsvHeader());
+  }
+  if (cl.AreaCsvGiven)
+    host.SaveFile(cl.AreaCsvFileName,
+                  analysed && result.area.ran ? AreaCsv(result) : AreaCsvHeader());
   if (analysed && cl.PlotGiven && writeFigure)
     writeFigure(result, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
@@ -107,9 +116,9 @@ CommandLineState AtSoa(const CommandLineState& cl, double soa, bool namedAfterSo
   one.Import.soa = soa;
   std::tie(one.Analysis.soaX, one.Analysis.soaY) = SoasAt(soa);
   if (!namedAfterSoa) return one;
-  for (std::string* name :
-       {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName, &one.CapacityPlotFileName,
-        &one.SaveDataFileName, &one.SummaryFileName, &one.VerticalCsvFileName})
+  for (std::string* name : {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName,
+                            &one.CapacityPlotFileName, &one.SaveDataFileName, &one.SummaryFileName,
+                            &one.VerticalCsvFileName, &one.SingleCsvFileName, &one.AreaCsvFileName})
     if (!name->empty()) *name = NameAtSoa(*name, soa);
   return one;
 }

@@ -97,6 +97,9 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
   cl.VerticalGiven = false;
   cl.VerticalCsvGiven = false;
   cl.Vertical = VerticalSettings{};
+  cl.SingleGiven = cl.SingleCsvGiven = false;
+  cl.Single = SingleSettings{};
+  cl.AreaGiven = cl.AreaCsvGiven = false;
   cl.SaveDataGiven = false;
   cl.SummaryGiven = false;
   cl.ParamError = false;
@@ -175,6 +178,17 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
     if (cl.PermutationGiven) cl.Vertical.permutations = cl.Permutation.permutations;
     cl.Vertical.seed = cl.Permutation.seed;
     cl.Analysis.vertical = cl.Vertical;
+  }
+  // So do each participant's test (the seed) and the area's sign-flip test (both).
+  if (cl.SingleGiven || cl.SingleCsvGiven) {
+    cl.Single.seed = cl.Permutation.seed;
+    cl.Analysis.single = cl.Single;
+  }
+  if (cl.AreaGiven || cl.AreaCsvGiven) {
+    AreaSettings area;
+    if (cl.PermutationGiven) area.permutations = cl.Permutation.permutations;
+    area.seed = cl.Permutation.seed;
+    cl.Analysis.area = area;
   }
   // The table's options mean nothing for a data file of three lines per subject.
   if (!cl.TableGiven) {

@@ -39,6 +39,13 @@ struct CommandLineState {
   bool VerticalGiven = false;        // "-vertical": the vertical test
   bool VerticalCsvGiven = false;
   std::string VerticalCsvFileName;  // "-verticalcsv"
+  bool SingleGiven = false;         // "-single": each participant's own test
+  SingleSettings Single;            // "-resamples", and the seed of "-seed"
+  bool SingleCsvGiven = false;
+  std::string SingleCsvFileName;  // "-singlecsv"
+  bool AreaGiven = false;         // "-area": the violation area and its group test
+  bool AreaCsvGiven = false;
+  std::string AreaCsvFileName;  // "-areacsv"
   // A trial table as the data file ("-table" and its options).
   bool TableGiven = false;
   ImportSettings Import;

@@ -106,7 +106,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 35> Rows = {{
+constexpr std::array<OptionRow, 40> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -265,6 +265,35 @@ constexpr std::array<OptionRow, 35> Rows = {{
      [](Scan& s, std::size_t i) {
        FileName(s, i, "-verticalcsv", &CommandLineState::VerticalCsvGiven,
                 &CommandLineState::VerticalCsvFileName, false);
+     }},
+    {"-single", 0, Analysis,
+     "  -single               also test each participant alone against the race-model bound\n"
+     "                        (bootstrap at the bound; default: no)\n",
+     [](Scan& s, std::size_t) { s.cl.SingleGiven = true; }},
+    {"-resamples", 1, Analysis,
+     "  -resamples B          its bootstrap resamples per participant (default 9999)\n",
+     [](Scan& s, std::size_t i) {
+       const auto count = TryTextToReal(s.Param(i + 1), s.regional);
+       if (count && *count >= 1 && *count <= 100000000 && *count == std::floor(*count))
+         s.cl.Single.resamples = static_cast<int>(*count);
+       else
+         s.BadValue(s.valueErrors, "-resamples", "a whole number from 1 to 100000000", i, 1);
+     }},
+    {"-singlecsv", 1, Analysis,
+     "  -singlecsv FILE       also write its table as CSV, implies -single (default: none)\n",
+     [](Scan& s, std::size_t i) {
+       FileName(s, i, "-singlecsv", &CommandLineState::SingleCsvGiven,
+                &CommandLineState::SingleCsvFileName, false);
+     }},
+    {"-area", 0, Analysis,
+     "  -area                 also measure the violation area per subject and test it across\n"
+     "                        subjects (default: no)\n",
+     [](Scan& s, std::size_t) { s.cl.AreaGiven = true; }},
+    {"-areacsv", 1, Analysis,
+     "  -areacsv FILE         also write its table as CSV, implies -area (default: none)\n",
+     [](Scan& s, std::size_t i) {
+       FileName(s, i, "-areacsv", &CommandLineState::AreaCsvGiven,
+                &CommandLineState::AreaCsvFileName, false);
      }},
     {"-table", 3, TrialTable,
      "  -table S C R          header texts of the subject, condition and RT columns (default: "

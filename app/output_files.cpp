@@ -81,6 +81,10 @@ void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>
       {cl.SummaryGiven, cl.SummaryFileName, "summary file", "the summary file"},
       {cl.VerticalCsvGiven, cl.VerticalCsvFileName, "vertical test's CSV file",
        "the vertical test's CSV file"},
+      {cl.SingleCsvGiven, cl.SingleCsvFileName, "single-participant test's CSV file",
+       "the single-participant test's CSV file"},
+      {cl.AreaCsvGiven, cl.AreaCsvFileName, "violation area's CSV file",
+       "the violation area's CSV file"},
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Output& out = outputs[i];

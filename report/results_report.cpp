@@ -2,6 +2,8 @@
 
 #include "quellon/format_fixed.h"
 #include "quellon/subject_label.h"
+#include "report/area_section.h"
+#include "report/single_section.h"
 #include "report/vertical_section.h"
 
 namespace quellon {
@@ -181,6 +183,8 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
   if (r.grice.ran) AppendGriceSection(r, out);
   if (r.capacity.ran) AppendCapacitySection(r, out);
   if (r.vertical.ran) AppendVerticalSection(r, out);
+  if (r.single.ran) AppendSingleSection(r, out);
+  if (r.area.ran) AppendAreaSection(r, out);
   return out;
 }
 
