@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" hyperfine time python3-numpy \
   python3-scipy python3-pandas
 quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing \
-  floor_numbers floor_table hello_durable simulate_vertical
+  floor_numbers floor_table hello_durable simulate_vertical simulate_single_area
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -80,6 +80,9 @@ memory "$work/e.csv" $table_args
 
 echo "the vertical test's error rates and power (500 simulated studies):"
 build/simulate_vertical 500
+
+echo "the single-participant test's and the violation area's error rates and power:"
+build/simulate_single_area 1000 "$(nproc)"
 
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null
