@@ -219,6 +219,24 @@ The vertical test (Analysis > Vertical test) compares the CDFs at fixed times in
     0.050  355.85   0.1175  13.816  0.0005 !!
 
 p: the quantile of each subject's pooled RTs that gives the subject's time point; Time: the mean of those times; d: the mean of F_XY - F_X - F_Y at them (with X and Y shifted by their SOAs, plus the catch trials' correction), positive where the redundant targets are faster than any race model allows; t: the t-test of d across subjects; p(max): the family-wise p of the maximum-t permutation test over the points, !! below .05. The plot window shows d(t).
+
+The single-participant test (Analysis > Single-participant test) asks of each subject alone whether its redundant-targets CDF rises above its own race-model bound, F_XY(t) > min(1, F_X(t) + F_Y(t)) with X and Y shifted by their SOAs, also in a study of one subject:
+
+    Single-participant test: each subject's XY CDF against its race-model bound
+      Sub    nX    nY   nXY       D       t  F_XY(t)   Bound        p      A+  p(A+)
+    =====  ====  ====  ====  ======  ======  =======  ======  =======  ======  ======
+        3    60    60    60  0.1000  483.00   0.4167  0.3167   0.5580    3.82  0.5270
+
+nX, nY, nXY: the subject's responses; D: the largest distance of F_XY above the bound, reached first at t, where F_XY(t) and the bound are shown; p: the share of bootstrap samples drawn at the bound itself (the race model most favourable to a violation) whose D reaches the subject's, !! below .05; A+: the area (ms) where F_XY lies above the bound, and its p from the same samples. The resamples and the seed come from the Permutation test dialog's seed (-resamples and -seed on the command line).
+
+The violation area (Analysis > Violation area) measures per subject the area between F_XY and the bound over all times (ms; positive where the redundant targets are faster than the bound) and tests it across subjects:
+
+    Violation area between the XY CDF and the race-model bound (ms; > 0: XY faster):
+      Sub         A       A+       A-    delta     A_bc
+    =====  ========  =======  =======  =======  =======
+        1     26.80    40.15    13.35     0.44    26.36
+
+A = A+ - A-: the areas above and below the bound; delta: how far the bound estimated from the subject's samples lies below the true bound on average (an exact correction); A_bc = A - delta, the area the test and the conclusion use. Below the table: the mean of A and of A_bc over subjects, the one-sided t-test of mean > 0 and the sign-flip test's p, !! below .05.
 )TXT";
 
 // The window explaining why a percentile cannot be estimated.

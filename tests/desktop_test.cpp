@@ -67,6 +67,7 @@ class DesktopTest : public QObject {
   void printResultsAndFigureToPdf();
   void permutationTestCancelAndScroll();
   void griceAndCapacityFromTheMenu();
+  void singleAndAreaFromTheMenuAsTheBatchRun();
   void helpMatchesTheReportAndTheMenus();
 };
 
@@ -403,15 +404,47 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
   QVERIFY(later.main->CapacityTestItem->isChecked());
 }
 
+// Each participant's test and the violation area from the Analysis menu, with the
+// Permutation test dialog's count and seed: the report is the batch run's.
+void DesktopTest::singleAndAreaFromTheMenuAsTheBatchRun() {
+  QTemporaryDir dir;
+  const std::string out = dir.filePath("report.txt").toStdString();
+  std::FILE* sink = std::tmpfile();
+  QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "3", "-permutations", "300", "-seed",
+                        "4", "-single", "-area"},
+                       Regional{}, sink, sink),
+           0);
+  std::fclose(sink);
+  const QString batch = QString::fromUtf8(ReadAll(QString::fromStdString(out)));
+  QFile study(StudyFile);
+  QVERIFY(study.open(QIODevice::ReadOnly));
+  Program p;
+  p.main->DataBox->setPlainText(QString::fromUtf8(study.readAll()));
+  p.main->PercentilesEdit->setText("3");
+  p.main->SingleTestItem->setChecked(true);
+  p.main->AreaTestItem->setChecked(true);
+  p.dialogs.permutationAnswers = {PermutationSettings{300, 0, 1, 4}};
+  p.main->onPermutationTest();
+  const QString shown = p.Results();
+  const qsizetype single = batch.indexOf("Single-participant test");
+  QVERIFY(single > 0);
+  const QString sections = batch.mid(single).replace("\r\n", "\n").trimmed();
+  QVERIFY2(shown.contains(sections), qPrintable(shown.right(600)));
+  QVERIFY(shown.contains("Violation area between the XY CDF"));
+  p.main->SingleTestItem->setChecked(false);
+  p.main->AreaTestItem->setChecked(false);
+}
+
 void DesktopTest::helpMatchesTheReportAndTheMenus() {
   Program p;
   // The report with every section it can have.
   QTemporaryDir dir;
   const std::string out = dir.filePath("report.txt").toStdString();
   std::FILE* sink = std::tmpfile();
-  QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000",
-                        "-seed", "1", "-grice", "-capacity", "-vertical"},
-                       Regional{}, sink, sink),
+  QCOMPARE(RunHeadless(
+               {StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000", "-seed", "1",
+                "-grice", "-capacity", "-vertical", "-single", "-resamples", "999", "-area"},
+               Regional{}, sink, sink),
            0);
   std::fclose(sink);
   const QStringList report = QString::fromUtf8(ReadAll(QString::fromStdString(out))).split("\r\n");
@@ -434,7 +467,10 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
         QString("Grice bound (race model, lower): is Z slower than the faster single target?"),
         QString("Capacity test (Houpt & Townsend's UCIP test, OR design):"),
         QString("Vertical test at fixed times, maximum t over 6 points (defective CDFs: "
-                "omissions count):")}) {
+                "omissions count):"),
+        QString("Single-participant test: each subject's XY CDF against its race-model bound"),
+        QString("Violation area between the XY CDF and the race-model bound (ms; > 0: XY "
+                "faster):")}) {
     QVERIFY2(report.contains(heading), qPrintable(heading));
     QVERIFY2(examples.contains(heading), qPrintable(heading));
   }
@@ -455,8 +491,8 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   QVERIFY(format.contains(item(file, p.main->FileImportTable)));
   QVERIFY(!format.contains("tab-delimited"));
   const QString explanation = text->toPlainText();
-  for (QAction* action :
-       {p.main->PermutationTest, p.main->GriceBoundItem, p.main->CapacityTestItem})
+  for (QAction* action : {p.main->PermutationTest, p.main->GriceBoundItem, p.main->CapacityTestItem,
+                          p.main->VerticalTestItem, p.main->SingleTestItem, p.main->AreaTestItem})
     QVERIFY2(explanation.contains(item(analysis, action)), qPrintable(item(analysis, action)));
 
   // F1 opens the explanation.

@@ -253,9 +253,13 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   GriceBoundItem = analysis1->addAction(QStringLiteral("&Grice bound"));
   CapacityTestItem = analysis1->addAction(QStringLiteral("&Capacity test"));
   VerticalTestItem = analysis1->addAction(QStringLiteral("&Vertical test"));
+  SingleTestItem = analysis1->addAction(QStringLiteral("&Single-participant test"));
+  AreaTestItem = analysis1->addAction(QStringLiteral("Violation &area"));
   for (auto [item, key] : {std::pair{GriceBoundItem, "grice"},
                            {CapacityTestItem, "capacity"},
-                           {VerticalTestItem, "vertical"}}) {
+                           {VerticalTestItem, "vertical"},
+                           {SingleTestItem, "single"},
+                           {AreaTestItem, "area"}}) {
     const QString name = QString::fromLatin1(key);
     item->setCheckable(true);
     item->setChecked(LoadMenuChoice(name));
@@ -617,6 +621,21 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
       vertical.seed = permutation->seed;
     }
     request.settings.vertical = vertical;
+  }
+  // Each participant's test and the violation area likewise: their defaults, the dialog's
+  // seed (and for the area's sign-flip test its count).
+  if (SingleTestItem->isChecked()) {
+    SingleSettings single;
+    if (permutation) single.seed = permutation->seed;
+    request.settings.single = single;
+  }
+  if (AreaTestItem->isChecked()) {
+    AreaSettings area;
+    if (permutation) {
+      area.permutations = permutation->permutations;
+      area.seed = permutation->seed;
+    }
+    request.settings.area = area;
   }
   if (permutation) request.settings.permutation = *permutation;
   request.settings.dataFileName = dataFileName_;
