@@ -153,6 +153,27 @@ try {
   await shot(page, 'page-vertical');
   for (const id of ['#capacity', '#vertical', '#grice']) await page.uncheck(id);
 
+  // Each participant's test and the violation area, with the permutation test's seed: the
+  // batch run's report and CSV tables.
+  await page.check('#single');
+  await page.fill('#resamples', '499');
+  await page.check('#area');
+  await page.check('#permutation');
+  await page.fill('#permutations', '2000');
+  await page.fill('#seed', '3');
+  await page.click('#analyze');
+  await waitState('done');
+  const own = batch(path.join(sourceDir, 'examples', 'study.txt'),
+                    ['-pcts', '10', '-soas', '0', '0', '-permutations', '2000', '-seed', '3', '-single',
+                     '-resamples', '499', '-singlecsv', 'single.csv', '-area', '-areacsv', 'area.csv']);
+  check(await page.textContent('#report') === own.read('results.txt'), 'with the single-participant test and the violation area: the batch run\'s report');
+  check(await downloaded('single.csv') === own.read('single.csv'), 'the single-participant test\'s CSV download');
+  check(await downloaded('area.csv') === own.read('area.csv'), 'the violation area\'s CSV download');
+  await shot(page, 'page-single-area');
+  for (const id of ['#single', '#area', '#permutation']) await page.uncheck(id);
+  await page.fill('#permutations', '10000');
+  await page.fill('#seed', '1');
+
   // 4. A trial table dropped on the page: the dialog's guesses, its counts, the batch run's report.
   const tableBytes = fs.readFileSync(path.join(sourceDir, 'examples', 'psychopy.csv'));
   const dataTransfer = await page.evaluateHandle((bytes) => {

@@ -11,7 +11,8 @@
   // files opened together) read as one trial table.
   const input = { table: false, name: 'data.txt', bytes: null, files: null };
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
-                    summary: 'summary.csv', dataLines: 'data-lines.txt' };
+                    single: 'single.csv', area: 'area.csv', summary: 'summary.csv',
+                    dataLines: 'data-lines.txt' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
   const MaxBoxText = 512 << 10;
   // A table wider than this: the preview shows its first columns, and the column lists hold
@@ -85,6 +86,11 @@
       p.push('-vertical', '-vpoints', $('vfrom').value.trim(), $('vto').value.trim(),
              $('vstep').value.trim(), '-verticalcsv', Outputs.vertical);
     }
+    // Their seed (and the area's count of sign vectors) is the permutation test's, as on the
+    // command line.
+    if ($('single').checked)
+      p.push('-single', '-resamples', $('resamples').value.trim(), '-singlecsv', Outputs.single);
+    if ($('area').checked) p.push('-area', '-areacsv', Outputs.area);
     if (input.table) p.push(...tableChoices());
     p.push('-csv', Outputs.csv);
     return p;
@@ -133,6 +139,8 @@
     box.replaceChildren();
     const labels = [[Outputs.report, 'Report', 'text/plain'], [Outputs.csv, 'Results table (CSV)', 'text/csv'],
                     [Outputs.vertical, 'Vertical test (CSV)', 'text/csv'],
+                    [Outputs.single, 'Single-participant test (CSV)', 'text/csv'],
+                    [Outputs.area, 'Violation area (CSV)', 'text/csv'],
                     [Outputs.summary, 'Import summary (CSV)', 'text/csv'],
                     [Outputs.dataLines, 'Data lines made from the table', 'text/plain']];
     for (const [name, label, type] of labels) {
