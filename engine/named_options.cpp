@@ -10,18 +10,18 @@ namespace {
 std::string Text(const NamedOptions& o, const char* name, const std::string& fallback) {
   if (!o.Has(name)) return fallback;
   const std::vector<std::string> texts = o.Texts(name);
-  if (texts.size() != 1) throw OptionError(std::string(name) + " must be one text.");
+  if (texts.size() != 1) throw NamedOptionError(std::string(name) + " must be one text.");
   return texts[0];
 }
 
 std::vector<double> Numbers(const NamedOptions& o, const char* name, std::size_t count) {
   const std::vector<double> numbers = o.Numbers(name);
   if (numbers.size() != count)
-    throw OptionError(
+    throw NamedOptionError(
         std::string(name) + " must be " +
         (count == 1 ? std::string("one number") : std::to_string(count) + " numbers") + ".");
   for (const double v : numbers)
-    if (!std::isfinite(v)) throw OptionError(std::string(name) + " must be finite.");
+    if (!std::isfinite(v)) throw NamedOptionError(std::string(name) + " must be finite.");
   return numbers;
 }
 
@@ -34,7 +34,7 @@ long long Whole(const NamedOptions& o, const char* name, long long fallback, dou
                 double high) {
   const double v = Number(o, name, static_cast<double>(fallback));
   if (v != std::floor(v) || v < low || v > high)
-    throw OptionError(std::string(name) + " must be a whole number from " +
+    throw NamedOptionError(std::string(name) + " must be a whole number from " +
                       std::to_string(static_cast<long long>(low)) + " to " +
                       std::to_string(static_cast<long long>(high)) + ".");
   return static_cast<long long>(v);
@@ -51,7 +51,7 @@ std::string OneOf(const NamedOptions& o, const char* name, const std::vector<std
   std::string list;
   for (std::size_t k = 0; k < values.size(); ++k)
     list += (k == 0 ? "" : k + 1 == values.size() ? " or " : ", ") + ("\"" + values[k] + "\"");
-  throw OptionError(std::string(name) + " must be " + list + ", not \"" + value + "\".");
+  throw NamedOptionError(std::string(name) + " must be " + list + ", not \"" + value + "\".");
 }
 
 std::vector<std::pair<std::string, std::string>> Pairs(const NamedOptions& o, const char* name) {
@@ -74,7 +74,7 @@ ImportSettings ImportSettingsFrom(const NamedOptions& o) {
   if (o.Has("conditions")) {
     const std::vector<std::string> conditions = o.Texts("conditions");
     if (conditions.size() != 3)
-      throw OptionError("conditions must name three values: those of X, Y and XY.");
+      throw NamedOptionError("conditions must name three values: those of X, Y and XY.");
     s.conditionValues = {conditions[0], conditions[1], conditions[2]};
   }
   s.catchValue = Text(o, "catch", "");
@@ -121,7 +121,7 @@ Settings SettingsFrom(const NamedOptions& o) {
   if (o.Has("vertical")) {
     const std::vector<double> points = o.Numbers("vertical");
     if (points.size() != 3)
-      throw OptionError("vertical must give three probabilities: low, high and step.");
+      throw NamedOptionError("vertical must give three probabilities: low, high and step.");
     VerticalSettings v;
     v.low = points[0];
     v.high = points[1];

@@ -112,12 +112,12 @@ TEST(NamedOptionsTest, RefusalsNameTheOption) {
       SettingsFrom(o);
       ImportSettingsFrom(o);
       ADD_FAILURE() << "accepted";
-    } catch (const OptionError& e) {
+    } catch (const NamedOptionError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
   }
-  EXPECT_THROW(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})), OptionError);
-  EXPECT_THROW(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})), OptionError);
+  EXPECT_THROW(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})), NamedOptionError);
+  EXPECT_THROW(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})), NamedOptionError);
 }
 
 }  // namespace

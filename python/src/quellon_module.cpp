@@ -59,7 +59,7 @@ class DictOptions : public NamedOptions {
 ImportSettings ImportFrom(const py::dict& options) {
   try {
     return ImportSettingsFrom(DictOptions(options));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     throw AnalysisFailure(e.what());
   }
 }
@@ -67,7 +67,7 @@ ImportSettings ImportFrom(const py::dict& options) {
 Settings SettingsOf(const py::dict& options) {
   try {
     return SettingsFrom(DictOptions(options));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     throw AnalysisFailure(e.what());
   }
 }
@@ -274,7 +274,7 @@ py::dict Simulate(const py::dict& generator, std::size_t studies, std::uint64_t 
   SimulationSettings sim;
   try {
     sim = SimulationFrom(DictOptions(generator));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     throw AnalysisFailure(e.what());
   }
   const Settings settings = SettingsOf(options);

@@ -26,7 +26,7 @@ class NamedOptions {
 };
 
 // Options that cannot be used: the message says which and what it takes.
-class OptionError : public std::invalid_argument {
+class NamedOptionError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };

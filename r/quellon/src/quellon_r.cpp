@@ -50,7 +50,7 @@ class ListOptions : public NamedOptions {
 ImportSettings ImportFrom(const Rcpp::List& options) {
   try {
     return ImportSettingsFrom(ListOptions(options));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     Rcpp::stop(e.what());
   }
 }
@@ -58,7 +58,7 @@ ImportSettings ImportFrom(const Rcpp::List& options) {
 Settings SettingsOf(const Rcpp::List& options) {
   try {
     return SettingsFrom(ListOptions(options));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     Rcpp::stop(e.what());
   }
 }
@@ -230,7 +230,7 @@ Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp
   SimulationSettings sim;
   try {
     sim = SimulationFrom(ListOptions(generator));
-  } catch (const OptionError& e) {
+  } catch (const NamedOptionError& e) {
     Rcpp::stop(e.what());
   }
   const Settings settings = SettingsOf(options);
