@@ -254,7 +254,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   CapacityTestItem = analysis1->addAction(QStringLiteral("&Capacity test"));
   VerticalTestItem = analysis1->addAction(QStringLiteral("&Vertical test"));
   SingleTestItem = analysis1->addAction(QStringLiteral("&Single-participant test"));
-  AreaTestItem = analysis1->addAction(QStringLiteral("Violation &area"));
+  AreaTestItem = analysis1->addAction(QStringLiteral("Violation a&rea"));
   for (auto [item, key] : {std::pair{GriceBoundItem, "grice"},
                            {CapacityTestItem, "capacity"},
                            {VerticalTestItem, "vertical"},
