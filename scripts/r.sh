@@ -6,6 +6,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/package_sources.sh"
 quellon_require_packages "${QUELLON_R_PACKAGES[@]}" nlohmann-json3-dev
+# A UTF-8 session whatever the caller's locale (a fresh machine may have none): the package's
+# files are UTF-8, and in another session the check looks for en_US.UTF-8, which a minimal
+# Debian lacks.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 package=$quellon_root/r/quellon
 quellon_step "Copying the library's sources into r/quellon/src/"
 quellon_copy_library "$package/src"
