@@ -9,10 +9,10 @@ from conftest import ROOT
 
 def test_dask_example_equals_a_serial_run():
     distributed = pytest.importorskip("dask.distributed")
-    spec = importlib.util.spec_from_file_location(
+    loader = importlib.util.spec_from_file_location(
         "dask_power", ROOT / "examples" / "simulation" / "dask_power.py")
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    example = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(example)
     serial = example.run(200)
     # The workers import quellon from where this process has it.
     os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [
