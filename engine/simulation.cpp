@@ -6,20 +6,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/permutation.h"
+
 namespace quellon {
 namespace {
 
-class SplitMix64 {
+// Uniform and normal draws from the SplitMix64 stream the sign-flip tests use.
+class Draws {
  public:
-  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
   // Uniform on (0, 1), never 0 or 1.
-  double Uniform() { return (static_cast<double>(Next() >> 11) + 0.5) / 9007199254740992.0; }
+  double Uniform() {
+    return (static_cast<double>(SplitMix64(state_) >> 11) + 0.5) / 9007199254740992.0;
+  }
   double Normal() {
     const double r = std::sqrt(-2.0 * std::log(Uniform()));
     return r * std::cos(2.0 * std::numbers::pi * Uniform());
@@ -71,7 +70,7 @@ Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
   Check(settings.y, "Y");
   if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
     throw std::invalid_argument("The subjects' sd must be 0 or more, the shift finite.");
-  SplitMix64 random(seed);
+  Draws random(seed);
   auto rt = [&](double value) {
     // Within what the analysis tabulates (0 to below 30000 ms).
     value = std::clamp(value, 0.0, 29999.0);

@@ -4,25 +4,11 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/tab_cells.h"
 #include "quellon/number_chars.h"
 
 namespace quellon {
 namespace {
-
-// A cell of a tab-separated table: quoted when it holds a delimiter, a quote or a line
-// break, so that the reader gives back its text.
-void AppendCell(std::string& text, std::string_view cell) {
-  if (cell.find_first_of("\t,;\"\r\n") == std::string_view::npos) {
-    text += cell;
-    return;
-  }
-  text += '"';
-  for (const char c : cell) {
-    if (c == '"') text += '"';
-    text += c;
-  }
-  text += '"';
-}
 
 void AppendNumber(std::string& text, double value) {
   // NaN and infinities are no RT: an empty cell, an omission.
@@ -59,24 +45,24 @@ TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings
   // A tab-separated text: the reader detects the tab from the header row.
   std::string text;
   text.reserve(rows * 24 + 64);
-  AppendCell(text, own.subjectColumn);
+  AppendTabCell(text, own.subjectColumn);
   text += '\t';
-  AppendCell(text, own.conditionColumn);
+  AppendTabCell(text, own.conditionColumn);
   text += '\t';
-  AppendCell(text, own.rtColumn);
+  AppendTabCell(text, own.rtColumn);
   if (!own.soaColumn.empty()) {
     text += '\t';
-    AppendCell(text, own.soaColumn);
+    AppendTabCell(text, own.soaColumn);
   }
   for (const auto& [name, cells] : columns.other) {
     text += '\t';
-    AppendCell(text, name);
+    AppendTabCell(text, name);
   }
   text += '\n';
   for (std::size_t r = 0; r < rows; ++r) {
-    AppendCell(text, columns.subject[r]);
+    AppendTabCell(text, columns.subject[r]);
     text += '\t';
-    AppendCell(text, columns.condition[r]);
+    AppendTabCell(text, columns.condition[r]);
     text += '\t';
     AppendNumber(text, columns.rt[r]);
     if (!own.soaColumn.empty()) {
@@ -85,7 +71,7 @@ TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings
     }
     for (const auto& [name, cells] : columns.other) {
       text += '\t';
-      AppendCell(text, cells[r]);
+      AppendTabCell(text, cells[r]);
     }
     text += '\n';
   }
