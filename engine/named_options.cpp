@@ -35,8 +35,8 @@ long long Whole(const NamedOptions& o, const char* name, long long fallback, dou
   const double v = Number(o, name, static_cast<double>(fallback));
   if (v != std::floor(v) || v < low || v > high)
     throw NamedOptionError(std::string(name) + " must be a whole number from " +
-                      std::to_string(static_cast<long long>(low)) + " to " +
-                      std::to_string(static_cast<long long>(high)) + ".");
+                           std::to_string(static_cast<long long>(low)) + " to " +
+                           std::to_string(static_cast<long long>(high)) + ".");
   return static_cast<long long>(v);
 }
 
@@ -140,8 +140,11 @@ SimulationSettings SimulationFrom(const NamedOptions& o) {
   s.x = Channel(o, "x", s.x);
   s.y = Channel(o, "y", s.y);
   s.subjectSd = Number(o, "subject_sd", s.subjectSd);
-  s.model = OneOf(o, "model", {"bound", "independent"}) == "bound" ? RaceModel::Bound
-                                                                   : RaceModel::Independent;
+  const std::string model = OneOf(o, "model", {"bound", "independent", "grice", "superposition"});
+  s.model = model == "bound"         ? RaceModel::Bound
+            : model == "independent" ? RaceModel::Independent
+            : model == "grice"       ? RaceModel::GriceBound
+                                     : RaceModel::Superposition;
   s.shift = Number(o, "shift", s.shift);
   s.roundToMs = !o.Has("round") || Flag(o, "round");
   return s;

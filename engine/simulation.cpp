@@ -39,6 +39,28 @@ void Check(const ExGaussian& d, const char* name) {
                                 " needs a finite mu and a sigma and tau above 0.");
 }
 
+void Check(const Superposition& d) {
+  for (const double v : {d.barrier, d.driftX, d.driftY, d.sigmaX, d.sigmaY})
+    if (!(v > 0) || !std::isfinite(v))
+      throw std::invalid_argument(
+          "The superposition model needs a barrier, drifts and sigmas above 0.");
+  if (!std::isfinite(d.residual) || !(d.residualSd >= 0) || !std::isfinite(d.residualSd))
+    throw std::invalid_argument("The superposition model needs a finite residual and its sd.");
+}
+
+// The first passage time of a Wiener process with this drift and sigma to the barrier: an
+// inverse Gaussian with mean barrier / drift and shape (barrier / sigma)^2, drawn by the
+// transformation method of Michael, Schucany and Haas (1976).
+double FirstPassage(Draws& random, double barrier, double drift, double sigma) {
+  const double mean = barrier / drift;
+  const double shape = (barrier / sigma) * (barrier / sigma);
+  const double n = random.Normal();
+  const double y = n * n;
+  const double x = mean + mean * mean * y / (2 * shape) -
+                   mean / (2 * shape) * std::sqrt(4 * mean * shape * y + mean * mean * y * y);
+  return random.Uniform() <= mean / (mean + x) ? x : mean * mean / x;
+}
+
 }  // namespace
 
 double ExGaussianCdf(const ExGaussian& d, double t) {
@@ -68,6 +90,7 @@ Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
     throw std::invalid_argument("A simulated study needs at least one subject and one trial.");
   Check(settings.x, "X");
   Check(settings.y, "Y");
+  if (settings.model == RaceModel::Superposition) Check(settings.superposition);
   if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
     throw std::invalid_argument("The subjects' sd must be 0 or more, the shift finite.");
   Draws random(seed);
@@ -78,6 +101,24 @@ Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
   };
   Study study;
   study.subjects.resize(static_cast<std::size_t>(settings.subjects));
+  if (settings.model == RaceModel::Superposition) {
+    const Superposition& d = settings.superposition;
+    const double sigmaXY = std::sqrt(d.sigmaX * d.sigmaX + d.sigmaY * d.sigmaY);
+    for (StudySubject& subject : study.subjects) {
+      const double residual = d.residual + settings.subjectSd * random.Normal();
+      auto draw = [&](double drift, double sigma) {
+        const double passage = FirstPassage(random, d.barrier, drift, sigma);
+        return passage + residual + d.residualSd * random.Normal();
+      };
+      for (int k = 0; k < settings.trials; ++k)
+        subject.x.rts.push_back(rt(draw(d.driftX, d.sigmaX)));
+      for (int k = 0; k < settings.trials; ++k)
+        subject.y.rts.push_back(rt(draw(d.driftY, d.sigmaY)));
+      for (int k = 0; k < settings.trials; ++k)
+        subject.xy.rts.push_back(rt(draw(d.driftX + d.driftY, sigmaXY) - settings.shift));
+    }
+    return study;
+  }
   for (StudySubject& subject : study.subjects) {
     ExGaussian x = settings.x, y = settings.y;
     x.mu += settings.subjectSd * random.Normal();
@@ -93,8 +134,11 @@ Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
         const double a = draw(x);
         xy = std::min(a, draw(y));
       } else {
+        // The bound couples the channels' quantiles countermonotonically, the Grice bound
+        // comonotonically.
         const double u = random.Uniform();
-        xy = std::min(ExGaussianQuantile(x, u), ExGaussianQuantile(y, 1 - u));
+        const double v = settings.model == RaceModel::GriceBound ? u : 1 - u;
+        xy = std::min(ExGaussianQuantile(x, u), ExGaussianQuantile(y, v));
       }
       subject.xy.rts.push_back(rt(xy - settings.shift));
     }

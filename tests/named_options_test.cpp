@@ -83,6 +83,9 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
   const SimulationSettings sim = SimulationFrom(o);
   EXPECT_EQ(sim.model, RaceModel::Independent);
   EXPECT_EQ(sim.x.tau, 50);
+  EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"grice"}}})).model, RaceModel::GriceBound);
+  EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"superposition"}}})).model,
+            RaceModel::Superposition);
 }
 
 TEST(NamedOptionsTest, RefusalsNameTheOption) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "quellon/simulation.h"
 
@@ -60,12 +62,80 @@ TEST(SimulationTest, BoundModelDrawsFromTheBound) {
   EXPECT_LT(independent, bound - 0.1);
 }
 
+// The share of a sample at or below t.
+double ShareAtOrBelow(const std::vector<double>& sample, double t) {
+  return static_cast<double>(
+             std::count_if(sample.begin(), sample.end(), [&](double v) { return v <= t; })) /
+         static_cast<double>(sample.size());
+}
+
+TEST(SimulationTest, GriceBoundModelDrawsFromTheGriceBound) {
+  SimulationSettings settings;
+  settings.subjects = 1;
+  settings.trials = 40000;
+  settings.subjectSd = 0;
+  settings.roundToMs = false;
+  settings.model = RaceModel::GriceBound;
+  const Study study = SimulateStudy(settings, 4);
+  for (const double t : {380.0, 450.0, 600.0}) {
+    SCOPED_TRACE(t);
+    const double grice = std::max(ExGaussianCdf(settings.x, t), ExGaussianCdf(settings.y, t));
+    EXPECT_NEAR(ShareAtOrBelow(study.subjects[0].xy.rts, t), grice, 0.01);
+  }
+}
+
+TEST(SimulationTest, SuperpositionAddsTheDriftsAndTheVariances) {
+  // First passage times are inverse Gaussian: mean barrier / drift, variance barrier
+  // sigma^2 / drift^3; the residual adds its mean and variance. XY's process has the summed
+  // drift and variance, so it is faster than either single target and than the bound allows
+  // at its fast end.
+  SimulationSettings settings;
+  settings.subjects = 1;
+  settings.trials = 40000;
+  settings.subjectSd = 0;
+  settings.roundToMs = false;
+  settings.model = RaceModel::Superposition;
+  const Superposition& d = settings.superposition;
+  const Study study = SimulateStudy(settings, 8);
+  auto moments = [](const std::vector<double>& v) {
+    double sum = 0, squares = 0;
+    for (double x : v) sum += x;
+    const double mean = sum / static_cast<double>(v.size());
+    for (double x : v) squares += (x - mean) * (x - mean);
+    return std::pair{mean, squares / static_cast<double>(v.size() - 1)};
+  };
+  struct Row {
+    const char* condition;
+    const std::vector<double>& rts;
+    double drift, variance;
+  };
+  const StudySubject& s = study.subjects[0];
+  for (const Row& row :
+       {Row{"X", s.x.rts, d.driftX, d.sigmaX * d.sigmaX},
+        Row{"Y", s.y.rts, d.driftY, d.sigmaY * d.sigmaY},
+        Row{"XY", s.xy.rts, d.driftX + d.driftY, d.sigmaX * d.sigmaX + d.sigmaY * d.sigmaY}}) {
+    SCOPED_TRACE(row.condition);
+    const auto [mean, variance] = moments(row.rts);
+    const double expectedMean = d.barrier / row.drift + d.residual;
+    const double expectedVariance = d.barrier * row.variance / (row.drift * row.drift * row.drift) +
+                                    d.residualSd * d.residualSd;
+    EXPECT_NEAR(mean, expectedMean, 4 * std::sqrt(expectedVariance / 40000));
+    EXPECT_NEAR(variance, expectedVariance, 0.05 * expectedVariance);
+  }
+  const double t = 330;  // near XY's fifth percentile
+  EXPECT_GT(ShareAtOrBelow(s.xy.rts, t), ShareAtOrBelow(s.x.rts, t) + ShareAtOrBelow(s.y.rts, t));
+}
+
 TEST(SimulationTest, RefusesSettingsThatMakeNoStudy) {
   SimulationSettings settings;
   settings.trials = 0;
   EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
   settings = SimulationSettings{};
   settings.x.tau = 0;
+  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+  settings = SimulationSettings{};
+  settings.model = RaceModel::Superposition;
+  settings.superposition.driftY = 0;
   EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
 }
 

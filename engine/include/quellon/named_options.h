@@ -41,8 +41,8 @@ ImportSettings ImportSettingsFrom(const NamedOptions& options);
 // integer below 2^64, 1 when not given), vertical (low, high, step).
 Settings SettingsFrom(const NamedOptions& options);
 
-// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent"),
-// shift, round.
+// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
+// "grice", "superposition" with its default parameters), shift, round.
 SimulationSettings SimulationFrom(const NamedOptions& options);
 
 }  // namespace quellon
