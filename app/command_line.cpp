@@ -86,6 +86,7 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
   cl.PlotGiven = false;
   cl.PermutationGiven = false;
   cl.Permutation = PermutationSettings{};
+  cl.CalibratedGiven = false;
   cl.CsvGiven = false;
   cl.CapacityPlotGiven = false;
   cl.TableGiven = false;
@@ -178,6 +179,16 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
     if (cl.PermutationGiven) cl.Vertical.permutations = cl.Permutation.permutations;
     cl.Vertical.seed = cl.Permutation.seed;
     cl.Analysis.vertical = cl.Vertical;
+  }
+  // The calibrated test resamples as many studies as the permutation test draws sign vectors,
+  // over its range of points, from its seed.
+  if (cl.CalibratedGiven) {
+    CalibratedSettings calibrated;
+    if (cl.PermutationGiven) calibrated.resamples = cl.Permutation.permutations;
+    calibrated.low = cl.Permutation.low;
+    calibrated.high = cl.Permutation.high;
+    calibrated.seed = cl.Permutation.seed;
+    cl.Analysis.calibrated = calibrated;
   }
   // So do each participant's test (the seed) and the area's sign-flip test (both).
   if (cl.SingleGiven || cl.SingleCsvGiven) {

@@ -31,6 +31,7 @@ struct CommandLineState {
   std::string PlotFileName;       // the figure file of "-plot"
   bool PermutationGiven = false;  // "-permutations" with a valid count: run the test
   PermutationSettings Permutation;
+  bool CalibratedGiven = false;  // "-calibrated": with the permutation test's count, range, seed
   bool CsvGiven = false;
   std::string CsvFileName;
   bool CapacityPlotGiven = false;

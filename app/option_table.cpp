@@ -106,7 +106,7 @@ void Percentiles(Scan& s, std::size_t i) {
 
 // The rows, in the order of the usage. The lines of the usage are those of the program's
 // first release with options, kept byte for byte.
-constexpr std::array<OptionRow, 40> Rows = {{
+constexpr std::array<OptionRow, 41> Rows = {{
     {"-percentiles", 1, Analysis,
      "  -percentiles NN, -pcts NN, -npcts NN  percentile points, at most 100 (default 10)\n",
      Percentiles},
@@ -176,6 +176,11 @@ constexpr std::array<OptionRow, 40> Rows = {{
        else
          s.BadValue(s.valueErrors, "-seed", "a whole number from 0 to 18446744073709551615", i, 1);
      }},
+    {"-calibrated", 0, Analysis,
+     "  -calibrated           also run the calibrated test: bounds less their bias, p from the\n"
+     "                        -permutations count of studies resampled at the bound (default: "
+     "no)\n",
+     [](Scan& s, std::size_t) { s.cl.CalibratedGiven = true; }},
     {"-grice", 0, Analysis,
      "  -grice                also test the Grice (lower) bound of the race model (default: "
      "no)\n",

@@ -1,5 +1,6 @@
 #include "quellon/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -79,6 +80,23 @@ std::optional<Refusal> CheckSettings(std::size_t subjects, const Settings& setti
                    "at least 1 resample (9999 is usual)"};
   if (settings.area && settings.area->permutations < 1)
     return noSignVectors("violation area", settings.area->permutations);
+  if (settings.calibrated) {
+    const CalibratedSettings& c = *settings.calibrated;
+    if (c.resamples < 1)
+      return Refusal{
+          "the calibrated test is asked for " + std::to_string(c.resamples) + " resampled studies",
+          "at least 1 resampled study (10000 is usual)"};
+    if (!std::isfinite(c.low) || !std::isfinite(c.high) || c.low > c.high)
+      return Refusal{"the calibrated test's range of points is not two ordered numbers",
+                     "low <= high, between 0 and 1"};
+    // Each resampled study keeps two sums per point, and a subject its resamples.
+    const double bytes = 24.0 * c.resamples * std::max(settings.percentiles, 1);
+    if (bytes > MaxTableBytes)
+      return Refusal{std::to_string(c.resamples) + " resampled studies of " +
+                         std::to_string(settings.percentiles) +
+                         " percentiles would need more memory than the analysis may take",
+                     "fewer resampled studies or percentiles"};
+  }
   if (settings.vertical) {
     const VerticalSettings& v = *settings.vertical;
     if (v.permutations < 1) return noSignVectors("vertical", v.permutations);
@@ -154,6 +172,8 @@ AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings
   if (settings.single) run.Single.settings = *settings.single;
   run.AreaWanted = settings.area.has_value();
   if (settings.area) run.Area.settings = *settings.area;
+  run.CalibratedWanted = settings.calibrated.has_value();
+  if (settings.calibrated) run.Calibrated.settings = *settings.calibrated;
   run.DecimalPoint = settings.decimalSeparator;
   run.NSubjects = subjects;
   AnalysisLog log(settings.progress);

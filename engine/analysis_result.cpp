@@ -53,6 +53,7 @@ AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileNa
   if (state.VerticalWanted && state.Vertical.ran) snap.vertical = state.Vertical;
   if (state.SingleWanted && state.Single.ran) snap.single = state.Single;
   if (state.AreaWanted && state.Area.ran) snap.area = state.Area;
+  if (state.CalibratedWanted && state.Calibrated.ran) snap.calibrated = state.Calibrated;
   return snap;
 }
 

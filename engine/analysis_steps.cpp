@@ -5,6 +5,7 @@
 
 #include "engine/analysis_log.h"
 #include "engine/analysis_result.h"
+#include "engine/calibrated.h"
 #include "engine/capacity.h"
 #include "engine/distribution.h"
 #include "engine/failure_cause.h"
@@ -34,6 +35,8 @@ void ComputeSubject(AnalysisWork& state, AnalysisLog& log, int s) {
     r.bound = BoundPercentile(state, log, s, state.DistX, state.DistY, p);
     if (state.ErrorCode > 0) return;
   }
+  // Only a subject whose percentiles could all be estimated is worth resampling.
+  if (state.CalibratedWanted) ComputeSubjectCalibration(state, log, s);
 }
 
 void FinishSubjects(AnalysisWork& state) {
@@ -89,6 +92,7 @@ void StartSubjects(AnalysisWork& state) {
   const AreaSettings area = state.Area.settings;
   state.Area = AreaResult{};
   state.Area.settings = area;
+  StartCalibratedTest(state);
 }
 
 bool ComputeStudySubject(AnalysisWork& state, AnalysisLog& log, const StudySubject& subject,
@@ -112,6 +116,7 @@ void ComputeResults(AnalysisWork& state, AnalysisLog& log, const PermutationSett
   ComputeGroupStatistics(state);
   state.Permutation = PermutationResult{};
   if (permutation) RunPermutationTest(state, log, *permutation);
+  FinishCalibratedTest(state, log);
   state.Grice = GriceTable{};
   if (state.GriceWanted) ComputeGriceBound(state);
   if (state.VerticalWanted) FinishVerticalTest(state, log);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ struct AnalysisWork {
   SingleResult Single;
   bool AreaWanted = false;
   AreaResult Area;
+  // The calibrated test, when asked for (with its settings in Calibrated.settings): the points
+  // it tests (from 1), each subject's bias at them ([s][k], s from 1, k as the points), each
+  // resampled study's sums over the subjects so far of its centred differences and of their
+  // squares ([b * points + k]), and the distributions its resamples are tabulated in.
+  bool CalibratedWanted = false;
+  CalibratedResult Calibrated;
+  std::vector<int> CalibratedPoints;
+  std::vector<std::vector<double>> CalibratedBias;
+  std::vector<double> CalibratedSums, CalibratedSquares;
+  std::unique_ptr<std::array<Distribution, 3>> Resampled;
 };
 
 }  // namespace quellon

@@ -110,7 +110,7 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
 
 }  // namespace
 
-bool TabulateDistribution(Distribution& dist) {
+bool TabulateDistribution(Distribution& dist, bool wholeTable) {
   const int n = dist.NValues;
   int nd = 0;
   int lo = 0, hi = 0;
@@ -157,7 +157,7 @@ bool TabulateDistribution(Distribution& dist) {
   // Over a range not much wider than the sample, the whole table at once: the milliseconds
   // from the smallest to the largest value, each on the segment a search would find (the
   // first whose right end is at or above it), so every entry is the value CdfValue computes.
-  if (nd >= 2 && dist.Distinct[nd] < MaxRT) {
+  if (wholeTable && nd >= 2 && dist.Distinct[nd] < MaxRT) {
     const int from = static_cast<int>(std::max(1.0, std::ceil(dist.Distinct[1])));
     const int to = static_cast<int>(std::floor(dist.Distinct[nd]));
     if (from <= to && to - from < 8 * n + 256) {

@@ -35,8 +35,9 @@ void ShellSort(double* values, int n);
 // the range is not much wider than the sample, otherwise by comparison: the same order either
 // way) and fills Distinct, Freq, CumFreq and NDistinct; the table of the new
 // sample replaces the old one. False when the table cannot reach probability 1.0 by MaxRT
-// (a value of MaxRT or more, or one that is not a number).
-bool TabulateDistribution(Distribution& dist);
+// (a value of MaxRT or more, or one that is not a number). `wholeTable` false computes the
+// entries only as they are read (the same values), for a sample read at a few points only.
+bool TabulateDistribution(Distribution& dist, bool wholeTable = true);
 
 // The table entry at whole millisecond t (0..MaxRT): 0 at t = 0, and for t >= 1 the value
 // CdfAt gives when the table is filled from t = 1 upwards (the estimate, 1.0 above the

@@ -23,12 +23,16 @@ namespace {
 double PointT(const double* d, const double* e, int n, double sumSquares) {
   double sum = 0.0;
   for (int s = 0; s < n; ++s) sum += e[s] * d[s];
+  return TFromSums(sum, sumSquares, n);
+}
+
+}  // namespace
+
+double TFromSums(double sum, double sumSquares, int n) {
   const double m = sum / n;
   const double ss = sumSquares - n * (m * m);
   return ss > 0 ? m / std::sqrt(ss / (n - 1)) * std::sqrt(static_cast<double>(n)) : 1000.0 * m;
 }
-
-}  // namespace
 
 double MaxTPointT(const std::vector<double>& d) {
   double sumSquares = 0.0;

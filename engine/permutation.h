@@ -30,6 +30,9 @@ struct MaxTTest {
   std::int64_t signVectors = 0;
   std::vector<double> t, p;  // per point
 };
+// The t over n subjects of differences with this sum and sum of squares (mean over sd /
+// sqrt n; 1000 times the mean without spread), in double precision.
+double TFromSums(double sum, double sumSquares, int n);
 // The t of one point's differences with their observed signs, as RunMaxTTest forms it.
 double MaxTPointT(const std::vector<double>& d);
 MaxTTest RunMaxTTest(const std::vector<std::vector<double>>& d, std::int64_t permutations,

@@ -8,17 +8,9 @@
 #include "engine/failure_cause.h"
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
+#include "engine/resampling.h"
 
 namespace quellon {
-namespace {
-
-// below(n) of the bootstrap: an index 0 .. n - 1 from the top 32 bits (n < 2^32).
-std::uint64_t Below(std::uint64_t& state, std::uint64_t n) {
-  return ((SplitMix64(state) >> 32) * n) >> 32;
-}
-
-}  // namespace
-
 SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vector<double>& y,
                                   const std::vector<double>& z) {
   const auto nX = static_cast<std::int64_t>(x.size());
@@ -88,19 +80,7 @@ std::optional<SingleSubjectResult> RunSingleTest(std::vector<double> x, std::vec
   test.bound = static_cast<double>(observed.w) / static_cast<double>(nn);
   test.aPlus = observed.area / scale;
 
-  // The bound's support: the distinct values of X' u Y', with W at each.
-  std::vector<double> support;
-  std::vector<std::uint64_t> w;
-  {
-    std::size_t i = 0, j = 0;
-    while (i < nX || j < nY) {
-      const double u = j == nY || (i < nX && x[i] <= y[j]) ? x[i] : y[j];
-      while (i < nX && x[i] <= u) ++i;
-      while (j < nY && y[j] <= u) ++j;
-      support.push_back(u);
-      w.push_back(std::min<std::uint64_t>(nn, nY * i + nX * j));
-    }
-  }
+  const EmpiricalBound bound(x, y);
   std::uint64_t state = seed;
   std::vector<std::size_t> ix(nX), iy(nY), iz(nZ);
   std::vector<double> xs(nX), ys(nY), zs(nZ);
@@ -109,17 +89,14 @@ std::optional<SingleSubjectResult> RunSingleTest(std::vector<double> x, std::vec
     if (keepGoing && (b & 255) == 255 && !keepGoing()) return std::nullopt;
     for (auto& index : ix) index = Below(state, nX);
     for (auto& index : iy) index = Below(state, nY);
-    for (auto& index : iz) {
-      const std::uint64_t r = Below(state, nn);
-      index = static_cast<std::size_t>(std::upper_bound(w.begin(), w.end(), r) - w.begin());
-    }
+    for (auto& index : iz) index = bound.Index(state);
     // Sorted indices into sorted samples give the resample sorted.
     std::sort(ix.begin(), ix.end());
     std::sort(iy.begin(), iy.end());
     std::sort(iz.begin(), iz.end());
     for (std::size_t k = 0; k < nX; ++k) xs[k] = x[ix[k]];
     for (std::size_t k = 0; k < nY; ++k) ys[k] = y[iy[k]];
-    for (std::size_t k = 0; k < nZ; ++k) zs[k] = support[iz[k]];
+    for (std::size_t k = 0; k < nZ; ++k) zs[k] = bound.Support()[iz[k]];
     const SingleStatistic resampled = SingleStatisticOf(xs, ys, zs);
     atLeastD += resampled.dint >= observed.dint;
     atLeastArea += resampled.area >= observed.area - 1e-7;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <vector>
 
 namespace quellon {
 
@@ -13,13 +14,15 @@ constexpr std::string_view Header =
     "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"
     "capacity_p";
 
-void AppendRow(std::string& out, std::initializer_list<std::string> fields) {
+void AppendRow(std::string& out, std::initializer_list<std::string> fields,
+               const std::vector<std::string>& more = {}) {
   bool first = true;
   for (const std::string& f : fields) {
     if (!first) out += ',';
     out += CsvField(f);
     first = false;
   }
+  for (const std::string& f : more) out += ',' + CsvField(f);
   out += "\r\n";
 }
 
@@ -31,11 +34,13 @@ std::string CsvHeader() {
 
 namespace {
 
-// The header of a result: an AND design's capacity columns say so.
+// The header of a result: an AND design's capacity columns say so, and the calibrated
+// test's columns follow the others when it ran (a table without it keeps its columns).
 std::string HeaderOf(const AnalysisResult& analysis) {
-  if (!analysis.capacity.andDesign) return CsvHeader();
   std::string header(Header);
-  header.replace(header.find("capacity_z,capacity_p"), 21, "capacity_and_z,capacity_and_p");
+  if (analysis.capacity.andDesign)
+    header.replace(header.find("capacity_z,capacity_p"), 21, "capacity_and_z,capacity_and_p");
+  if (analysis.calibrated.ran) header += ",bound_cal,t_cal,p_cal";
   return header + "\r\n";
 }
 
@@ -63,6 +68,14 @@ std::string ResultsCsv(const AnalysisResult& analysis) {
   const bool grice = analysis.grice.ran;
   const bool capacity =
       analysis.capacity.ran && static_cast<int>(analysis.capacity.subjects.size()) == n;
+  const CalibratedResult& cal = analysis.calibrated;
+  // The calibrated test's columns, on a row of the means (subject -1) or of a subject.
+  auto calibrated = [&](int s, size_t k) -> std::vector<std::string> {
+    if (!cal.ran) return {};
+    if (!cal.tested[k]) return {"", "", ""};
+    if (s < 0) return {CsvNumber(cal.bound[k]), CsvNumber(cal.t[k]), CsvNumber(cal.p[k])};
+    return {CsvNumber(cal.subjects[static_cast<size_t>(s)][k]), "", ""};
+  };
   for (size_t k = 0; k < analysis.pcts.size(); ++k) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
@@ -76,18 +89,21 @@ std::string ResultsCsv(const AnalysisResult& analysis) {
                grice && n > 1 ? CsvNumber(analysis.grice.t[k]) : "",
                grice && n > 1 ? CsvNumber(analysis.grice.p[k]) : "",
                capacity ? CsvNumber(analysis.capacity.group.z) : "",
-               capacity ? CsvNumber(analysis.capacity.group.p) : ""});
+               capacity ? CsvNumber(analysis.capacity.group.p) : ""},
+              calibrated(-1, k));
   }
   for (int s = 1; s <= n; ++s) {
     const std::string viol = CsvNumber(analysis.violations[s - 1]);
     const std::string label = analysis.labels.empty() ? std::string() : analysis.labels[s - 1];
     for (size_t k = 0; k < analysis.pcts.size(); ++k) {
       const auto& r = analysis.subjects[s - 1][k];
-      AppendRow(out, {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
-                      CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "",
-                      "", viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "",
-                      "", "", capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
-                      capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.p) : ""});
+      AppendRow(out,
+                {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
+                 CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "", "",
+                 viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "", "", "",
+                 capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
+                 capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.p) : ""},
+                calibrated(s - 1, k));
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #include "quellon/format_fixed.h"
 #include "quellon/subject_label.h"
 #include "report/area_section.h"
+#include "report/calibrated_section.h"
 #include "report/single_section.h"
 #include "report/vertical_section.h"
 
@@ -180,6 +181,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
                     FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
     }
   }
+  if (r.calibrated.ran) AppendCalibratedSection(r, out);
   if (r.grice.ran) AppendGriceSection(r, out);
   if (r.capacity.ran) AppendCapacitySection(r, out);
   if (r.vertical.ran) AppendVerticalSection(r, out);

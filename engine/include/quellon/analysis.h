@@ -68,6 +68,19 @@ struct SingleSettings {
   std::uint64_t seed = 1;
 };
 
+// The maximum-t test of the percentile points on race-model bounds corrected for their
+// small-sample bias, calibrated at the least favourable race model. Each subject's samples are
+// drawn again `resamples` times at the subject's empirical bound (X and Y from their samples,
+// XY from the bound itself) and Bound - Z is estimated on each; their mean, the bias of
+// Bound - Z when XY lies on the bound, is taken off the subject's bound. The largest t of the
+// corrected differences is then compared with its distribution over the resampled studies.
+struct CalibratedSettings {
+  int resamples = 10000;  // resampled studies
+  double low = 0.0;       // the points tested: low <= point <= high (probabilities)
+  double high = 1.0;
+  std::uint64_t seed = 1;
+};
+
 // The area between the XY CDF and the bound per subject, and its test across subjects.
 struct AreaSettings {
   int permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
@@ -90,6 +103,7 @@ struct Settings {
   std::optional<VerticalSettings> vertical;        // the vertical test with defective CDFs
   std::optional<SingleSettings> single;            // each participant's own test
   std::optional<AreaSettings> area;                // the violation area and its group test
+  std::optional<CalibratedSettings> calibrated;    // the maximum-t test on corrected bounds
   // RTs below 0 ms are refused unless allowed. The program's data lines have always been
   // analysed with them: the CDF is tabulated from 0 ms on, so such an RT only counts as
   // below every time of the table.
@@ -115,6 +129,8 @@ enum class MessageCode {
   VerticalCancelled,       // the vertical test was cancelled
   SingleCancelled,         // the single-participant test was cancelled
   SingleNotTested,         // a participant's samples cannot be tested alone
+  CalibratedNotRun,        // the calibrated test needs 2 subjects, a tested point, resamples
+  CalibratedCancelled,     // the calibrated test was cancelled
   // Reading data lines (ReadDataLines) and the program's limits, not met by Analyze.
   TooManyValues,
   IllegalNumber,
@@ -235,6 +251,22 @@ struct AreaResult {
   AreaGroupTest a, aBc;                     // tested when there are 2 subjects or more
 };
 
+// The calibrated test: per point (indexed as pcts) whether it is tested, the corrected
+// bound's mean over subjects and the mean bias taken off, the t of the corrected Bound - Z
+// and its family-wise p ((1 + resampled studies whose largest t reaches it) / (resamples + 1));
+// per subject and point the corrected bound.
+struct CalibratedResult {
+  bool ran = false;
+  CalibratedSettings settings;
+  std::vector<bool> tested;
+  std::vector<double> bound;  // ms
+  std::vector<double> bias;   // ms
+  std::vector<double> t;
+  std::vector<double> p;
+  double overallP = 1.0;                      // the smallest family-wise p
+  std::vector<std::vector<double>> subjects;  // ms, [subject][point]
+};
+
 // The columns of the result's per point values (means, subjects): the RTs of X, Y, Z and
 // the race-model bound.
 enum Column { ColX = 0, ColY = 1, ColZ = 2, ColBound = 3 };
@@ -265,6 +297,7 @@ struct AnalysisResult {
   VerticalResult vertical;          // ran is false when not asked for
   SingleResult single;              // ran is false when not asked for
   AreaResult area;                  // ran is false when not asked for
+  CalibratedResult calibrated;      // ran is false when not asked for or not run
   int SubjectCount() const { return static_cast<int>(subjects.size()); }
 };
 
