@@ -92,8 +92,8 @@ std::optional<Refusal> CheckSettings(std::size_t subjects, const Settings& setti
     // Each resampled study keeps two sums per point, and a subject its resamples.
     const double bytes = 24.0 * c.resamples * std::max(settings.percentiles, 1);
     if (bytes > MaxTableBytes)
-      return Refusal{std::to_string(c.resamples) + " resampled studies of " +
-                         std::to_string(settings.percentiles) +
+      return Refusal{"the calibrated test's " + std::to_string(c.resamples) +
+                         " resampled studies of " + std::to_string(settings.percentiles) +
                          " percentiles would need more memory than the analysis may take",
                      "fewer resampled studies or percentiles"};
   }

@@ -31,6 +31,9 @@ Settings SettingsOfStudy(const Settings& settings, std::uint64_t index) {
   own.progress = nullptr;
   if (settings.permutation) own.permutation->seed = StudySeed(settings.permutation->seed, index);
   if (settings.vertical) own.vertical->seed = StudySeed(settings.vertical->seed, index);
+  if (settings.calibrated) own.calibrated->seed = StudySeed(settings.calibrated->seed, index);
+  if (settings.single) own.single->seed = StudySeed(settings.single->seed, index);
+  if (settings.area) own.area->seed = StudySeed(settings.area->seed, index);
   return own;
 }
 
@@ -108,6 +111,13 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
       arrays.verticalP.push_back(r.vertical.ran ? at(r.vertical.pFwer, k) : NaN);
     }
     arrays.verticalMinP.push_back(r.ok && r.vertical.ran ? r.vertical.overallP : NaN);
+    const CalibratedResult& c = r.calibrated;
+    for (std::size_t k = 0; k < points; ++k) {
+      const bool tested = c.ran && k < c.tested.size() && c.tested[k];
+      arrays.calibratedT.push_back(tested ? c.t[k] : NaN);
+      arrays.calibratedP.push_back(tested ? c.p[k] : NaN);
+    }
+    arrays.calibratedMinP.push_back(r.ok && c.ran ? c.overallP : NaN);
   }
 }
 

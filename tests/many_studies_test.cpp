@@ -38,6 +38,8 @@ Settings Tested() {
   settings.vertical = VerticalSettings{};
   settings.vertical->permutations = 100;
   settings.vertical->seed = 9;
+  settings.calibrated = CalibratedSettings{50, 0.0, 1.0, 5};
+  settings.single = SingleSettings{20, 3};
   return settings;
 }
 
@@ -57,6 +59,8 @@ TEST(ManyStudiesTest, SeedsByIndexWhateverTheSplit) {
     Settings own = settings;
     own.permutation->seed = StudySeed(7, k);
     own.vertical->seed = StudySeed(9, k);
+    own.calibrated->seed = StudySeed(5, k);
+    own.single->seed = StudySeed(3, k);
     const AnalysisResult alone = Analyze(studies[k], own);
     ASSERT_TRUE(alone.ok) << alone.failureCause;
     EXPECT_EQ(serial[k], ReportText(alone)) << "study " << k;
@@ -114,6 +118,7 @@ TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {
        {std::tuple{"t", &serial.t, &expected.t}, std::tuple{"p", &serial.p, &expected.p},
         std::tuple{"permutation", &serial.permutationP, &expected.permutationP},
         std::tuple{"vertical", &serial.verticalP, &expected.verticalP},
+        std::tuple{"calibrated", &serial.calibratedP, &expected.calibratedP},
         std::tuple{"capacity", &serial.capacityZ, &expected.capacityZ},
         std::tuple{"grice", &serial.griceT, &expected.griceT}}) {
     SCOPED_TRACE(name);

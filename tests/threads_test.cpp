@@ -37,7 +37,8 @@ Study RandomStudy(int subjects, int trials, unsigned seed) {
 }
 
 // Every method at once: the percentile test, the permutation test, the Grice bound, the
-// capacity test and the vertical test.
+// capacity test, the vertical test, the single-participant test, the violation area and the
+// calibrated test.
 Settings AllMethods(int seed) {
   Settings settings;
   settings.percentiles = 10;
@@ -50,6 +51,9 @@ Settings AllMethods(int seed) {
   settings.permutation->seed = static_cast<std::uint64_t>(seed);
   settings.vertical = VerticalSettings{};
   settings.vertical->permutations = 300;
+  settings.single = SingleSettings{50, static_cast<std::uint64_t>(seed)};
+  settings.area = AreaSettings{200, static_cast<std::uint64_t>(seed)};
+  settings.calibrated = CalibratedSettings{40, 0.0, 1.0, static_cast<std::uint64_t>(seed)};
   return settings;
 }
 

@@ -14,12 +14,13 @@
 namespace quellon {
 
 // The seed of the study with this index (0, 1, 2, ... over the whole simulation) for the
-// permutation and the vertical tests: SplitMix64's output mixed from the seed and the index,
-// so neighbouring studies get unrelated sign vectors.
+// tests that draw at random (permutation, vertical, calibrated, single-participant, area):
+// SplitMix64's output mixed from the seed and the index, so neighbouring studies get unrelated sign
+// vectors.
 std::uint64_t StudySeed(std::uint64_t seed, std::uint64_t index);
 
-// Analyzes each study with `settings`, the permutation test's and the vertical test's seeds
-// replaced by StudySeed(their seed, firstIndex + k) for the k-th study; the results in the
+// Analyzes each study with `settings`, the seeds of its tests that draw at random replaced by
+// StudySeed(their seed, firstIndex + k) for the k-th study; the results in the
 // studies' order. `threads` (at least 1) work at once; the results do not depend on it, and
 // studies split over several calls give the same results when each call passes the index of
 // its first study. The settings' progress callback, when set, hears (studies done, studies)
@@ -42,9 +43,11 @@ struct ManyArrays {
   std::vector<double> permutationMinP;     // [study]: the smallest adjusted p
   std::vector<double> griceT, griceP;      // [study][point]
   std::vector<unsigned char> griceSignificant;
-  std::vector<double> capacityZ, capacityP;  // [study]: the group's
-  std::vector<double> verticalT, verticalP;  // [study][point]: t, family-wise p
-  std::vector<double> verticalMinP;          // [study]
+  std::vector<double> capacityZ, capacityP;      // [study]: the group's
+  std::vector<double> verticalT, verticalP;      // [study][point]: t, family-wise p
+  std::vector<double> verticalMinP;              // [study]
+  std::vector<double> calibratedT, calibratedP;  // [study][point]: t, family-wise p (NaN untested)
+  std::vector<double> calibratedMinP;            // [study]
 };
 
 // Appends the results of studies analysed with `settings` to the arrays (whose point counts
