@@ -45,9 +45,7 @@ bool AnyPoint(const std::vector<unsigned char>& marks, std::size_t k, std::size_
 const Rejects AnyMark = [](const ManyArrays& a, std::size_t k) {
   return AnyPoint(a.significant, k, a.points);
 };
-const Rejects Tmax = [](const ManyArrays& a, std::size_t k) {
-  return a.permutationMinP[k] < 0.05;
-};
+const Rejects Tmax = [](const ManyArrays& a, std::size_t k) { return a.permutationMinP[k] < 0.05; };
 const Rejects Calibrated = [](const ManyArrays& a, std::size_t k) {
   return a.calibratedMinP[k] < 0.05;
 };
@@ -116,8 +114,9 @@ int main(int argc, char** argv) {
   bound.vertical->permutations = 1000;
   const std::vector<std::pair<const char*, Rejects>> boundTests = {
       {"any !!", AnyMark}, {"tmax", Tmax}, {"calibrated", Calibrated}, {"vertical", Vertical}};
-  std::printf("\nThe race-model bound: any uncorrected !!, the tmax permutation test, the "
-              "calibrated test, the vertical test\n");
+  std::printf(
+      "\nThe race-model bound: any uncorrected !!, the tmax permutation test, the "
+      "calibrated test, the vertical test\n");
   for (const int trials : {30, 60, 200}) {
     const std::string n = std::to_string(trials) + " trials";
     Run({"at the bound, " + n, RaceModel::Bound, 0, trials, size}, bound, boundTests, threads, 1);
