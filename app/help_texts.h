@@ -189,6 +189,18 @@ The permutation test (Analysis > Permutation test...) guards against a chance "!
 
 p(max) is the family-wise adjusted p of the point: the share of the data sets with the signs of the subjects' Bound - Z differences flipped whose largest t over the tested points reaches the point's t. !! marks p(max) below .05. With few subjects every sign vector is used (exact); then no p can be smaller than 1/2^n, and the section says so. A p below .0001 reads < .0001.
 
+The calibrated test (Analysis > Calibrated test) is the permutation test made to hold its error rate with few trials. Estimated from a few dozen RTs, Bound - Z comes out positive on average even when the redundant targets follow the race model exactly (most at the slow percentiles, read off a sample's few slowest RTs), and then the marks and the permutation test find violations too often. Each subject's samples are drawn again many times at the subject's own race-model bound, the race model most favourable to a violation; the mean of Bound - Z over those resamples, its bias, is taken off the subject's bound, and the largest t of the corrected differences is compared with the largest t of the resampled studies:
+
+    Calibrated test of the largest t over percentiles 0.000 to 1.000:
+    each bound less its bias at the race-model bound, p from 2000 studies
+    resampled there (seed 1)
+      Pct   Bound    Bias       t  p(max)
+    =====  ======  ======  ======  ======
+    0.100  397.52    0.13  13.634 0.0005 !!
+    0.900  491.92    0.99  -6.221 1.0000
+
+Bound: the corrected bound's mean over subjects; Bias: the mean taken off; t: the t-test of the corrected Bound - Z; p(max): the share of the resampled studies (the observed one counted among them) whose largest t reaches the point's t, !! below .05. The count, the range of points and the seed come from the Permutation test dialog (-permutations, -permrange and -seed on the command line).
+
 The Grice bound (Analysis > Grice bound) is the race model's lower bound: the faster single target at each point, min(X + SOA X, Y + SOA Y). Redundant targets slower than it point to limited capacity or interference:
 
     Grice bound (race model, lower): is Z slower than the faster single target?

@@ -404,14 +404,14 @@ void DesktopTest::griceAndCapacityFromTheMenu() {
   QVERIFY(later.main->CapacityTestItem->isChecked());
 }
 
-// Each participant's test and the violation area from the Analysis menu, with the
-// Permutation test dialog's count and seed: the report is the batch run's.
+// Each participant's test, the violation area and the calibrated test from the Analysis menu,
+// with the Permutation test dialog's count, range and seed: the report is the batch run's.
 void DesktopTest::singleAndAreaFromTheMenuAsTheBatchRun() {
   QTemporaryDir dir;
   const std::string out = dir.filePath("report.txt").toStdString();
   std::FILE* sink = std::tmpfile();
   QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "3", "-permutations", "300", "-seed",
-                        "4", "-single", "-area"},
+                        "4", "-permrange", "0.2", "1", "-single", "-area", "-calibrated"},
                        Regional{}, sink, sink),
            0);
   std::fclose(sink);
@@ -423,16 +423,18 @@ void DesktopTest::singleAndAreaFromTheMenuAsTheBatchRun() {
   p.main->PercentilesEdit->setText("3");
   p.main->SingleTestItem->setChecked(true);
   p.main->AreaTestItem->setChecked(true);
-  p.dialogs.permutationAnswers = {PermutationSettings{300, 0, 1, 4}};
+  p.main->CalibratedTestItem->setChecked(true);
+  p.dialogs.permutationAnswers = {PermutationSettings{300, 0.2, 1, 4}};
   p.main->onPermutationTest();
   const QString shown = p.Results();
-  const qsizetype single = batch.indexOf("Single-participant test");
-  QVERIFY(single > 0);
-  const QString sections = batch.mid(single).replace("\r\n", "\n").trimmed();
+  const qsizetype calibrated = batch.indexOf("Calibrated test");
+  QVERIFY(calibrated > 0);
+  const QString sections = batch.mid(calibrated).replace("\r\n", "\n").trimmed();
   QVERIFY2(shown.contains(sections), qPrintable(shown.right(600)));
   QVERIFY(shown.contains("Violation area between the XY CDF"));
   p.main->SingleTestItem->setChecked(false);
   p.main->AreaTestItem->setChecked(false);
+  p.main->CalibratedTestItem->setChecked(false);
 }
 
 void DesktopTest::helpMatchesTheReportAndTheMenus() {
@@ -441,10 +443,10 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   QTemporaryDir dir;
   const std::string out = dir.filePath("report.txt").toStdString();
   std::FILE* sink = std::tmpfile();
-  QCOMPARE(RunHeadless(
-               {StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000", "-seed", "1",
-                "-grice", "-capacity", "-vertical", "-single", "-resamples", "999", "-area"},
-               Regional{}, sink, sink),
+  QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "2000",
+                        "-seed", "1", "-grice", "-capacity", "-vertical", "-single", "-resamples",
+                        "999", "-area", "-calibrated"},
+                       Regional{}, sink, sink),
            0);
   std::fclose(sink);
   const QStringList report = QString::fromUtf8(ReadAll(QString::fromStdString(out))).split("\r\n");
@@ -464,6 +466,7 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
        {QString("****** Overall results for 20 subjects: *****"),
         QString("Time-based Summary Measure of Inequality Violation:"),
         QString("Permutation test of the largest t over percentiles 0.000 to 1.000:"),
+        QString("Calibrated test of the largest t over percentiles 0.000 to 1.000:"),
         QString("Grice bound (race model, lower): is Z slower than the faster single target?"),
         QString("Capacity test (Houpt & Townsend's UCIP test, OR design):"),
         QString("Vertical test at fixed times, maximum t over 6 points (defective CDFs: "
@@ -492,7 +495,8 @@ void DesktopTest::helpMatchesTheReportAndTheMenus() {
   QVERIFY(!format.contains("tab-delimited"));
   const QString explanation = text->toPlainText();
   for (QAction* action : {p.main->PermutationTest, p.main->GriceBoundItem, p.main->CapacityTestItem,
-                          p.main->VerticalTestItem, p.main->SingleTestItem, p.main->AreaTestItem})
+                          p.main->VerticalTestItem, p.main->SingleTestItem, p.main->AreaTestItem,
+                          p.main->CalibratedTestItem})
     QVERIFY2(explanation.contains(item(analysis, action)), qPrintable(item(analysis, action)));
 
   // F1 opens the explanation.

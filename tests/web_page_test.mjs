@@ -171,6 +171,23 @@ try {
   check(await downloaded('area.csv') === own.read('area.csv'), 'the violation area\'s CSV download');
   await shot(page, 'page-single-area');
   for (const id of ['#single', '#area', '#permutation']) await page.uncheck(id);
+
+  // The calibrated test takes the permutation test's count, points and seed; both run.
+  await page.check('#calibrated');
+  await page.fill('#permfrom', '0.1');
+  await page.fill('#permto', '0.9');
+  await page.click('#analyze');
+  await waitState('done');
+  const calibrated = batch(path.join(sourceDir, 'examples', 'study.txt'),
+                           ['-pcts', '10', '-soas', '0', '0', '-permutations', '2000', '-seed', '3',
+                            '-permrange', '0.1', '0.9', '-calibrated', '-csv', 'results.csv']);
+  check(await page.textContent('#report') === calibrated.read('results.txt'), 'with the calibrated test: the batch run\'s report');
+  check((await page.textContent('#report')).includes('Calibrated test of the largest t over percentiles 0.100 to 0.900:'), 'the calibrated test\'s section');
+  check(await downloaded('results.csv') === calibrated.read('results.csv'), 'the CSV download with the calibrated test\'s columns');
+  await shot(page, 'page-calibrated');
+  await page.uncheck('#calibrated');
+  await page.fill('#permfrom', '0');
+  await page.fill('#permto', '1');
   await page.fill('#permutations', '10000');
   await page.fill('#seed', '1');
 

@@ -249,13 +249,15 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   Analyze = analysis1->addAction(QStringLiteral("&Analyze"));
   Plot = analysis1->addAction(QStringLiteral("&Plot"));
   PermutationTest = analysis1->addAction(QStringLiteral("Per&mutation test..."));
+  CalibratedTestItem = analysis1->addAction(QStringLiteral("Ca&librated test"));
   analysis1->addSeparator();
   GriceBoundItem = analysis1->addAction(QStringLiteral("&Grice bound"));
   CapacityTestItem = analysis1->addAction(QStringLiteral("&Capacity test"));
   VerticalTestItem = analysis1->addAction(QStringLiteral("&Vertical test"));
   SingleTestItem = analysis1->addAction(QStringLiteral("&Single-participant test"));
   AreaTestItem = analysis1->addAction(QStringLiteral("Violation a&rea"));
-  for (auto [item, key] : {std::pair{GriceBoundItem, "grice"},
+  for (auto [item, key] : {std::pair{CalibratedTestItem, "calibrated"},
+                           {GriceBoundItem, "grice"},
                            {CapacityTestItem, "capacity"},
                            {VerticalTestItem, "vertical"},
                            {SingleTestItem, "single"},
@@ -636,6 +638,18 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
       area.seed = permutation->seed;
     }
     request.settings.area = area;
+  }
+  // The calibrated test: as many resampled studies as the dialog's sign vectors, its range and
+  // seed (its defaults without the dialog).
+  if (CalibratedTestItem->isChecked()) {
+    CalibratedSettings calibrated;
+    if (permutation) {
+      calibrated.resamples = permutation->permutations;
+      calibrated.low = permutation->low;
+      calibrated.high = permutation->high;
+      calibrated.seed = permutation->seed;
+    }
+    request.settings.calibrated = calibrated;
   }
   if (permutation) request.settings.permutation = *permutation;
   request.settings.dataFileName = dataFileName_;

@@ -90,11 +90,12 @@ class MainWindow : public QMainWindow, public BatchHost {
   QAction* Analyze;
   QAction* Plot;
   QAction* PermutationTest;
-  QAction* GriceBoundItem;    // checkable: the Grice bound's section in the next reports
-  QAction* CapacityTestItem;  // checkable: the capacity test's section and figure
-  QAction* VerticalTestItem;  // checkable: the vertical test's section and figure
-  QAction* SingleTestItem;    // checkable: each participant's own test
-  QAction* AreaTestItem;      // checkable: the violation area and its group test
+  QAction* GriceBoundItem;      // checkable: the Grice bound's section in the next reports
+  QAction* CapacityTestItem;    // checkable: the capacity test's section and figure
+  QAction* VerticalTestItem;    // checkable: the vertical test's section and figure
+  QAction* SingleTestItem;      // checkable: each participant's own test
+  QAction* AreaTestItem;        // checkable: the violation area and its group test
+  QAction* CalibratedTestItem;  // checkable: the maximum-t test on bias-corrected bounds
   QAction* FileExportCsv;
   QAction* HelpDataFileFormat;
   QAction* HelpExplanationOfResults;

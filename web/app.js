@@ -77,10 +77,13 @@
       p.push('-capacity');
       if ($('design').value === 'and') p.push('-design', 'and');
     }
-    if ($('permutation').checked) {
+    // The calibrated test resamples as many studies as the permutation test draws sign vectors,
+    // over its points, from its seed: both run.
+    if ($('permutation').checked || $('calibrated').checked) {
       p.push('-permutations', $('permutations').value.trim(), '-seed', $('seed').value.trim());
       if ($('permfrom').value.trim() !== '0' || $('permto').value.trim() !== '1')
         p.push('-permrange', $('permfrom').value.trim(), $('permto').value.trim());
+      if ($('calibrated').checked) p.push('-calibrated');
     }
     if ($('vertical').checked) {
       p.push('-vertical', '-vpoints', $('vfrom').value.trim(), $('vto').value.trim(),
