@@ -118,6 +118,13 @@ Settings SettingsFrom(const NamedOptions& o) {
     p.seed = seed;
     s.permutation = p;
   }
+  // The calibrated test resamples as many studies as the permutation test draws sign vectors.
+  if (Flag(o, "calibrated")) {
+    CalibratedSettings c;
+    if (s.permutation) c.resamples = s.permutation->permutations;
+    c.seed = seed;
+    s.calibrated = c;
+  }
   if (o.Has("vertical")) {
     const std::vector<double> points = o.Numbers("vertical");
     if (points.size() != 3)

@@ -41,7 +41,7 @@ TEST(NamedOptionsTest, DefaultsAreThePrograms) {
   const MapOptions none({});
   const Settings s = SettingsFrom(none);
   EXPECT_EQ(s.percentiles, 10);
-  EXPECT_FALSE(s.permutation || s.vertical || s.grice || s.capacity || s.andDesign);
+  EXPECT_FALSE(s.permutation || s.vertical || s.calibrated || s.grice || s.capacity || s.andDesign);
   const ImportSettings i = ImportSettingsFrom(none);
   EXPECT_EQ(i.subjectColumn, "subject");
   EXPECT_EQ(i.conditionValues[2], "XY");
@@ -55,6 +55,7 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
                       {"grice", Numbers{1}},
                       {"design", Texts{"and"}},
                       {"permutations", Numbers{2000}},
+                      {"calibrated", Numbers{1}},
                       {"seed", Numbers{9007199254740991.0}},
                       {"vertical", Numbers{0.1, 0.3, 0.1}},
                       {"conditions", Texts{"a", "v", "av|va"}},
@@ -73,6 +74,8 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
   EXPECT_EQ(s.permutation->seed, 9007199254740991ULL);
   EXPECT_EQ(s.vertical->permutations, 2000);
   EXPECT_EQ(s.vertical->seed, 9007199254740991ULL);
+  EXPECT_EQ(s.calibrated->resamples, 2000);
+  EXPECT_EQ(s.calibrated->seed, 9007199254740991ULL);
   const ImportSettings i = ImportSettingsFrom(o);
   EXPECT_EQ(i.conditionValues[2], "av|va");
   EXPECT_EQ(i.keep.at(0).column, "ok");

@@ -99,6 +99,9 @@ TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
     if (!c.at("permutations").empty())
       settings.permutation =
           PermutationSettings{std::stoi(c.at("permutations")), 0.0, 1.0, std::stoull(c.at("seed"))};
+    if (c.at("calibrated") == "1")
+      settings.calibrated =
+          CalibratedSettings{std::stoi(c.at("permutations")), 0.0, 1.0, std::stoull(c.at("seed"))};
     if (!vertical.empty()) {
       VerticalSettings v;
       v.low = std::stod(vertical[0]);
@@ -135,6 +138,7 @@ TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
     if (settings.vertical)
       params.insert(params.end(), {"-vertical", "-vpoints", vertical[0], vertical[1], vertical[2]});
     if (!import.catchValue.empty()) params.insert(params.end(), {"-catch", import.catchValue});
+    if (settings.calibrated) params.push_back("-calibrated");
     std::FILE* sink = std::tmpfile();
     HeadlessHost host(sink);
     EXPECT_EQ(RunBatch(params, Regional{}, host, sink), 0);

@@ -189,6 +189,18 @@ py::dict ResultDict(const AnalysisResult& r) {
     v["catch_subjects"] = r.vertical.catchSubjects;
     d["vertical"] = v;
   }
+  if (r.calibrated.ran) {
+    py::dict c;
+    c["tested"] = Bytes(r.calibrated.tested);
+    c["bound"] = r.calibrated.bound;
+    c["bias"] = r.calibrated.bias;
+    c["t"] = r.calibrated.t;
+    c["p"] = r.calibrated.p;
+    c["overall_p"] = r.calibrated.overallP;
+    c["resamples"] = r.calibrated.settings.resamples;
+    c["subjects"] = r.calibrated.subjects;
+    d["calibrated"] = c;
+  }
   return d;
 }
 
@@ -244,6 +256,9 @@ py::dict Arrays(const ManyArrays& arrays) {
   d["vertical_t"] = Array(arrays.verticalT, {n, v});
   d["vertical_p"] = Array(arrays.verticalP, {n, v});
   d["vertical_min_p"] = Array(arrays.verticalMinP, {n});
+  d["calibrated_t"] = Array(arrays.calibratedT, {n, p});
+  d["calibrated_p"] = Array(arrays.calibratedP, {n, p});
+  d["calibrated_min_p"] = Array(arrays.calibratedMinP, {n});
   return d;
 }
 

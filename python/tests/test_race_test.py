@@ -129,12 +129,32 @@ def test_many_studies_equal_one_at_a_time():
     assert np.isnan(many["capacity_z"]).all()
 
 
+def test_calibrated_table_and_many_studies():
+    result = quellon.race_test(permutation_data(), percentiles=5, permutations=300, seed=5,
+                               calibrated=True)
+    c = result.calibrated
+    assert list(c.columns) == ["point", "percentile", "tested", "bound", "bias", "t", "p"]
+    assert c.attrs["resamples"] == 300 and c.attrs["overall_p"] == c["p"].min()
+    # The corrected bound is the uncorrected one less the bias, as the subjects' bounds say.
+    assert np.allclose(c["bound"] + c["bias"], result.points["bound"])
+    corrected = np.array(c.attrs["subjects"])
+    assert corrected.shape == (result.subjects["subject"].nunique(), 5)
+    assert np.allclose(corrected.mean(axis=0), c["bound"])
+    assert quellon.race_test(permutation_data(), percentiles=5).calibrated is None
+    many = quellon.race_test_many(generator=dict(subjects=6, trials=30, model="superposition"),
+                                  n=3, seed=2, percentiles=4, permutations=100, calibrated=True)
+    assert many["calibrated_p"].shape == (3, 4)
+    assert np.array_equal(np.nanmin(many["calibrated_p"], axis=1), many["calibrated_min_p"])
+
+
 def test_simulated_studies_do_not_depend_on_the_split():
     gen = dict(subjects=8, trials=40, model="bound")
-    whole = quellon.race_test_many(generator=gen, n=6, seed=4, percentiles=5, permutations=200)
+    whole = quellon.race_test_many(generator=gen, n=6, seed=4, percentiles=5, permutations=200,
+                                   calibrated=True)
     split = [quellon.race_test_many(generator=gen, n=3, seed=4, percentiles=5, permutations=200,
-                                    first_index=first, threads=2) for first in (0, 3)]
-    for key in ("t", "p", "permutation_p", "permutation_min_p"):
+                                    calibrated=True, first_index=first, threads=2)
+             for first in (0, 3)]
+    for key in ("t", "p", "permutation_p", "permutation_min_p", "calibrated_p"):
         assert np.array_equal(np.concatenate([s[key] for s in split]), whole[key], equal_nan=True)
     with pytest.raises(quellon.AnalysisError, match="either studies or a generator"):
         quellon.race_test_many()

@@ -37,6 +37,7 @@ def test_report_bytes(case):
         seed=int(case["seed"]) if case["seed"] else None,
         vertical=[float(v) for v in case["vertical"].split()] or None,
         catch=case["catch"] or None,
+        calibrated=case["calibrated"] == "1",
     )
     expected = (FOLDER / (case["name"] + ".txt")).read_bytes()
     assert result.report.encode("utf-8") == expected
@@ -52,5 +53,6 @@ def test_report_bytes(case):
         seed=int(case["seed"]) if case["seed"] else None,
         vertical=[float(v) for v in case["vertical"].split()] or None,
         catch="catch" if case["catch"] else None,
+        calibrated=case["calibrated"] == "1",
     )
     assert again.report.encode("utf-8") == expected

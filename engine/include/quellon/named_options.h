@@ -37,8 +37,9 @@ class NamedOptionError : public std::invalid_argument {
 ImportSettings ImportSettingsFrom(const NamedOptions& options);
 
 // percentiles (1 to the program's limit), soa (two numbers), grice, capacity, design ("or",
-// "and"), permutations (runs the permutation test; also the vertical test's count), seed (an
-// integer below 2^64, 1 when not given), vertical (low, high, step).
+// "and"), permutations (runs the permutation test; also the vertical test's count and the
+// calibrated test's resampled studies), seed (an integer below 2^64, 1 when not given),
+// calibrated, vertical (low, high, step).
 Settings SettingsFrom(const NamedOptions& options);
 
 // subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",

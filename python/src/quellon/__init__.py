@@ -90,9 +90,9 @@ def _columns(data: Any, subject: str, condition: str, rt: str) -> dict:
 
 def _options(
     *, subject, condition, rt, conditions, percentiles, soa, grice, capacity, design, permutations,
-    seed, vertical, catch,
+    seed, vertical, catch, calibrated,
 ) -> dict:
-    if seed is None and (permutations is not None or vertical is not None):
+    if seed is None and (permutations is not None or vertical is not None or calibrated):
         # Drawn from Python's generator, so that random.seed() makes the run repeatable.
         seed = random.getrandbits(53)
     return {
@@ -109,6 +109,7 @@ def _options(
         "seed": None if seed is None else int(seed),
         "vertical": None if vertical is None else [float(v) for v in vertical],
         "catch": None if catch is None else _text(catch),
+        "calibrated": bool(calibrated),
     }
 
 
@@ -133,6 +134,7 @@ def race_test(
     seed: int | None = None,
     vertical: Sequence[float] | None = None,
     catch: Any = None,
+    calibrated: bool = False,
 ) -> RaceTestResult:
     """Tests the race model inequality on a table of trials.
 
@@ -145,7 +147,10 @@ def race_test(
     ``grice`` also tests the lower bound; ``capacity`` runs the capacity test (``design``
     "or" or "and"); ``permutations`` K runs the permutation test of the largest t with at
     most K sign vectors; ``vertical`` (low, high, step) runs the vertical test at those
-    probabilities. ``seed`` seeds the sign vectors; None draws it from ``random``.
+    probabilities; ``calibrated`` runs the calibrated test (the largest t on bounds less
+    their small-sample bias, against K studies resampled at each subject's race-model bound;
+    K = ``permutations``, 10000 when not given). ``seed`` seeds the sign vectors and the
+    resamples; None draws it from ``random``.
 
     Returns a :class:`RaceTestResult`; raises :class:`AnalysisError` when the data cannot
     be analysed. Warnings (few trials, one subject) go through :mod:`warnings`.
@@ -154,6 +159,7 @@ def race_test(
         subject=subject, condition=condition, rt=rt, conditions=conditions,
         percentiles=percentiles, soa=soa, grice=grice, capacity=capacity, design=design,
         permutations=permutations, seed=seed, vertical=vertical, catch=catch,
+        calibrated=calibrated,
     )
     raw = _core.race_test(_columns(data, subject, condition, rt), options)
     _warn(raw["import"]["notices"])
@@ -182,6 +188,7 @@ def race_test_many(
     seed: int = 1,
     vertical: Sequence[float] | None = None,
     catch: Any = None,
+    calibrated: bool = False,
 ) -> dict:
     """Analyses many studies in one call, for simulation studies; returns NumPy arrays.
 
@@ -189,21 +196,25 @@ def race_test_many(
     or ``generator`` with ``n``: studies simulated in C++ from ex-Gaussian channels, a dict
     with ``subjects`` (20), ``trials`` per condition (100), ``x`` and ``y`` as (mu, sigma,
     tau) ((380, 35, 90), (390, 30, 80)), ``subject_sd`` of each subject's mu (40),
-    ``model`` "bound" (XY drawn from the race-model bound, the least favourable race) or
-    "independent", ``shift`` ms taken off every XY time (0) and ``round`` to whole ms (True).
+    ``model`` "bound" (XY drawn from the race-model bound, the least favourable race),
+    "independent", "grice" (XY from the Grice bound, the slowest race) or "superposition"
+    (all three conditions from a diffusion superposition model, coactivation), ``shift`` ms
+    taken off every XY time (0) and ``round`` to whole ms (True).
 
     Study k (counted from ``first_index``) has its sign vectors seeded from (seed, k), and
     simulated data from (seed, k) too: results do not depend on ``threads`` nor on how the
     studies are split over calls. Returns a dict of arrays: ``ok``, ``failure``; per
     [study, point] ``xy``, ``bound``, ``t``, ``p``, ``significant``, ``permutation_p``,
-    ``grice_t``, ``grice_p``, ``grice_significant``, ``vertical_t``, ``vertical_p``; per
-    study ``permutation_min_p``, ``capacity_z``, ``capacity_p``, ``vertical_min_p``
+    ``grice_t``, ``grice_p``, ``grice_significant``, ``vertical_t``, ``vertical_p``,
+    ``calibrated_t``, ``calibrated_p``; per study ``permutation_min_p``, ``capacity_z``,
+    ``capacity_p``, ``vertical_min_p``, ``calibrated_min_p``
     (NaN where a test was not run or a study failed).
     """
     options = _options(
         subject=subject, condition=condition, rt=rt, conditions=conditions,
         percentiles=percentiles, soa=soa, grice=grice, capacity=capacity, design=design,
         permutations=permutations, seed=seed, vertical=vertical, catch=catch,
+        calibrated=calibrated,
     )
     if int(threads) < 1:
         raise AnalysisError("threads must be 1 or more.")

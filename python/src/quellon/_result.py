@@ -14,7 +14,9 @@ class RaceTestResult:
     ``report`` is the batch run's report text (CR LF line ends, as its results file);
     ``points`` the means of X, Y, XY and the bound per percentile point with t, p and the
     "!!" mark; ``subjects`` each subject's RTs per point; ``permutation``, ``grice``,
-    ``capacity`` and ``vertical`` the tests asked for (None where not run); ``messages``
+    ``capacity``, ``vertical`` and ``calibrated`` the tests asked for (None where not run;
+    ``calibrated`` per point the corrected bound's mean, the bias taken off, t and the
+    family-wise p, each subject's corrected bounds in ``attrs["subjects"]``); ``messages``
     the analysis's notes and warnings.
     """
 
@@ -27,6 +29,7 @@ class RaceTestResult:
     grice: Optional[pd.DataFrame] = None
     capacity: Optional[pd.DataFrame] = None
     vertical: Optional[pd.DataFrame] = None
+    calibrated: Optional[pd.DataFrame] = None
     capacity_curves: Optional[pd.DataFrame] = field(default=None, repr=False)
 
     def __str__(self) -> str:
@@ -72,7 +75,7 @@ def result_from(raw: dict) -> RaceTestResult:
     subjects = pd.DataFrame(
         rows, columns=["subject", "label", "point", "percentile", "x", "y", "xy", "bound"]
     )
-    permutation = grice = capacity = vertical = curves = None
+    permutation = grice = capacity = vertical = calibrated = curves = None
     if "permutation" in raw:
         p = raw["permutation"]
         permutation = pd.DataFrame(
@@ -110,6 +113,14 @@ def result_from(raw: dict) -> RaceTestResult:
         vertical.attrs.update(overall_p=v["overall_p"], sign_vectors=v["sign_vectors"],
                               catch_subjects=v["catch_subjects"],
                               times=[list(t) for t in v["times"]], d=[list(d) for d in v["d"]])
+    if "calibrated" in raw:
+        c = raw["calibrated"]
+        calibrated = pd.DataFrame(
+            {"point": range(1, points + 1), "percentile": pcts, "tested": _flags(c["tested"]),
+             "bound": c["bound"], "bias": c["bias"], "t": c["t"], "p": c["p"]}
+        )
+        calibrated.attrs.update(overall_p=c["overall_p"], resamples=c["resamples"],
+                                subjects=[list(b) for b in c["subjects"]])
     return RaceTestResult(
         report=raw["report"].decode("utf-8"),
         ok=bool(raw["ok"]),
@@ -120,5 +131,6 @@ def result_from(raw: dict) -> RaceTestResult:
         grice=grice,
         capacity=capacity,
         vertical=vertical,
+        calibrated=calibrated,
         capacity_curves=curves,
     )

@@ -48,8 +48,10 @@
 }
 
 .options <- function(subject, condition, rt, conditions, percentiles, soa, grice, capacity,
-                     design, permutations, seed, vertical, catch) {
-  if (is.null(seed) && (!is.null(permutations) || !is.null(vertical))) seed <- .draw_seed()
+                     design, permutations, seed, vertical, catch, calibrated) {
+  if (is.null(seed) && (!is.null(permutations) || !is.null(vertical) || isTRUE(calibrated))) {
+    seed <- .draw_seed()
+  }
   list(subject = subject, condition = condition, rt = rt,
        conditions = .text(conditions), percentiles = as.double(percentiles),
        soa = as.double(soa), grice = isTRUE(grice), capacity = isTRUE(capacity),
@@ -57,7 +59,7 @@
        permutations = if (is.null(permutations)) NULL else as.double(permutations),
        seed = if (is.null(seed)) NULL else as.double(seed),
        vertical = if (is.null(vertical)) NULL else as.double(vertical),
-       catch = if (is.null(catch)) NULL else .text(catch))
+       catch = if (is.null(catch)) NULL else .text(catch), calibrated = isTRUE(calibrated))
 }
 
 .warn <- function(texts) {
@@ -67,13 +69,14 @@
 race_test <- function(data, subject = "subject", condition = "condition", rt = "rt",
                       conditions = c("X", "Y", "XY"), percentiles = 10, soa = c(0, 0),
                       grice = FALSE, capacity = FALSE, design = c("or", "and"),
-                      permutations = NULL, seed = NULL, vertical = NULL, catch = NULL, ...) {
+                      permutations = NULL, seed = NULL, vertical = NULL, catch = NULL,
+                      calibrated = FALSE, ...) {
   if (length(list(...)) > 0) {
     stop("Unknown arguments: ", paste(names(list(...)), collapse = ", "), call. = FALSE)
   }
   design <- match.arg(design)
   options <- .options(subject, condition, rt, conditions, percentiles, soa, grice, capacity,
-                      design, permutations, seed, vertical, catch)
+                      design, permutations, seed, vertical, catch, calibrated)
   raw <- .race_test(.columns(data, subject, condition, rt), options)
   .warn(raw$import$notices)
   .warn(raw$messages)
@@ -129,6 +132,15 @@ race_test <- function(data, subject = "subject", condition = "condition", rt = "
     attr(out$vertical, "overall_p") <- v$overall_p
     out$vertical_subjects <- list(times = v$times, d = v$d)
   }
+  if (!is.null(raw$calibrated)) {
+    c <- raw$calibrated
+    out$calibrated <- data.frame(point = seq_len(n_points), percentile = pcts,
+                                 tested = c$tested, bound = c$bound, bias = c$bias, t = c$t,
+                                 p = c$p)
+    attr(out$calibrated, "overall_p") <- c$overall_p
+    attr(out$calibrated, "resamples") <- c$resamples
+    out$calibrated_subjects <- c$subjects
+  }
   structure(out, class = "quellon")
 }
 
@@ -143,14 +155,14 @@ summary.quellon <- function(object, ...) {
 
 as.data.frame.quellon <- function(x, row.names = NULL, optional = FALSE,
                                   what = c("points", "subjects", "permutation", "grice",
-                                           "capacity", "vertical"), ...) {
+                                           "capacity", "vertical", "calibrated"), ...) {
   what <- match.arg(what)
   table <- x[[what]]
   if (is.null(table)) {
     stop(sprintf('The %s test was not run: race_test(..., %s) runs it.', what,
                  switch(what, permutation = "permutations = 10000", grice = "grice = TRUE",
                         capacity = "capacity = TRUE", vertical = "vertical = c(0.05, 0.3, 0.05)",
-                        "")), call. = FALSE)
+                        calibrated = "calibrated = TRUE", "")), call. = FALSE)
   }
   table
 }
@@ -160,10 +172,10 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
                            rt = "rt", conditions = c("X", "Y", "XY"), percentiles = 10,
                            soa = c(0, 0), grice = FALSE, capacity = FALSE,
                            design = c("or", "and"), permutations = NULL, seed = 1,
-                           vertical = NULL, catch = NULL) {
+                           vertical = NULL, catch = NULL, calibrated = FALSE) {
   design <- match.arg(design)
   options <- .options(subject, condition, rt, conditions, percentiles, soa, grice, capacity,
-                      design, permutations, seed, vertical, catch)
+                      design, permutations, seed, vertical, catch, calibrated)
   if (threads < 1) stop("threads must be 1 or more.", call. = FALSE)
   if (is.null(studies) == is.null(generator)) {
     stop("Give either studies or a generator (with n).", call. = FALSE)

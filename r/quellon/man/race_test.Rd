@@ -16,12 +16,14 @@ report are those of the program, bit for bit.
 race_test(data, subject = "subject", condition = "condition", rt = "rt",
           conditions = c("X", "Y", "XY"), percentiles = 10, soa = c(0, 0),
           grice = FALSE, capacity = FALSE, design = c("or", "and"),
-          permutations = NULL, seed = NULL, vertical = NULL, catch = NULL, ...)
+          permutations = NULL, seed = NULL, vertical = NULL, catch = NULL,
+          calibrated = FALSE, ...)
 
 \method{print}{quellon}(x, ...)
 \method{summary}{quellon}(object, ...)
 \method{as.data.frame}{quellon}(x, row.names = NULL, optional = FALSE,
-  what = c("points", "subjects", "permutation", "grice", "capacity", "vertical"), ...)
+  what = c("points", "subjects", "permutation", "grice", "capacity", "vertical",
+           "calibrated"), ...)
 \method{plot}{quellon}(x, which = c("cdf", "capacity", "vertical"), subject = NULL, ...)
 }
 \arguments{
@@ -39,10 +41,15 @@ race_test(data, subject = "subject", condition = "condition", rt = "rt",
   \item{design}{\code{"or"} or \code{"and"}.}
   \item{permutations}{runs the permutation test of the largest t with at most this many
     sign vectors (and the vertical test with as many).}
-  \item{seed}{the sign vectors' seed; \code{NULL} draws it from R's generator, so
+  \item{seed}{the seed of the sign vectors and resamples; \code{NULL} draws it from R's generator, so
     \code{set.seed()} and parallel streams make runs repeatable.}
   \item{vertical}{\code{c(low, high, step)}: runs the vertical test at these probabilities.}
   \item{catch}{the condition value of catch trials (no target).}
+  \item{calibrated}{also run the calibrated test: the largest t over the points on bounds
+    less their small-sample bias, measured by resampling each subject at its own race-model
+    bound, against as many studies resampled there as \code{permutations} gives (10000
+    when \code{NULL}). It holds its error rate at the least favourable race model where the
+    permutation test's rises above .05 with few trials.}
   \item{x, object}{a result of \code{race_test}.}
   \item{row.names, optional}{not used.}
   \item{what}{the table: the points, the subjects' values, or a test's.}
@@ -54,7 +61,9 @@ race_test(data, subject = "subject", condition = "condition", rt = "rt",
 \value{
 An object of class \code{"quellon"}: \code{report} (the report text), \code{messages},
 \code{points}, \code{subjects}, \code{violations}, and \code{permutation}, \code{grice},
-\code{capacity}, \code{vertical} where run. \code{summary} gives the points' table,
+\code{capacity}, \code{vertical}, \code{calibrated} (per point the corrected bound's mean,
+the bias taken off, t and the family-wise p; each subject's corrected bounds in
+\code{calibrated_subjects}) where run. \code{summary} gives the points' table,
 \code{as.data.frame} the table asked for.
 }
 \details{

@@ -11,28 +11,31 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
                rt = "rt", conditions = c("X", "Y", "XY"), percentiles = 10,
                soa = c(0, 0), grice = FALSE, capacity = FALSE,
                design = c("or", "and"), permutations = NULL, seed = 1,
-               vertical = NULL, catch = NULL)
+               vertical = NULL, catch = NULL, calibrated = FALSE)
 }
 \arguments{
   \item{studies}{a list of data frames as \code{race_test} takes them.}
   \item{generator}{instead, a list: \code{subjects} (20), \code{trials} per condition
     (100), \code{x} and \code{y} as \code{c(mu, sigma, tau)} (380, 35, 90 and 390, 30,
     80), \code{subject_sd} of each subject's mu (40), \code{model} \code{"bound"} (XY drawn
-    from the race-model bound, the least favourable race) or \code{"independent"},
+    from the race-model bound, the least favourable race), \code{"independent"},
+    \code{"grice"} (XY from the Grice bound, the slowest race) or \code{"superposition"}
+    (all three conditions from a diffusion superposition model, coactivation),
     \code{shift} ms taken off every XY time (0), \code{round} to whole ms (\code{TRUE}).}
   \item{n}{the number of studies to simulate.}
   \item{threads}{threads at work; the results do not depend on it.}
   \item{first_index}{the index of the first study, when a simulation is split over calls.}
   \item{subject, condition, rt, conditions, percentiles, soa, grice, capacity, design,
-    permutations, vertical, catch}{as for \code{\link{race_test}}.}
+    permutations, vertical, catch, calibrated}{as for \code{\link{race_test}}.}
   \item{seed}{study k's sign vectors (and simulated data) are seeded from (seed, k).}
 }
 \value{
 A list: \code{ok} and \code{failure} per study; studies x points matrices \code{xy},
 \code{bound}, \code{t}, \code{p}, \code{significant}, \code{permutation_p},
 \code{grice_t}, \code{grice_p}, \code{grice_significant}, \code{vertical_t},
-\code{vertical_p}; per study \code{permutation_min_p}, \code{capacity_z},
-\code{capacity_p}, \code{vertical_min_p} (\code{NaN} where not run).
+\code{vertical_p}, \code{calibrated_t}, \code{calibrated_p}; per study
+\code{permutation_min_p}, \code{capacity_z}, \code{capacity_p}, \code{vertical_min_p},
+\code{calibrated_min_p} (\code{NaN} where not run).
 }
 \examples{
 size <- race_test_many(generator = list(subjects = 10, trials = 30), n = 5,

@@ -161,12 +161,20 @@ Rcpp::List ResultList(const AnalysisResult& r) {
         Rcpp::Named("p_fwer") = r.vertical.pFwer, Rcpp::Named("overall_p") = r.vertical.overallP,
         Rcpp::Named("times") = Matrix(r.vertical.times, r.vertical.p.size()),
         Rcpp::Named("d") = Matrix(r.vertical.d, r.vertical.p.size()));
+  if (r.calibrated.ran)
+    out["calibrated"] = Rcpp::List::create(
+        Rcpp::Named("tested") = Logical(r.calibrated.tested),
+        Rcpp::Named("bound") = r.calibrated.bound, Rcpp::Named("bias") = r.calibrated.bias,
+        Rcpp::Named("t") = r.calibrated.t, Rcpp::Named("p") = r.calibrated.p,
+        Rcpp::Named("overall_p") = r.calibrated.overallP,
+        Rcpp::Named("resamples") = static_cast<double>(r.calibrated.settings.resamples),
+        Rcpp::Named("subjects") = Matrix(r.calibrated.subjects, r.pcts.size()));
   return out;
 }
 
 Rcpp::List Arrays(const ManyArrays& a) {
   const std::size_t n = a.studies, p = a.points, v = a.verticalPoints;
-  return Rcpp::List::create(
+  Rcpp::List out = Rcpp::List::create(
       Rcpp::Named("ok") = Logical(a.ok), Rcpp::Named("failure") = a.failure,
       Rcpp::Named("xy") = Flat(a.xy, n, p), Rcpp::Named("bound") = Flat(a.bound, n, p),
       Rcpp::Named("t") = Flat(a.t, n, p), Rcpp::Named("p") = Flat(a.p, n, p),
@@ -179,6 +187,11 @@ Rcpp::List Arrays(const ManyArrays& a) {
       Rcpp::Named("vertical_t") = Flat(a.verticalT, n, v),
       Rcpp::Named("vertical_p") = Flat(a.verticalP, n, v),
       Rcpp::Named("vertical_min_p") = a.verticalMinP);
+  // Rcpp's create takes at most 20 entries.
+  out["calibrated_t"] = Flat(a.calibratedT, n, p);
+  out["calibrated_p"] = Flat(a.calibratedP, n, p);
+  out["calibrated_min_p"] = a.calibratedMinP;
+  return out;
 }
 
 }  // namespace

@@ -17,6 +17,20 @@ test_that("the tables hold the report's numbers", {
   expect_output(print(result), "!!|t-value|Percentile", perl = TRUE)
 })
 
+test_that("the calibrated test's table and its arrays of many studies", {
+  result <- race_test(data, percentiles = 5, permutations = 300, seed = 5, calibrated = TRUE)
+  calibrated <- as.data.frame(result, what = "calibrated")
+  expect_equal(calibrated$bound + calibrated$bias, result$points$bound)
+  expect_equal(attr(calibrated, "overall_p"), min(calibrated$p))
+  expect_equal(colMeans(result$calibrated_subjects), calibrated$bound)
+  expect_error(as.data.frame(race_test(data, percentiles = 5), what = "calibrated"),
+               "calibrated = TRUE")
+  many <- race_test_many(generator = list(subjects = 6, trials = 30, model = "superposition"),
+                         n = 3, seed = 2, percentiles = 4, permutations = 100, calibrated = TRUE)
+  expect_equal(dim(many$calibrated_p), c(3L, 4L))
+  expect_equal(apply(many$calibrated_p, 1, min), many$calibrated_min_p)
+})
+
 test_that("figures draw", {
   result <- race_test(data, percentiles = 5, capacity = TRUE, vertical = c(0.1, 0.3, 0.1),
                       permutations = 200, seed = 3)

@@ -17,7 +17,8 @@ test_that("every shared case gives the batch run's report", {
       permutations = if (nzchar(case$permutations)) as.integer(case$permutations) else NULL,
       seed = if (nzchar(case$seed)) as.numeric(case$seed) else NULL,
       vertical = if (nzchar(case$vertical)) as.numeric(words(case$vertical)) else NULL,
-      catch = if (nzchar(case$catch)) case$catch else NULL))
+      catch = if (nzchar(case$catch)) case$catch else NULL,
+      calibrated = case$calibrated == "1"))
     expected <- readBin(file.path(folder, paste0(case$name, ".txt")), "raw", 1e6)
     expect_identical(charToRaw(gsub("\n", "\r\n", result$report, fixed = TRUE)), expected,
                      label = case$name)
