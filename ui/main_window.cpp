@@ -876,7 +876,8 @@ AnalysisResult MainWindow::ExecuteAnalysis(
     const long long steps = total, stepsDone = done;
     if (finished || steps <= 0 || stepsDone >= steps) continue;
     if (!progress_ && clock.elapsed() >= 500) {
-      progress_ = new QProgressDialog(QStringLiteral("Permutation test..."),
+      // Any long test reports here: the permutation, vertical, calibrated tests and the others.
+      progress_ = new QProgressDialog(QStringLiteral("Testing..."),
                                       QStringLiteral("Cancel"), 0, 1000, this);
       progress_->setWindowModality(Qt::WindowModal);
       progress_->setMinimumDuration(0);

@@ -197,8 +197,9 @@
     const answer = event.data;
     if (answer.type === 'progress') {
       $('progress').value = answer.done / answer.total;
-      $('progress-text').textContent = `Permutation test: ${Math.round(answer.done).toLocaleString('en')} of ` +
-                                       `${Math.round(answer.total).toLocaleString('en')} sign vectors`;
+      // Any long test reports here (sign vectors, resamples): the steps of the one running.
+      $('progress-text').textContent = `Testing: ${Math.round(answer.done).toLocaleString('en')} of ` +
+                                       `${Math.round(answer.total).toLocaleString('en')} steps`;
     } else if (answer.type === 'error') {
       busy(false);
       showMessages(`The page could not run the analysis: ${answer.message}`, true);
