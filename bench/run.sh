@@ -7,14 +7,15 @@
 #   (a) 500 subjects x 3 x 200 RTs, 50 percentiles   (b) 32 subjects, 10 percentiles
 #   (c) a two-line data file (start-up)               (d) 500 x 3 x 30000 RTs
 #   (e) a trial table of 1 000 000 rows, ten columns
-# and a 20-subject study through the Python package against one batch process per data set.
+# and a 20-subject study through the Python package against one batch process per data set;
+# the group tests' error rates and power by simulation (SIZE_STUDIES studies per line).
 # ROUNDS (default 5) sets the rounds; QUICK=1 skips (d), which takes a while in numpy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" hyperfine time python3-numpy \
   python3-scipy python3-pandas
 quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing \
-  floor_numbers floor_table hello_durable simulate_vertical simulate_single_area
+  floor_numbers floor_table hello_durable simulate_vertical simulate_single_area simulate_size
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -83,6 +84,11 @@ build/simulate_vertical 500
 
 echo "the single-participant test's and the violation area's error rates and power:"
 build/simulate_single_area 1000 "$(nproc)"
+
+# The README's table of every test's error rate and power comes from 2000 studies per line
+# (SIZE_STUDIES=2000, about 75 minutes); the default is a quicker look.
+echo "every group test's error rate at its least favourable null and its power:"
+build/simulate_size "${SIZE_STUDIES:-400}" "$(nproc)"
 
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null

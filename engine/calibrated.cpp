@@ -83,16 +83,16 @@ ResampledDifferences ResampleAtTheBound(const std::vector<double>& x, const std:
       TabulateDistribution(dz, false);
       failed = -1;
       for (std::size_t k = 0; k < np && failed < 0; ++k) {
-        const auto b = EstimateBoundPercentile(dx, dy, soaX, soaY, points[k]);
-        const auto z = EstimatePercentile(dz, points[k]);
-        if (b && z)
-          estimates[k] = *b - *z;
+        const auto resampledBound = EstimateBoundPercentile(dx, dy, soaX, soaY, points[k]);
+        const auto resampledXY = EstimatePercentile(dz, points[k]);
+        if (resampledBound && resampledXY)
+          estimates[k] = *resampledBound - *resampledXY;
         else
           failed = static_cast<int>(k);
       }
     } while (failed >= 0);
     std::copy(estimates.begin(), estimates.end(),
-              out.d.begin() + static_cast<std::ptrdiff_t>(b * np));
+              out.d.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(b) * np));
   }
   return out;
 }
