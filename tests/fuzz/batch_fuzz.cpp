@@ -59,8 +59,10 @@ class MemoryHost : public HeadlessHost {
   std::map<std::string, std::string> files_;
 };
 
-// The permutation tests' counts are the inputs that only set how long a run takes.
+// The permutation tests' counts are the inputs that only set how long a run takes; so are
+// the resamples, each of which tabulates a subject's samples again.
 constexpr int MaxFuzzPermutations = 1000;
+constexpr int MaxFuzzResamples = 100;
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -146,6 +148,13 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
     v.permutations = std::min(IntOr(ValueAfter(params, "-permutations"), 100), MaxFuzzPermutations);
     settings.vertical = v;
   }
+  if (std::find(params.begin(), params.end(), "-calibrated") != params.end()) {
+    CalibratedSettings c;
+    c.resamples = std::min(IntOr(ValueAfter(params, "-permutations"), 50), MaxFuzzResamples);
+    c.low = RealOr(ValueAfter(params, "-permrange"), 0);
+    c.high = RealOr(ValueAfter(params, "-permrange", 2), 1);
+    settings.calibrated = c;
+  }
   // Analyze promises never to throw: an exception here ends the fuzzer with a report.
   const AnalysisResult result = Analyze(study, settings);
   if (!result.ok) {
@@ -166,6 +175,16 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
   }
   if (result.vertical.ran && result.vertical.signVectors > 0)
     for (double p : result.vertical.pFwer) CheckProbability(p, "a vertical p");
+  const CalibratedResult& calibrated = result.calibrated;
+  if (calibrated.ran) {
+    CheckProbability(calibrated.overallP, "a calibrated family-wise p");
+    for (std::size_t i = 0; i < calibrated.p.size(); ++i) {
+      if (!calibrated.tested[i]) continue;
+      CheckProbability(calibrated.p[i], "a calibrated p");
+      if (!std::isfinite(calibrated.t[i]) || !std::isfinite(calibrated.bound[i]))
+        Fail("a calibrated t or bound that is not finite", "");
+    }
+  }
   (void)ReportText(result);
   (void)ResultsCsvText(result);
 }
@@ -199,6 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (cl.Analysis.vertical)
     cl.Analysis.vertical->permutations =
         std::min(cl.Analysis.vertical->permutations, MaxFuzzPermutations);
+  if (cl.Analysis.calibrated)
+    cl.Analysis.calibrated->resamples =
+        std::min(cl.Analysis.calibrated->resamples, MaxFuzzResamples);
+  if (cl.Analysis.single)
+    cl.Analysis.single->resamples = std::min(cl.Analysis.single->resamples, MaxFuzzResamples);
+  if (cl.Analysis.area)
+    cl.Analysis.area->permutations = std::min(cl.Analysis.area->permutations, MaxFuzzPermutations);
   std::optional<AnalysisResult> analysed;
   try {
     analysed = RunFromCommandLine(cl, Regional{}, host);
