@@ -29,11 +29,7 @@ void AppendCalibratedSection(const AnalysisResult& r, std::vector<std::string>& 
     out.push_back(row);
   }
   out.push_back("");
-  const std::string overall = PValueText(c.overallP, 0, sep);
-  out.push_back(std::string(c.overallP < 0.05
-                                ? "Conclusion: Significant violation, family-wise p"
-                                : "Conclusion: No significant violation, family-wise p") +
-                (overall[0] == '<' ? " " : " = ") + overall);
+  out.push_back(FamilyWiseConclusion(c.overallP < 0.05, c.overallP, sep));
   // The observed study counts as one of the resampled ones.
   const long long studies = static_cast<long long>(c.settings.resamples) + 1;
   const double floor = 1.0 / static_cast<double>(studies);

@@ -18,6 +18,13 @@ std::string PValueText(double p, int width, std::string_view sep) {
   return text;
 }
 
+std::string FamilyWiseConclusion(bool significant, double p, std::string_view sep) {
+  const std::string text = PValueText(p, 0, sep);
+  return std::string(significant ? "Conclusion: Significant violation, family-wise p"
+                                 : "Conclusion: No significant violation, family-wise p") +
+         (text[0] == '<' ? " " : " = ") + text;
+}
+
 std::string TValueText(double t, int nSubjects, int width, std::string_view sep) {
   // One subject has no spread over subjects: no t exists to show.
   if (nSubjects < 2) return std::string(static_cast<size_t>(std::max(width - 3, 0)), ' ') + "n/a";
@@ -168,11 +175,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
       out.push_back(row);
     }
     out.push_back("");
-    const std::string overall = PValueText(perm.overallP, 0, sep);
-    out.push_back(std::string(perm.overallP < 0.05
-                                  ? "Conclusion: Significant violation, family-wise p"
-                                  : "Conclusion: No significant violation, family-wise p") +
-                  (overall[0] == '<' ? " " : " = ") + overall);
+    out.push_back(FamilyWiseConclusion(perm.overallP < 0.05, perm.overallP, sep));
     // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
     if (perm.exact) {
       const double floor = 1.0 / static_cast<double>(perm.signVectors);

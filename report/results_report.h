@@ -32,6 +32,10 @@ inline constexpr const char* OneSubjectConclusion =
 // "< .0001" (never 0.0000), as a paper quotes it; the CSV keeps every digit.
 std::string PValueText(double p, int width, std::string_view decimalSeparator);
 
+// The conclusion of a family-wise test: "Conclusion: Significant violation, family-wise p =
+// 0.0010" (or "No significant violation"; "p < .0001" below .0001).
+std::string FamilyWiseConclusion(bool significant, double p, std::string_view decimalSeparator);
+
 // "Data file: " + name broken into lines of at most 45 characters, continuation lines
 // starting with "...". Characters, not bytes, are counted: a character outside ASCII is
 // one character and a break point, and is never split.

@@ -43,11 +43,7 @@ void AppendVerticalSection(const AnalysisResult& r, std::vector<std::string>& ou
     out.push_back("Conclusion: the test needs at least 2 subjects.");
     return;
   }
-  const std::string overall = PValueText(v.overallP, 0, sep);
-  out.push_back(std::string(anySignificant
-                                ? "Conclusion: Significant violation, family-wise p"
-                                : "Conclusion: No significant violation, family-wise p") +
-                (overall[0] == '<' ? " " : " = ") + overall);
+  out.push_back(FamilyWiseConclusion(anySignificant, v.overallP, sep));
   if (v.exact) {
     const double floor = 1.0 / static_cast<double>(v.signVectors);
     out.push_back("(An exact test of " + std::to_string(v.d.size()) +
