@@ -183,12 +183,8 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
   // The calibrated test resamples as many studies as the permutation test draws sign vectors,
   // over its range of points, from its seed.
   if (cl.CalibratedGiven) {
-    CalibratedSettings calibrated;
-    if (cl.PermutationGiven) calibrated.resamples = cl.Permutation.permutations;
-    calibrated.low = cl.Permutation.low;
-    calibrated.high = cl.Permutation.high;
-    calibrated.seed = cl.Permutation.seed;
-    cl.Analysis.calibrated = calibrated;
+    cl.Analysis.calibrated = CalibratedLike(cl.Permutation);
+    if (!cl.PermutationGiven) cl.Analysis.calibrated->resamples = CalibratedSettings{}.resamples;
   }
   // So do each participant's test (the seed) and the area's sign-flip test (both).
   if (cl.SingleGiven || cl.SingleCsvGiven) {

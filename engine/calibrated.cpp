@@ -14,15 +14,6 @@
 
 namespace quellon {
 
-std::vector<int> CalibratedPoints(int nPctiles, const CalibratedSettings& settings) {
-  std::vector<int> points;
-  for (int i = 1; i <= nPctiles; ++i) {
-    const double p = PercentilePoint(i, nPctiles);
-    if (settings.low <= p && p <= settings.high) points.push_back(i);
-  }
-  return points;
-}
-
 std::uint64_t CalibrationSeed(std::uint64_t seed, int s) {
   // SplitMix64's finalizer of a state apart from the sign vectors' (which start at the seed).
   std::uint64_t z =
@@ -106,7 +97,7 @@ void StartCalibratedTest(AnalysisWork& state) {
   state.CalibratedSums.clear();
   state.CalibratedSquares.clear();
   if (!state.CalibratedWanted) return;
-  state.CalibratedPoints = CalibratedPoints(state.NPctiles, settings);
+  state.CalibratedPoints = PointsInRange(state.NPctiles, settings.low, settings.high);
   // Nothing to resample for a test that cannot run; the finish says why.
   if (state.NSubjects < 2 || state.CalibratedPoints.empty()) return;
   const std::size_t cells =

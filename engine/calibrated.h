@@ -23,9 +23,6 @@ struct Distribution;
 // this many draws in a row that cannot leave the subject uncalibrated.
 inline constexpr int MaxCalibrationDraws = 1000;
 
-// The tested points' numbers (from 1) of nPctiles points: low <= point <= high.
-std::vector<int> CalibratedPoints(int nPctiles, const CalibratedSettings& settings);
-
 // The stream of subject s's resamples (s from 1): apart from the sign vectors of the seed.
 std::uint64_t CalibrationSeed(std::uint64_t seed, int s);
 

@@ -120,10 +120,8 @@ Settings SettingsFrom(const NamedOptions& o) {
   }
   // The calibrated test resamples as many studies as the permutation test draws sign vectors.
   if (Flag(o, "calibrated")) {
-    CalibratedSettings c;
-    if (s.permutation) c.resamples = s.permutation->permutations;
-    c.seed = seed;
-    s.calibrated = c;
+    s.calibrated = s.permutation ? CalibratedLike(*s.permutation) : CalibratedSettings{};
+    s.calibrated->seed = seed;
   }
   if (o.Has("vertical")) {
     const std::vector<double> points = o.Numbers("vertical");

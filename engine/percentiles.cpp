@@ -63,6 +63,15 @@ double PercentilePoint(int i, int nPctiles) {
   return (static_cast<double>(i) - 0.5) / static_cast<double>(nPctiles);
 }
 
+std::vector<int> PointsInRange(int nPctiles, double low, double high) {
+  std::vector<int> points;
+  for (int i = 1; i <= nPctiles; ++i) {
+    const double p = PercentilePoint(i, nPctiles);
+    if (low <= p && p <= high) points.push_back(i);
+  }
+  return points;
+}
+
 double RoundShift(double soa) {
   const double lower = std::floor(soa);
   const double diff = soa - lower;

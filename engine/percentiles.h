@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/analysis_work.h"
 #include "engine/distribution.h"
@@ -14,6 +15,10 @@ class AnalysisLog;
 
 // (i - 0.5) / nPctiles.
 double PercentilePoint(int i, int nPctiles);
+
+// The numbers (from 1) of the nPctiles points with low <= point <= high: the points a
+// maximum-t test over a range tests.
+std::vector<int> PointsInRange(int nPctiles, double low, double high);
 
 // The time at which dist's Cdf reaches p, interpolated between whole milliseconds; nothing
 // when p cannot be estimated.

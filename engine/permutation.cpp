@@ -97,11 +97,7 @@ void RunPermutationTest(AnalysisWork& state, AnalysisLog& log,
   result.settings = settings;
   const int n = state.NSubjects;
 
-  std::vector<int> points;
-  for (int i = 1; i <= state.NPctiles; ++i) {
-    const double p = PercentilePoint(i, state.NPctiles);
-    if (settings.low <= p && p <= settings.high) points.push_back(i);
-  }
+  const std::vector<int> points = PointsInRange(state.NPctiles, settings.low, settings.high);
   if (n < 2 || points.empty()) {
     log.Report({MessageCode::PermutationNotRun, -1, "", -1, PermutationNeedsMessage});
     return;

@@ -641,16 +641,8 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   }
   // The calibrated test: as many resampled studies as the dialog's sign vectors, its range and
   // seed (its defaults without the dialog).
-  if (CalibratedTestItem->isChecked()) {
-    CalibratedSettings calibrated;
-    if (permutation) {
-      calibrated.resamples = permutation->permutations;
-      calibrated.low = permutation->low;
-      calibrated.high = permutation->high;
-      calibrated.seed = permutation->seed;
-    }
-    request.settings.calibrated = calibrated;
-  }
+  if (CalibratedTestItem->isChecked())
+    request.settings.calibrated = permutation ? CalibratedLike(*permutation) : CalibratedSettings{};
   if (permutation) request.settings.permutation = *permutation;
   request.settings.dataFileName = dataFileName_;
   request.soasFromTexts = true;
@@ -877,8 +869,8 @@ AnalysisResult MainWindow::ExecuteAnalysis(
     if (finished || steps <= 0 || stepsDone >= steps) continue;
     if (!progress_ && clock.elapsed() >= 500) {
       // Any long test reports here: the permutation, vertical, calibrated tests and the others.
-      progress_ = new QProgressDialog(QStringLiteral("Testing..."),
-                                      QStringLiteral("Cancel"), 0, 1000, this);
+      progress_ = new QProgressDialog(QStringLiteral("Testing..."), QStringLiteral("Cancel"), 0,
+                                      1000, this);
       progress_->setWindowModality(Qt::WindowModal);
       progress_->setMinimumDuration(0);
       progress_->setAutoReset(false);

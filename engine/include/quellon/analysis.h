@@ -81,6 +81,12 @@ struct CalibratedSettings {
   std::uint64_t seed = 1;
 };
 
+// The calibrated test as every shell offers it beside the permutation test: as many resampled
+// studies as its sign vectors, over its range of points, from its seed.
+inline CalibratedSettings CalibratedLike(const PermutationSettings& p) {
+  return CalibratedSettings{p.permutations, p.low, p.high, p.seed};
+}
+
 // The area between the XY CDF and the bound per subject, and its test across subjects.
 struct AreaSettings {
   int permutations = 10000;  // sign vectors at most (all 2^n when that is not more)
