@@ -71,7 +71,7 @@ bool FindHeaderByGuess(TableText& table) {
       std::size_t end = text.find_first_of("\r\n", pos);
       if (end == std::string_view::npos) end = text.size();
       if (looked > 0) {
-        TableReader one(text.substr(pos, end - pos));
+        TableReader one(text.substr(pos, end - pos), 1, table.emptyRuns);
         std::vector<std::string> names;
         if (one.Next(fields)) {
           for (const std::string_view f : fields) names.emplace_back(TrimCell(f));
@@ -103,6 +103,7 @@ TableText WithColumnNames(const TableText& table, const std::vector<std::string>
   }
   TableText named = TableTextFrom(header + "\n" + std::string(text), table.encoding, 0);
   named.skippedLines = table.skippedLines - 1;
+  named.emptyRuns = table.emptyRuns;
   return named;
 }
 

@@ -1,5 +1,8 @@
 #include "quellon/table_formats.h"
 
+#include <algorithm>
+
+#include "json_table.h"
 #include "quellon/message_text.h"
 
 namespace quellon {
@@ -30,17 +33,25 @@ std::string UnreadableFileMessage(std::string_view name, const std::string& kind
 }
 
 TableText ReadAnyTable(std::string_view bytes, std::string_view name, const std::string& sheet,
-                       int skipRows) {
+                       int skipRows, std::size_t* budget) {
   if (const std::optional<std::string> kind = UnreadableKind(bytes))
     throw TableError(UnreadableFileMessage(name, *kind));
+  std::size_t own = TextBudget(bytes.size());
+  std::size_t& left = budget != nullptr ? *budget : own;
+  auto made = [&](std::string text, const char* encoding) {
+    left -= std::min(left, text.size());
+    TableText table = TableTextFrom(std::move(text), encoding, skipRows);
+    table.emptyRuns = true;
+    return table;
+  };
   if (IsZipArchive(bytes))
-    return TableTextFrom(WorkbookTableText(bytes, name, sheet), "Excel workbook", skipRows);
+    return made(WorkbookTableText(bytes, name, sheet, left), "Excel workbook");
   if (LooksLikeJson(bytes, name)) {
     const bool named =
         name.size() >= 5 && EqualsIgnoringCase(name.substr(name.size() - 5), ".json");
     try {
-      return TableTextFrom(JsonTableText(bytes, name), "JSON", skipRows);
-    } catch (const TableError&) {
+      return made(JsonTableText(bytes, name, left), "JSON");
+    } catch (const NotAJsonTable&) {
       // Text that only starts like JSON ("[" in a header) is read as text.
       if (named) throw;
     }

@@ -1,5 +1,6 @@
 #include "quellon/table_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -213,8 +214,8 @@ char DetectDelimiter(std::string_view text) {
   return ',';
 }
 
-TableReader::TableReader(std::string_view text, long long firstLine)
-    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)) {
+TableReader::TableReader(std::string_view text, long long firstLine, bool emptyRuns)
+    : text_(text), line_(firstLine), delimiter_(DetectDelimiter(text)), emptyRuns_(emptyRuns) {
   endsField_[static_cast<unsigned char>(delimiter_)] = true;
   endsField_['\r'] = endsField_['\n'] = true;
 }
@@ -298,10 +299,20 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
         // One look-up per byte: the delimiter and the line ends end a field.
         while (q < size && !endsField_[static_cast<unsigned char>(data[q])]) ++q;
       }
-      if (fields.size() < maxFields_)
+      if (emptyRuns_ && q > p && data[p] == EmptyRunMark) {
+        // A run of empty cells: as many as fit, the rest read past (they hold nothing).
+        std::size_t count = 0;
+        for (std::size_t k = p + 1; k < q && data[k] >= '0' && data[k] <= '9'; ++k)
+          count = std::min<std::size_t>(count * 10 + static_cast<std::size_t>(data[k] - '0'),
+                                        MaxTableColumns + 1);
+        fields.insert(fields.end(),
+                      std::min(count, maxFields_ - std::min(maxFields_, fields.size())),
+                      std::string_view());
+      } else if (fields.size() < maxFields_) {
         fields.emplace_back(data + p, q - p);
-      else
+      } else {
         past(std::string_view(data + p, q - p));
+      }
       p = q;
     }
     if (blanks && p < size && isBlank(data[p])) {

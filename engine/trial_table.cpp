@@ -312,9 +312,10 @@ bool HoldsColumns(const std::vector<std::string>& header, const ImportSettings& 
 // Where the first line that holds the columns named starts, and how many lines stand before
 // it; nothing when no line does. Lines before the table (a log's title, a first table of
 // other columns) are so passed over.
-std::optional<std::pair<std::size_t, long long>> FindHeaderRow(std::string_view text,
+std::optional<std::pair<std::size_t, long long>> FindHeaderRow(const TableText& table,
                                                                const ImportSettings& settings,
                                                                bool withFilters) {
+  const std::string_view text = table.Text();
   const std::string_view rtName = TrimCell(settings.rtColumn);
   if (rtName.empty()) return std::nullopt;
   std::vector<std::string_view> fields;
@@ -327,7 +328,7 @@ std::optional<std::pair<std::size_t, long long>> FindHeaderRow(std::string_view 
     // Most lines do not hold the RT column's name at all.
     if (lineText.find(rtName) != std::string_view::npos) {
       try {
-        TableReader reader(lineText);
+        TableReader reader(lineText, 1, table.emptyRuns);
         if (reader.Next(fields) && HoldsColumns(HeaderNames(fields), settings, withFilters))
           return std::make_pair(pos, line);
       } catch (const TableError&) {
@@ -908,8 +909,8 @@ TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSetting
 
 bool FindHeaderByColumns(TableText& table, const ImportSettings& settings) {
   // A column that only a filter names may be missing from a file (it is empty there).
-  auto found = FindHeaderRow(table.Text(), settings, true);
-  if (!found) found = FindHeaderRow(table.Text(), settings, false);
+  auto found = FindHeaderRow(table, settings, true);
+  if (!found) found = FindHeaderRow(table, settings, false);
   // Only lines after the first line's guess are passed over: a title line that happens to
   // hold the names stays a title.
   if (!found || found->second <= table.skippedLines) return false;

@@ -1,6 +1,7 @@
 // Workbooks and JSON files read as tables, and files of other kinds refused by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,17 +32,18 @@ std::string ErrorOf(const std::function<void()>& read) {
 }
 
 TEST(JsonTableTest, ArraysOfObjectsAsTables) {
-  // Keys in the order they first appear, null and missing keys empty, nested values as their
-  // JSON text, cells with tabs, line breaks and quotes quoted.
+  // Keys in the order they first appear, null and missing keys empty (a row ends with its
+  // last cell), nested values as their JSON text, cells with tabs, line breaks and quotes
+  // quoted.
   const std::string json =
       R"([{"subject":"a","rt":452.5,"ok":true},)"
       R"( {"subject":"a","rt":null,"stimulus":"<p>\"x\"\tand\ny</p>","timing":{"lag":[1,2]}},)"
       R"( {"rt":1e3,"subject":"b"}])";
   EXPECT_EQ(JsonTableText(json, "t.json"),
             "subject\trt\tok\tstimulus\ttiming\n"
-            "a\t452.5\ttrue\t\t\n"
+            "a\t452.5\ttrue\n"
             "a\t\t\t\"<p>\"\"x\"\"\tand\ny</p>\"\t\"{\"\"lag\"\":[1,2]}\"\n"
-            "b\t1000.0\t\t\t\n");
+            "b\t1000.0\n");
   struct Case {
     const char* name;
     std::string json;
@@ -59,6 +61,89 @@ TEST(JsonTableTest, ArraysOfObjectsAsTables) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ErrorOf([&] { JsonTableText(c.json, "t.json"); }), c.message) << c.name;
+}
+
+// Rows of a table as the import reads them (each row's fields up to its last one), by index;
+// `count` receives how many rows there are.
+std::vector<std::vector<std::string>> RowsOf(const TableText& table,
+                                             const std::vector<std::size_t>& wanted,
+                                             std::size_t* count = nullptr) {
+  TableReader reader(table);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string_view> fields;
+  std::size_t n = 0;
+  for (; reader.Next(fields); ++n)
+    if (std::find(wanted.begin(), wanted.end(), n) != wanted.end())
+      rows.emplace_back(fields.begin(), fields.end());
+  if (count != nullptr) *count = n;
+  return rows;
+}
+
+TEST(JsonTableTest, HostileFilesAreRefusedByName) {
+  // Nesting deeper than any trial table's (the cell's text was written by recursion, and
+  // 80 000 levels ended the process); 98 levels in a cell, 100 in the file, are read.
+  const auto nested = [](int depth) {
+    return R"([{"rt":1},{"rt":2,"response":)" + std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}]";
+  };
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"80 000 levels", nested(80000),
+       "The JSON file \"t.json\" nests arrays or objects more than 100 deep in row 3, column "
+       "\"response\": a cell of a trial table holds a value, not nested data."},
+      {"99 levels in a cell", nested(99),
+       "The JSON file \"t.json\" nests arrays or objects more than 100 deep in row 3, column "
+       "\"response\": a cell of a trial table holds a value, not nested data."},
+      {"a key twice in a row", R"([{"rt":1},{"rt":2,"subject":"a","rt":3}])",
+       "The JSON file \"t.json\" has the key \"rt\" twice in row 3: which of its values is meant "
+       "cannot be told."},
+      {"a key twice in a cell's object", R"([{"rt":1,"timing":{"lag":1,"lag":2}}])",
+       "The JSON file \"t.json\" has the key \"lag\" twice in an object in row 2, column "
+       "\"timing\": which of its values is meant cannot be told."},
+      {"a number beyond a double", R"([{"rt":1e999}])",
+       "The JSON file \"t.json\" cannot be read: the number \"1e999\" at byte 12 is beyond the "
+       "range of numbers."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] { JsonTableText(c.json, "t.json"); }), c.message) << c.name;
+  const std::string ninetyEight = JsonTableText(nested(98), "t.json");
+  EXPECT_NE(ninetyEight.find("[[[]]]"), std::string::npos);
+
+  // One object of more keys than a table has columns, refused at once (the keys are looked up
+  // by hash: a linear look-up took minutes).
+  std::string wide = "[{";
+  for (int k = 0; k <= 100000; ++k) wide += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":1";
+  wide += "}]";
+  EXPECT_EQ(ErrorOf([&] { JsonTableText(wide, "t.json"); }),
+            "The JSON file \"t.json\" has more than 100000 different keys: a table has at most "
+            "100000 columns.");
+}
+
+TEST(JsonTableTest, SparseRowsCostWhatTheirCellsCost) {
+  // Each row brings a key of its own: padded to every key, the text grew with rows times
+  // keys (25 million tabs here); as runs of empty cells it grows with the file.
+  std::string json = "[";
+  for (int i = 0; i < 5000; ++i)
+    json +=
+        std::string(i ? "," : "") + "{\"k" + std::to_string(i) + "\":" + std::to_string(i) + "}";
+  json += "]";
+  EXPECT_LT(JsonTableText(json, "t.json").size(), 2 * json.size());
+  std::size_t count = 0;
+  const std::vector<std::vector<std::string>> rows =
+      RowsOf(ReadAnyTable(json, "t.json", "", GuessSkipRows), {0, 4322}, &count);
+  EXPECT_EQ(count, 5001u);
+  ASSERT_EQ(rows[0].size(), 5000u);
+  EXPECT_EQ(rows[0][4321], "k4321");
+  ASSERT_EQ(rows[1].size(), 4322u);
+  EXPECT_EQ(rows[1][4321], "4321");
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), ""), 4321);
+  // A cell that holds the byte runs start with is a cell like any other.
+  EXPECT_EQ(RowsOf(ReadAnyTable(R"([{"a":"\u001e5","b":1}])", "t.json", "", GuessSkipRows), {1})[0],
+            (std::vector<std::string>{"\x1E\x35", "1"}));
 }
 
 TEST(JsonTableTest, ImportedAsATrialTable) {
@@ -186,6 +271,83 @@ TEST(WorkbookTest, DamagedWorkbooks) {
             "read. Open it in Excel and save it again, or save it as CSV.");
   const std::string truncated = Workbook().substr(0, 200);
   EXPECT_NE(ErrorOf([&] { WorkbookTableText(truncated, "b.xlsx", ""); }), "no error");
+}
+
+// A workbook of one sheet whose sheetData is `rows`, with shared strings when given.
+std::string OneSheetBook(const std::string& rows, const std::string& strings = "") {
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"xl/workbook.xml",
+       R"(<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+  if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", "<sst>" + strings + "</sst>");
+  return Zip(parts);
+}
+
+TEST(WorkbookTest, BombsAreRefusedAndSparseSheetsStaySmall) {
+  const std::string header = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>rt</t></is></c></row>)";
+  // A sheet that unpacks to far more than 100 times its packed size (here 8 MB of one cell's
+  // text: the whole part was unpacked into memory, and gigabytes of it took gigabytes).
+  const std::string inflated = OneSheetBook(header + R"(<row r="2"><c r="A2"><v>)" +
+                                            std::string(8 << 20, '7') + "</v></c></row>");
+  EXPECT_LT(inflated.size(), 100000u);
+  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(inflated, "b.xlsx", ""); }),
+            "The workbook \"b.xlsx\" looks like a decompression bomb: its part "
+            "\"xl/worksheets/sheet1.xml\" unpacks to more than 100 times its packed size. If it "
+            "is a real workbook, save it as CSV.");
+
+  // Cells far to the right (column XFD, the last): the empty cells before them cost nothing
+  // (each row was 16 383 tabs).
+  std::string far = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>rt</t></is></c>)"
+                    R"(<c r="XFD1" t="inlineStr"><is><t>last</t></is></c></row>)";
+  for (int r = 2; r <= 2001; ++r)
+    far += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>" +
+           std::to_string(r) + "</v></c></row>";
+  const std::string farBook = OneSheetBook(far);
+  EXPECT_LT(WorkbookTableText(farBook, "b.xlsx", "").size(), 40000u);
+  std::size_t count = 0;
+  const std::vector<std::vector<std::string>> rows =
+      RowsOf(ReadAnyTable(farBook, "b.xlsx", "", GuessSkipRows), {0, 1999}, &count);
+  EXPECT_EQ(count, 2001u);
+  ASSERT_EQ(rows[0].size(), 16384u);
+  EXPECT_EQ(rows[0][16383], "last");
+  ASSERT_EQ(rows[1].size(), 16384u);
+  EXPECT_EQ(rows[1][16383], "2000");
+  EXPECT_EQ(rows[1][0], "");
+
+  // More text than the memory a file of its size may take: the cells' text, and the shared
+  // strings (which were read whole before the sheet).
+  std::string many = header;
+  for (int r = 2; r < 2000; ++r)
+    many +=
+        "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r * 7919) + "</v></c></row>";
+  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(OneSheetBook(many), "b.xlsx", "", 4096); }),
+            "The workbook \"b.xlsx\" looks like a decompression bomb: its cells take more than 1 "
+            "MB, more than the memory a table of its size may take (twice its size plus 50 MB). "
+            "If it is a real workbook, save it as CSV.");
+  std::string strings;
+  for (int k = 0; k < 2000; ++k) strings += "<si><t>s" + std::to_string(k * 7919) + "</t></si>";
+  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(OneSheetBook(header, strings), "b.xlsx", "", 4096); }),
+            "The workbook \"b.xlsx\" looks like a decompression bomb: its cells take more than 1 "
+            "MB, more than the memory a table of its size may take (twice its size plus 50 MB). "
+            "If it is a real workbook, save it as CSV.");
+  EXPECT_NO_THROW(WorkbookTableText(OneSheetBook(many, strings), "b.xlsx", ""));
+
+  // A workbook cut short, as an interrupted download leaves it: damaged or incomplete, not
+  // "a zip archive".
+  const std::string book = Workbook();
+  ImportSettings s;
+  s.subjectColumn = "s";
+  s.conditionColumn = "c";
+  s.rtColumn = "r";
+  EXPECT_EQ(ErrorOf([&] {
+              ImportTrialTable(book.substr(0, book.size() * 2 / 3), s, "b.xlsx", Regional{});
+            }),
+            "The workbook \"b.xlsx\" is damaged or incomplete: the directory of its parts, at the "
+            "end of the file, is missing or broken (as when a download or a copy is cut short). "
+            "Open it in Excel and save it again, or save it as CSV.");
 }
 
 TEST(WorkbookTest, OtherFilesAreNamedAndRefused) {

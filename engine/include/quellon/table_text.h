@@ -53,6 +53,9 @@ struct TableText {
   bool converted = false;       // the text is `convertedText`, not the bytes themselves
   std::string_view utf8Bytes;   // the file's bytes past a byte-order mark, when UTF-8
   std::string convertedText;    // the text as UTF-8, when the bytes were not
+  // Made from another format (a workbook, JSON): an unquoted field of EmptyRunMark and a
+  // count stands for that many empty cells.
+  bool emptyRuns = false;
   // The whole file as UTF-8.
   std::string_view Text() const { return converted ? std::string_view(convertedText) : utf8Bytes; }
   std::string_view FromHeader() const { return Text().substr(headerStart); }
@@ -70,6 +73,10 @@ TableText ReadTableText(std::string_view bytes, int skipRows = GuessSkipRows);
 // UTF-8 text, which the table keeps; `encoding` names what it was read from.
 TableText TableTextFrom(std::string text, std::string encoding, int skipRows = GuessSkipRows);
 
+// The byte that starts a run of empty cells in text made from a workbook or a JSON file
+// (ASCII's record separator, which no cell of such text holds unquoted).
+inline constexpr char EmptyRunMark = '\x1E';
+
 // The most columns a table may have (named ones; empty ones at the end do not count).
 inline constexpr std::size_t MaxTableColumns = 100000;
 
@@ -80,10 +87,11 @@ inline constexpr std::size_t MaxTableColumns = 100000;
 // around fields then delimit nothing, and Delimiter() is ' ').
 class TableReader {
  public:
-  // `text` starts with the header row, which is line `firstLine` of the file.
-  explicit TableReader(std::string_view text, long long firstLine = 1);
+  // `text` starts with the header row, which is line `firstLine` of the file; `emptyRuns`:
+  // text made from another format, whose runs of empty cells are expanded (TableText).
+  explicit TableReader(std::string_view text, long long firstLine = 1, bool emptyRuns = false);
   explicit TableReader(const TableText& table)
-      : TableReader(table.FromHeader(), table.HeaderRow()) {}
+      : TableReader(table.FromHeader(), table.HeaderRow(), table.emptyRuns) {}
 
   char Delimiter() const { return delimiter_; }
   // The next record's fields, views valid until the next call; false at the end.
@@ -103,6 +111,7 @@ class TableReader {
   long long line_ = 1;  // the line at pos_
   long long row_ = 0;
   char delimiter_;
+  bool emptyRuns_;
   std::size_t maxFields_ = MaxTableColumns;
   bool moreFields_ = false;
   std::array<bool, 256> endsField_{};  // the delimiter, CR and LF
