@@ -358,7 +358,9 @@ struct FileTable {
   bool headerFound = false;
 };
 
-FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings) {
+// `budget`: what the text made of a workbook or JSON file may take, shared by the files.
+FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings,
+                        std::size_t& budget) {
   FileTable table;
   table.name = file.name;
   table.stem = FileStem(file.name);
@@ -366,7 +368,8 @@ FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings) {
   // A table without a header row starts with its first line, unless lines are skipped.
   table.text =
       ReadAnyTable(file.bytes, file.name, settings.sheet,
-                   headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows);
+                   headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows,
+                   &budget);
   if (!headerless && settings.skipRows == GuessSkipRows)
     table.headerFound = FindHeaderByColumns(table.text, settings);
   if (headerless) {
@@ -885,7 +888,10 @@ TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSetting
   if (files.empty()) throw TableError("No table files were given.");
   std::vector<FileTable> tables;
   tables.reserve(files.size());
-  for (const TableFile& file : files) tables.push_back(ReadFileTable(file, settings));
+  std::size_t bytes = 0;
+  for (const TableFile& file : files) bytes += file.bytes.size();
+  std::size_t budget = TextBudget(bytes);
+  for (const TableFile& file : files) tables.push_back(ReadFileTable(file, settings, budget));
   CommaScan scan;
   if (settings.decimal != DecimalMark::Guess)
     return ImportPass(tables, settings, severalFiles, regional, buildLines,
