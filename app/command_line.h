@@ -14,6 +14,8 @@
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
 
+#include "quellon/message_text.h"
+
 namespace quellon {
 
 struct CommandLineState {
@@ -70,7 +72,7 @@ inline constexpr std::string_view IllegalParamsMessage = "Illegal command line p
 
 // A command line that stops the batch run before anything is read or written: an option's
 // bad or missing value, a misplaced file name. The message is the program's own.
-class OptionError : public std::runtime_error {
+class OptionError : public std::runtime_error, public UserFacing {
  public:
   using std::runtime_error::runtime_error;
 };

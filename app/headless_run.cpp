@@ -41,7 +41,7 @@ int RunBatch(const std::vector<std::string>& params, const Regional& regional, B
   } catch (const ProcessExit& e) {
     return e.exitCode;
   } catch (const std::exception& e) {
-    host.ShowMessage(e.what());
+    host.ShowMessage(MessageFor(e, cl.InputFileName));
     return 2;
   }
   return 0;

@@ -108,10 +108,9 @@ void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>
       (cl.PlotGiven && FigureTypeOf(cl.PlotFileName) == FigureType::Png) ||
       (cl.CapacityPlotGiven && FigureTypeOf(cl.CapacityPlotFileName) == FigureType::Png);
   if (png && double(width) * height > MaxFigurePixels) {
-    throw std::invalid_argument("A PNG figure of " + std::to_string(width) + " x " +
-                                std::to_string(height) +
-                                " pixels is too large (at most 100 million); use a smaller "
-                                "-plotsize or -plotdpi, or an SVG or PDF file.");
+    throw FileError("A PNG figure of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels is too large (at most 100 million); use a smaller "
+                    "-plotsize or -plotdpi, or an SVG or PDF file.");
   }
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "quellon/message_text.h"
+
 namespace quellon {
 
-class FileError : public std::runtime_error {
+class FileError : public std::runtime_error, public UserFacing {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -1,5 +1,7 @@
 #include "quellon/message_text.h"
 
+#include <new>
+
 namespace quellon {
 
 namespace {
@@ -77,6 +79,18 @@ std::string Quoted(std::string_view text) {
   out += PrintableText(text);
   out += '"';
   return out;
+}
+
+std::string MessageFor(const std::exception& error, std::string_view subject) {
+  if (dynamic_cast<const UserFacing*>(&error) != nullptr) return error.what();
+  const std::string what = subject.empty() ? std::string("this analysis") : Quoted(subject);
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+    return "There is not enough memory to read and analyse " + what +
+           ": a run needs at most twice its data's size plus 50 MB. Close other programs or "
+           "give the run more memory (ulimit -v, a job's memory request).";
+  return "An internal error stopped the work on " + what +
+         "; nothing more was read or written. Please report it, with the data and the options "
+         "used.";
 }
 
 }  // namespace quellon

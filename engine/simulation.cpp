@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/permutation.h"
+#include "quellon/named_options.h"
 
 namespace quellon {
 namespace {
@@ -35,17 +36,16 @@ double NormalCdf(double z) {
 void Check(const ExGaussian& d, const char* name) {
   if (!(d.sigma > 0) || !(d.tau > 0) || !std::isfinite(d.mu) || !std::isfinite(d.sigma) ||
       !std::isfinite(d.tau))
-    throw std::invalid_argument(std::string("The ex-Gaussian of ") + name +
-                                " needs a finite mu and a sigma and tau above 0.");
+    throw NamedOptionError(std::string("The ex-Gaussian of ") + name +
+                           " needs a finite mu and a sigma and tau above 0.");
 }
 
 void Check(const Superposition& d) {
   for (const double v : {d.barrier, d.driftX, d.driftY, d.sigmaX, d.sigmaY})
     if (!(v > 0) || !std::isfinite(v))
-      throw std::invalid_argument(
-          "The superposition model needs a barrier, drifts and sigmas above 0.");
+      throw NamedOptionError("The superposition model needs a barrier, drifts and sigmas above 0.");
   if (!std::isfinite(d.residual) || !(d.residualSd >= 0) || !std::isfinite(d.residualSd))
-    throw std::invalid_argument("The superposition model needs a finite residual and its sd.");
+    throw NamedOptionError("The superposition model needs a finite residual and its sd.");
 }
 
 // The first passage time of a Wiener process with this drift and sigma to the barrier: an
@@ -87,12 +87,12 @@ double ExGaussianQuantile(const ExGaussian& d, double p) {
 
 Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
   if (settings.subjects < 1 || settings.trials < 1)
-    throw std::invalid_argument("A simulated study needs at least one subject and one trial.");
+    throw NamedOptionError("A simulated study needs at least one subject and one trial.");
   Check(settings.x, "X");
   Check(settings.y, "Y");
   if (settings.model == RaceModel::Superposition) Check(settings.superposition);
   if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
-    throw std::invalid_argument("The subjects' sd must be 0 or more, the shift finite.");
+    throw NamedOptionError("The subjects' sd must be 0 or more, the shift finite.");
   Draws random(seed);
   auto rt = [&](double value) {
     // Within what the analysis tabulates (0 to below 30000 ms).

@@ -71,7 +71,7 @@ void ImportSummaryWindow::onSave() {
   try {
     SaveFileBytes(name->toUtf8().toStdString(), csv_);
   } catch (const std::exception& e) {
-    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    dialogs_.ErrorReport(this, QString::fromUtf8(MessageFor(e, {}).c_str()));
   }
 }
 

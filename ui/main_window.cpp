@@ -346,7 +346,7 @@ void MainWindow::Guarded(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    dialogs_.ErrorReport(this, QString::fromUtf8(MessageFor(e, {}).c_str()));
   }
 }
 
@@ -658,9 +658,10 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
     result = AnalyseAndReport(*this, request);
   } catch (const std::exception& e) {
     // A settings text that is not a number: its error box, and the same words in the box.
-    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    const std::string message = MessageFor(e, {});
+    dialogs_.ErrorReport(this, QString::fromUtf8(message.c_str()));
     result = AnalysisResult{};
-    result.failureCause = e.what();
+    result.failureCause = message;
   }
   if (result.ok) {
     lastAnalysis_ = result;
@@ -754,7 +755,8 @@ int MainWindow::RunBatch() {
     (void)RunFromCommandLine(commandLine_, regional_, *this, WriteFigureFile);
   } catch (const std::exception& e) {
     // A batch run cannot go on after an error of the default error report.
-    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    dialogs_.ErrorReport(this,
+                         QString::fromUtf8(MessageFor(e, commandLine_.InputFileName).c_str()));
     return 2;
   }
   return 0;

@@ -200,7 +200,7 @@ void PlotWindow::onSaveFigure() {
         [this, &title](QPainter& p, const QRectF& area) { Figure->PaintShown(p, area, title); },
         title, name->toUtf8().toStdString(), *options);
   } catch (const std::exception& e) {
-    dialogs_.ErrorReport(this, QString::fromUtf8(e.what()));
+    dialogs_.ErrorReport(this, QString::fromUtf8(MessageFor(e, {}).c_str()));
   }
 }
 

@@ -462,7 +462,7 @@ void TrialImportDialog::Recount() {
       text = FromUtf8(ImportCountsText(t, s));
       importable_ = true;
     } catch (const std::exception& e) {
-      text = QString::fromUtf8(e.what());
+      text = FromUtf8(MessageFor(e, source_.name));
     }
   }
   counts_->setText(text);

@@ -399,20 +399,20 @@ char* TablePreview(
       counts = quellon::ImportCountsText(t, s);
       importable = true;
     } catch (const std::exception& e) {
-      counts = e.what();
+      counts = quellon::MessageFor(e, firstName);
     }
   }
-  std::string out =
-      "{\"file\":" + Json(firstName) + ",\"encoding\":" + Json(table.encoding) +
-      ",\"skippedLines\":" + std::to_string(table.skippedLines + (named ? 1 : 0)) +
-      ",\"named\":" + (named ? "true" : "false") +
-      ",\"header\":" + JsonList(header) + ",\"rows\":" + rows +
-      ",\"subject\":" + Json(s.subjectColumn) + ",\"condition\":" + Json(s.conditionColumn) +
-      ",\"rt\":" + Json(s.rtColumn) + ",\"conditions\":" +
-      JsonList({s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]}) +
-      ",\"unit\":\"" + quellon::RtUnitName(s.rtUnit) + "\"" + ",\"values\":" + JsonList(values) +
-      ",\"sheets\":" + JsonList(sheets) + ",\"soas\":" + JsonList(soas) +
-      ",\"counts\":" + Json(counts) + ",\"importable\":" + (importable ? "true" : "false") + '}';
+  std::string out = "{\"file\":" + Json(firstName) + ",\"encoding\":" + Json(table.encoding) +
+                    ",\"skippedLines\":" + std::to_string(table.skippedLines + (named ? 1 : 0)) +
+                    ",\"named\":" + (named ? "true" : "false") + ",\"header\":" + JsonList(header) +
+                    ",\"rows\":" + rows + ",\"subject\":" + Json(s.subjectColumn) +
+                    ",\"condition\":" + Json(s.conditionColumn) + ",\"rt\":" + Json(s.rtColumn) +
+                    ",\"conditions\":" +
+                    JsonList({s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]}) +
+                    ",\"unit\":\"" + quellon::RtUnitName(s.rtUnit) + "\"" +
+                    ",\"values\":" + JsonList(values) + ",\"sheets\":" + JsonList(sheets) +
+                    ",\"soas\":" + JsonList(soas) + ",\"counts\":" + Json(counts) +
+                    ",\"importable\":" + (importable ? "true" : "false") + '}';
   return Copy(out);
 }
 
@@ -446,7 +446,7 @@ QUELLON_EXPORT char* quellon_table_preview_files(void* files, const char* name, 
   try {
     set = quellon::TableFilesAmong(name, paths);
   } catch (const std::exception& e) {
-    return Copy("{\"error\":" + Json(e.what()) + "}");
+    return Copy("{\"error\":" + Json(quellon::MessageFor(e, name)) + "}");
   }
   if (!set) return Copy("{\"error\":\"No table files.\"}");
   std::vector<quellon::TableFile> tableFiles;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,18 @@ std::string PrintableText(std::string_view text);
 
 // PrintableText between double quotes.
 std::string Quoted(std::string_view text);
+
+// The mark of an exception whose message is written for the user (a table that cannot be
+// read, an option's bad value): the program's own exceptions carry it beside their standard
+// base. Any other exception's text is a library's and never shown.
+class UserFacing {
+ public:
+  virtual ~UserFacing() = default;
+};
+
+// The message to show for an exception caught while working on `subject` (the data file's
+// name; empty when there is none): its own text when it is written for users; for memory
+// that ran out, what needed it; for anything else, that an internal error stopped the work.
+std::string MessageFor(const std::exception& error, std::string_view subject);
 
 }  // namespace quellon

@@ -12,6 +12,8 @@
 #include "quellon/simulation.h"
 #include "quellon/trial_table.h"
 
+#include "quellon/message_text.h"
+
 namespace quellon {
 
 // A package's options by name. A value that is missing, None or NULL is not there.
@@ -26,7 +28,7 @@ class NamedOptions {
 };
 
 // Options that cannot be used: the message says which and what it takes.
-class NamedOptionError : public std::invalid_argument {
+class NamedOptionError : public std::invalid_argument, public UserFacing {
  public:
   using std::invalid_argument::invalid_argument;
 };

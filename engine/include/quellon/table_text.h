@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "quellon/message_text.h"
+
 namespace quellon {
 
 // A table that cannot be read; the message names the row and says what is wrong.
-class TableError : public std::runtime_error {
+class TableError : public std::runtime_error, public UserFacing {
  public:
   using std::runtime_error::runtime_error;
 };

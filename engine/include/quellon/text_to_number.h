@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "quellon/message_text.h"
+
 namespace quellon {
 
 // The decimal and thousands separators of the user's regional settings (UTF-8).
@@ -17,7 +19,7 @@ struct Regional {
 };
 
 // A text that is not a number where one is required; reaches the default error report.
-class ConversionError : public std::runtime_error {
+class ConversionError : public std::runtime_error, public UserFacing {
  public:
   using std::runtime_error::runtime_error;
 };
