@@ -45,6 +45,8 @@ TableSource ReadTableSource(const std::vector<std::string>& names,
     source.several = names.size() > 1;
     source.name = source.several ? std::to_string(names.size()) + " files" : names.front();
   }
+  // Files too large together for the memory are refused before any is read.
+  if (source.several) CheckTableFilesFit(source.name, source.paths);
   source.contents.reserve(source.paths.size());
   for (const std::string& path : source.paths) source.contents.push_back(read(path));
   return source;

@@ -9,7 +9,9 @@
 #include <optional>
 #include <system_error>
 
+#include "available_memory.h"
 #include "quellon/message_text.h"
+#include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
 
@@ -142,6 +144,65 @@ std::string PassedOverFilesNote(const TableFileSet& set, std::string_view folder
          " passed over: only names ending in .csv, .tsv, .txt, .dat, .xlsx or .json are read.";
 }
 
+namespace {
+
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MB";
+}
+
+std::uint64_t Needed(std::uint64_t bytes) {
+  return 2 * bytes + ReadSlackBytes;
+}
+
+}  // namespace
+
+std::optional<std::string> TooLargeForMemory(std::string_view name, std::vector<SizedFile> files,
+                                             std::uint64_t available) {
+  std::uint64_t total = 0;
+  for (const SizedFile& file : files) total += file.bytes;
+  if (Needed(total) <= available) return std::nullopt;
+  std::stable_sort(files.begin(), files.end(),
+                   [](const SizedFile& a, const SizedFile& b) { return a.bytes > b.bytes; });
+  // The largest files, as many as the rest would fit without.
+  std::string largest;
+  std::uint64_t rest = total;
+  std::size_t named = 0;
+  for (const SizedFile& file : files) {
+    if (Needed(rest) <= available) break;
+    rest -= file.bytes;
+    if (++named <= 5)
+      largest += (named > 1 ? "; " : "") + Quoted(file.path) + ", " + Megabytes(file.bytes);
+  }
+  if (named > 5) largest += "; and " + std::to_string(named - 5) + " more";
+  const std::string count = std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
+  std::string message = "The " + count + " of " + Quoted(name) + " hold " + Megabytes(total) +
+                        ", and reading them takes about twice that: more than the " +
+                        Megabytes(available) + " of memory available. ";
+  if (named == files.size())
+    message += "Even the smallest is too large to read (" + Quoted(files.back().path) + ", " +
+               Megabytes(files.back().bytes) + ")";
+  else
+    message += "Without the " +
+               (named == 1 ? std::string("largest") : std::to_string(named) + " largest") + " (" +
+               largest + ") the rest would fit";
+  return message +
+         ": read fewer files at a time (a pattern such as \"data/P1*.csv\" chooses them) or "
+         "give the run more memory.";
+}
+
+void CheckTableFilesFit(std::string_view name, const std::vector<std::string>& paths) {
+  const std::optional<std::uint64_t> available = AvailableMemoryBytes();
+  if (!available) return;
+  std::vector<SizedFile> files;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(fs::path(path), error);
+    files.push_back({path, error ? 0 : static_cast<std::uint64_t>(bytes)});
+  }
+  if (const std::optional<std::string> message = TooLargeForMemory(name, files, *available))
+    throw TableError(*message);
+}
+
 }  // namespace quellon
 
 namespace quellon {
@@ -164,6 +225,7 @@ TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& se
     return ImportTrialTable(bytes, settings, name, regional);
   }
   const TableFileSet set = ListTableFiles(name);
+  CheckTableFilesFit(name, set.paths);
   std::vector<std::string> contents;
   std::vector<TableFile> files;
   for (const std::string& path : set.paths) contents.push_back(read(path));

@@ -280,5 +280,28 @@ TEST(TableFilesTest, ImportAtANameReadsAFileAFolderOrAPattern) {
   fs::remove_all(folder);
 }
 
+TEST(TableFilesTest, FilesTooLargeTogetherForTheMemoryAreNamed) {
+  constexpr std::uint64_t MB = 1 << 20;
+  const std::vector<SizedFile> files = {
+      {"d/a.csv", 100 * MB}, {"d/b.csv", 900 * MB}, {"d/c.csv", 300 * MB}, {"d/e.csv", 900 * MB}};
+  // Twice 2200 MB and 32 MB more fit in 4500 MB.
+  EXPECT_EQ(TooLargeForMemory("d", files, 4500 * MB), std::nullopt);
+  EXPECT_EQ(TooLargeForMemory("d", files, 3000 * MB),
+            "The 4 files of \"d\" hold 2200 MB, and reading them takes about twice that: more "
+            "than the 3000 MB of memory available. Without the largest (\"d/b.csv\", 900 MB) the "
+            "rest would fit: read fewer files at a time (a pattern such as \"data/P1*.csv\" "
+            "chooses them) or give the run more memory.");
+  EXPECT_EQ(TooLargeForMemory("d", files, 1000 * MB),
+            "The 4 files of \"d\" hold 2200 MB, and reading them takes about twice that: more "
+            "than the 1000 MB of memory available. Without the 2 largest (\"d/b.csv\", 900 MB; "
+            "\"d/e.csv\", 900 MB) the rest would fit: read fewer files at a time (a pattern such "
+            "as \"data/P1*.csv\" chooses them) or give the run more memory.");
+  EXPECT_EQ(TooLargeForMemory("d", files, 150 * MB),
+            "The 4 files of \"d\" hold 2200 MB, and reading them takes about twice that: more "
+            "than the 150 MB of memory available. Even the smallest is too large to read "
+            "(\"d/a.csv\", 100 MB): read fewer files at a time (a pattern such as "
+            "\"data/P1*.csv\" chooses them) or give the run more memory.");
+}
+
 }  // namespace
 }  // namespace quellon

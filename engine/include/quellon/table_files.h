@@ -2,6 +2,7 @@
 // files, or a pattern of file names ("data/*.log") that the program expands itself.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,22 @@ std::optional<TableFileSet> TableFilesAmong(const std::string& name,
 
 // The note that a folder's other files were passed over; empty when none were.
 std::string PassedOverFilesNote(const TableFileSet& set, std::string_view folder);
+
+// A file of a table and its size.
+struct SizedFile {
+  std::string path;
+  std::uint64_t bytes = 0;
+};
+
+// The message refusing files whose reading needs more memory than `available` bytes (a
+// table takes about twice its files' size, and 32 MB more), naming the largest files
+// without which the rest would fit; nothing when they fit. `name`: the folder or pattern.
+std::optional<std::string> TooLargeForMemory(std::string_view name, std::vector<SizedFile> files,
+                                             std::uint64_t available);
+
+// TableError with that message for the files at `paths`, with the memory there is now
+// (nothing is checked where the system does not say).
+void CheckTableFilesFit(std::string_view name, const std::vector<std::string>& paths);
 
 // True when `text` matches the pattern (* and ?), byte by byte.
 bool MatchesPattern(std::string_view text, std::string_view pattern);
