@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "quellon/message_text.h"
@@ -14,8 +17,10 @@
 #include <QFile>
 #include <QSaveFile>
 #else
-#include <dirent.h>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,14 +34,13 @@ namespace {
   throw FileError("Unable to open file " + Quoted(fileName));
 }
 
-[[noreturn]] void CannotCreate(const std::string& fileName) {
-  throw FileError("Unable to create file " + Quoted(fileName));
+[[noreturn]] void CannotCreate(const std::string& fileName, const std::string& reason) {
+  throw FileError("Unable to create file " + Quoted(fileName) + ": " + reason);
 }
 
 [[noreturn]] void TooLarge(const std::string& fileName) {
   throw FileError("Data file " + Quoted(fileName) + " is too large: at most 1 GiB is read.");
 }
-
 
 // A large buffer about to be filled at once is better mapped in pages of 2 MB than of
 // 4 KB: a fiftieth of a million page faults is most of the time a large file's reading
@@ -72,7 +76,7 @@ void SaveFileBytes(const std::string& fileName, std::string_view bytes) {
                   file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
                       static_cast<qint64>(bytes.size()) &&
                   file.commit();
-  if (!ok) CannotCreate(fileName);
+  if (!ok) CannotCreate(fileName, file.errorString().toStdString());
 }
 
 #else
@@ -92,6 +96,47 @@ struct Descriptor {
     return rc == 0;
   }
 };
+
+// The system's reason for a failed call, in the words of the program's messages.
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "no space left on the device";
+    case EDQUOT:
+      return "the disk quota is used up";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EROFS:
+      return "the file system is read-only";
+    case ENOENT:
+      return "no such folder";
+    case ENOTDIR:
+      return "a part of the name is not a folder";
+    case EISDIR:
+      return "it is a folder";
+    case EFBIG:
+      return "the file would be larger than the file-size limit (ulimit -f) allows";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case ENXIO:
+      return "a named pipe without a reader";
+    case EBADF:
+      return "the stream is closed";
+    case EIO:
+      return "an input/output error of the device";
+    default:
+      break;
+  }
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+[[noreturn]] void CannotCreateErrno(const std::string& fileName) {
+  CannotCreate(fileName, Reason(errno));
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -148,10 +193,10 @@ bool SystemFolder(const std::string& absoluteName) {
 void WriteInPlace(const std::string& fileName, std::string_view bytes) {
   Descriptor file{
       ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (file.fd < 0) CannotCreate(fileName);
+  if (file.fd < 0) CannotCreateErrno(fileName);
   const int flags = ::fcntl(file.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) CannotCreate(fileName);
-  if (!WriteAll(file.fd, bytes) || !file.Close()) CannotCreate(fileName);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) CannotCreateErrno(fileName);
+  if (!WriteAll(file.fd, bytes) || !file.Close()) CannotCreateErrno(fileName);
 }
 
 // While a save runs, a file-size limit makes the write fail with EFBIG (and the save report
@@ -175,27 +220,24 @@ class FileSizeSignalIgnored {
   bool restore_ = false;
 };
 
-// Removes the temporaries that saves of runs killed midway left in the folder: named
-// .quellon-PID-N.tmp after a process that no longer exists.
-void RemoveStaleTemporaries(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!StartsWith(name, ".quellon-") || name.size() < 14 ||
-        name.compare(name.size() - 4, 4, ".tmp") != 0)
-      continue;
-    const std::string middle = name.substr(9, name.size() - 13);  // PID-N
-    const std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
-        middle.find_first_not_of("0123456789-") != std::string::npos ||
-        middle.find('-', dash + 1) != std::string::npos || dash > 9)
-      continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(middle.substr(0, dash)));
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+// A name for this save's temporary that no other run can take: beside the process id (for
+// people), 64 random bits, so that runs in other containers or on other machines writing to
+// the same network folder (whose process ids this run cannot see) never meet it. Creating
+// it exclusively settles the rare clash.
+std::string TemporaryName(const std::string& folder) {
+  std::uint64_t random = 0;
+#if defined(__linux__)
+  const bool drawn = ::getrandom(&random, sizeof random, 0) == static_cast<ssize_t>(sizeof random);
+#else
+  const bool drawn = false;
+#endif
+  if (!drawn) {
+    std::random_device device;
+    random = (std::uint64_t{device()} << 32) ^ device();
   }
-  ::closedir(dir);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+  return folder + "/.quellon-" + std::to_string(::getpid()) + "-" + hex + ".tmp";
 }
 
 }  // namespace
@@ -278,58 +320,69 @@ std::string AbsoluteName(const std::string& fileName) {
 }
 
 void SaveFileBytes(const std::string& fileName, std::string_view bytes) {
-  if (fileName.empty()) CannotCreate(fileName);
+  if (fileName.empty()) CannotCreate(fileName, "the name is empty");
   const FileSizeSignalIgnored fileSizeSignal;
   struct stat st {};
   const bool exists = ::stat(fileName.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) CannotCreate(fileName);
+  if (exists && S_ISDIR(st.st_mode)) CannotCreate(fileName, Reason(EISDIR));
   if (DescriptorName(fileName) || (exists && !S_ISREG(st.st_mode))) {
-    if (!exists) CannotCreate(fileName);  // a closed descriptor
+    if (!exists) CannotCreate(fileName, Reason(EBADF));  // a closed descriptor
     WriteInPlace(fileName, bytes);
     return;
   }
+  // A file that asks not to be written (no write permission for anyone, or none for this
+  // user) is not replaced behind its back, as rm asks before removing one.
+  if (exists &&
+      ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0))
+    CannotCreate(fileName, "it is write-protected");
   // A regular file is replaced, wherever it is; through symbolic links the file at their end
   // is replaced (or, for a link to a file not there yet, created), so the links stay.
   std::string target;
   if (exists) {
     char* resolved = ::realpath(fileName.c_str(), nullptr);
-    if (resolved == nullptr) CannotCreate(fileName);
+    if (resolved == nullptr) CannotCreateErrno(fileName);
     target = resolved;
     std::free(resolved);
   } else {
     target = FollowLinks(fileName);
     // Nothing new is made among the system's devices and processes.
-    if (SystemFolder(AbsoluteName(target))) CannotCreate(fileName);
+    if (SystemFolder(AbsoluteName(target)))
+      CannotCreate(fileName, "nothing new is made among the system's devices and processes");
   }
 
-  // A hidden temporary in the target's folder, so the rename stays on one file system.
+  // A hidden temporary in the target's folder, so the rename stays on one file system. Only
+  // this save's own temporary is ever removed: whether another's is left over or still being
+  // written (by a run this one cannot see) cannot be told.
   const std::string folder = FolderOf(target);
-  RemoveStaleTemporaries(folder);
-  static unsigned counter = 0;
   std::string temporary;
   Descriptor file;
-  for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-    temporary = folder + "/.quellon-" + std::to_string(::getpid()) + "-" +
-                std::to_string(++counter) + ".tmp";
+  for (int attempt = 0; attempt < 10 && file.fd < 0; ++attempt) {
+    temporary = TemporaryName(folder);
     file.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (file.fd < 0 && errno != EEXIST) break;
   }
-  if (file.fd < 0) CannotCreate(fileName);
+  if (file.fd < 0) CannotCreateErrno(fileName);
 
-  bool ok = true;
+  // Each step keeps the first failure's reason.
+  int error = 0;
+  errno = 0;
+  auto step = [&error](bool ok) {
+    if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+    return ok && error == 0;
+  };
   if (exists) {
     // The replacement keeps the old file's permissions and, where allowed, its owner.
-    ok = ::fchmod(file.fd, st.st_mode & 07777) == 0;
-    if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    step(::fchmod(file.fd, st.st_mode & 07777) == 0);
+    if (error == 0 && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
       (void)!::fchown(file.fd, st.st_uid, st.st_gid);
     }
   }
-  ok = ok && WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0;
-  ok = file.Close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  step(error == 0 && WriteAll(file.fd, bytes)) && step(::fsync(file.fd) == 0);
+  step(file.Close());
+  step(error == 0 && ::rename(temporary.c_str(), target.c_str()) == 0);
+  if (error != 0) {
     ::unlink(temporary.c_str());
-    CannotCreate(fileName);
+    CannotCreate(fileName, Reason(error));
   }
   // Make the rename itself durable; a folder that cannot be synced does not undo the save.
   Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};

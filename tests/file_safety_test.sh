@@ -66,7 +66,8 @@ if [ "$mode" = full-disk ]; then
       svg) run data.txt /dev/null -plot "$target" ;;
     esac
     check "$kind on a full disk: exit 2" [ "$code" = 2 ]
-    check "$kind on a full disk: one message" one_line "Unable to create file \"$target\""
+    check "$kind on a full disk: one message, with the reason" \
+      one_line "Unable to create file \"$target\": no space left on the device"
     check "$kind on a full disk: old file kept" old_kept "$target"
     check "$kind on a full disk: no temporary" no_temporaries "$mnt"
   done
@@ -92,7 +93,7 @@ if [ "$mode" = private-dev ]; then
   check "the namespace was made" [ $? = 0 ]
   check "a closed /dev/stdout: exit 2" [ "$(cat code-closed.txt)" = 2 ]
   check "a closed /dev/stdout: one message" \
-    [ "$(cat err-closed.txt)" = 'Unable to create file "/dev/stdout"' ]
+    [ "$(cat err-closed.txt)" = 'Unable to create file "/dev/stdout": the stream is closed' ]
   check "a closed /dev/stdout stays a link" [ "$(cat kind-closed.txt)" = link ]
   check "a new name under /dev: exit 2" [ "$(cat code-new.txt)" = 2 ]
   check "a new name under /dev: nothing made" [ ! -e made-new.txt ]
@@ -117,7 +118,8 @@ for kind in results csv png svg png-without-extension; do
   )
   code=$?
   check "$kind beyond the file-size limit: exit 2" [ "$code" = 2 ]
-  check "$kind beyond the file-size limit: one message" one_line "Unable to create file \"$target\""
+  check "$kind beyond the file-size limit: one message" one_line \
+    "Unable to create file \"$target\": the file would be larger than the file-size limit (ulimit -f) allows"
   check "$kind beyond the file-size limit: old file kept" old_kept "$target"
   check "$kind beyond the file-size limit: no temporary" no_temporaries
 done
@@ -167,7 +169,7 @@ fi
 code=$?
 chmod 755 locked
 check "locked folder: exit 2" [ "$code" = 2 ]
-check "locked folder: one message" one_line 'Unable to create file "locked/res.txt"'
+check "locked folder: one message" one_line 'Unable to create file "locked/res.txt": permission denied'
 check "locked folder: the file is untouched" old_kept locked/res.txt
 
 # 5. Devices and streams are written in place: /dev/null stays a device, and /dev/stdout
@@ -249,10 +251,13 @@ mkfifo lonely
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$program" data.txt lonely >out.txt 2>err.txt </dev/null
 code=$?
 check "a FIFO without a reader: exit 2, not blocked" [ "$code" = 2 ]
-check "a FIFO without a reader: one message" one_line 'Unable to create file "lonely"'
+check "a FIFO without a reader: one message" one_line 'Unable to create file "lonely": a named pipe without a reader'
 
 # 11. A file-size limit with SIGXFSZ at its default: the save fails with its message, the old
-#     file stays, no temporary is left; temporaries of killed runs are removed by the next save.
+#     file stays, no temporary is left. Another run's temporary is never removed, whatever its
+#     process id: a run in another container or on another machine writing to the same
+#     network folder has an id this run cannot see (such a save failed when its file in
+#     flight was deleted).
 echo "old bytes of limited.txt" >limited.txt
 (
   trap - XFSZ
@@ -262,16 +267,28 @@ echo "old bytes of limited.txt" >limited.txt
 )
 code=$?
 check "SIGXFSZ at its default: exit 2" [ "$code" = 2 ]
-check "SIGXFSZ at its default: one message" one_line 'Unable to create file "limited.txt"'
+check "SIGXFSZ at its default: one message" one_line \
+  'Unable to create file "limited.txt": the file would be larger than the file-size limit (ulimit -f) allows'
 check "SIGXFSZ at its default: old file kept" old_kept limited.txt
 check "SIGXFSZ at its default: no temporary" no_temporaries
 dead=999999
 while kill -0 "$dead" 2>/dev/null; do dead=$((dead - 1)); done
 touch ".quellon-$dead-1.tmp" ".quellon-$$-1.tmp"
 run data.txt res.txt
-check "a killed run's temporary is removed" [ ! -e ".quellon-$dead-1.tmp" ]
-check "a live process's temporary is kept" [ -e ".quellon-$$-1.tmp" ]
-rm -f ".quellon-$$-1.tmp"
+check "another run's temporary is kept, its process id unseen" [ -e ".quellon-$dead-1.tmp" ]
+check "another run's temporary is kept, its process alive" [ -e ".quellon-$$-1.tmp" ]
+check "a save's own temporary is gone" \
+  [ "$(find . -maxdepth 1 -name '.quellon-*' | wc -l)" = 2 ]
+rm -f ".quellon-$dead-1.tmp" ".quellon-$$-1.tmp"
+
+# 11b. A write-protected results file asks not to be replaced: refused, its bytes kept.
+echo "old bytes of protected.txt" >protected.txt
+chmod 444 protected.txt
+run data.txt protected.txt
+check "a write-protected file: exit 2" [ "$code" = 2 ]
+check "a write-protected file: one message" one_line \
+  'Unable to create file "protected.txt": it is write-protected'
+check "a write-protected file: old bytes kept" old_kept protected.txt
 
 # 12. A name in a message is shown safely also when the figure module is missing.
 mkdir alone

@@ -124,7 +124,8 @@ TEST(TextFileTest, ErrorsNameTheFile) {
     SaveFileBytes(inMissingFolder, "x");
     FAIL();
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to create file " + Quoted(inMissingFolder));
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to create file " + Quoted(inMissingFolder) + ": no such folder");
   }
   EXPECT_THROW(SaveFileBytes(dir.path(), "x"), FileError);
 }

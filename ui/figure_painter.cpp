@@ -480,7 +480,9 @@ void SaveFigure(const PaintRoutine& paint, const std::string& title, const std::
   if (!type) throw FileError(UnknownFigureTypeMessage(fileName));
   // Drawn in memory first: the file is written by the one save routine, whole or not at all.
   const QByteArray bytes = FigureBytes(paint, title, *type, options);
-  if (bytes.isEmpty()) throw FileError("Unable to create file " + Quoted(fileName));
+  if (bytes.isEmpty())
+    throw FileError("Unable to create file " + Quoted(fileName) +
+                    ": the figure could not be drawn in memory at this size");
   SaveFileBytes(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
