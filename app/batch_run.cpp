@@ -188,6 +188,15 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     runs.push_back(AtSoa(cl, soa, !cl.Import.soa));
     host.CheckOutputs(runs.back(), dataFiles);
   }
+  // Every SOA's table is checked (its counts only) before any file is written: a subject
+  // without XY trials at one SOA stops the run there, naming the SOA.
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    try {
+      (void)input.Import(runs[k].Import, regional, false);
+    } catch (const TableError& e) {
+      throw TableError("SOA " + ShortestDouble(soas[k]) + " ms: " + e.what());
+    }
+  }
   std::vector<std::string> summary;
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "quellon/format_fixed.h"
 #include "quellon/limits.h"
@@ -56,6 +57,9 @@ std::string RowColumn(long long row, std::string_view column) {
 }
 
 constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
+
+// How many different values of an SOA column that is not one are counted for its message.
+constexpr std::size_t MaxCountedSoas = 100000;
 
 class ColumnIndex {
  public:
@@ -366,10 +370,9 @@ FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings,
   table.stem = FileStem(file.name);
   const bool headerless = !settings.columns.empty();
   // A table without a header row starts with its first line, unless lines are skipped.
-  table.text =
-      ReadAnyTable(file.bytes, file.name, settings.sheet,
-                   headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows,
-                   &budget);
+  table.text = ReadAnyTable(
+      file.bytes, file.name, settings.sheet,
+      headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows, &budget);
   if (!headerless && settings.skipRows == GuessSkipRows)
     table.headerFound = FindHeaderByColumns(table.text, settings);
   if (headerless) {
@@ -443,6 +446,7 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
   period.decimalSeparator = ".";
   period.thousandsSeparator = "";
   std::unordered_map<std::string, int> subjectIndex;
+  std::unordered_set<double> otherSoas;  // SOAs beyond the first MaxSoas + 1, counted
   std::string lastLabel;
   int last = -1;
   int fileIndex = 0;
@@ -604,9 +608,20 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
           if (!soa || !std::isfinite(*soa))
             throw TableError(RowColumn(reader.Row(), header[soaCol]) + ": " + Quoted(soaCell) +
                              " is not an SOA (a number of ms).");
+          // An SOA shifts a single target's distribution on the tables of 0..MaxRT ms.
+          if (!(std::fabs(*soa) < MaxRT))
+            throw TableError(RowColumn(reader.Row(), header[soaCol]) + ": " + Quoted(soaCell) +
+                             " is not an SOA the analysis can take: an SOA lies within " +
+                             std::to_string(MaxRT) + " ms either way.");
           const double value = *soa == 0 ? 0.0 : *soa;
           const auto at = std::lower_bound(result.soas.begin(), result.soas.end(), value);
-          if (at == result.soas.end() || *at != value) result.soas.insert(at, value);
+          if (at == result.soas.end() || *at != value) {
+            // Beyond the SOAs an analysis takes, the values are only counted.
+            if (result.soas.size() <= static_cast<std::size_t>(MaxSoas))
+              result.soas.insert(at, value);
+            else if (otherSoas.size() < MaxCountedSoas)
+              otherSoas.insert(value);
+          }
           if (settings.soa && value != *settings.soa) {
             ++(label.empty() ? result.unassigned : Registered(label, reader.Row()).counts)
                   .otherConditions;
@@ -712,6 +727,15 @@ TrialImport ImportPass(const std::vector<FileTable>& tables, const ImportSetting
   for (auto& [label, subject] : removedOnly) result.excluded.push_back(std::move(subject));
   std::sort(result.excluded.begin(), result.excluded.end(), byFirstRow);
 
+  if (result.soas.size() > static_cast<std::size_t>(MaxSoas)) {
+    const std::size_t count = result.soas.size() + otherSoas.size();
+    throw TableError("The SOA column " + Quoted(TrimCell(settings.soaColumn)) + " holds " +
+                     (otherSoas.size() == MaxCountedSoas ? "more than " : "") +
+                     std::to_string(count) + " different values in its XY rows: an SOA column " +
+                     "holds a few (at most " + std::to_string(MaxSoas) + "), so " +
+                     Quoted(TrimCell(settings.soaColumn)) +
+                     " does not look like one. Name the column that holds each trial's SOA.");
+  }
   if (!scan.any) CheckSubjects(result, settings, tables.front().name);
   return result;
 }

@@ -193,6 +193,10 @@ TEST(SoaColumnTest, RedundantRowsSplitBySoa) {
   EXPECT_EQ(atZero.subjects[0].counts.otherConditions, 2);
   EXPECT_EQ(ErrorOf({{"t.csv", table + "a,XY,300,late\n"}}, s),
             "File \"t.csv\", row 8, column \"soa\": \"late\" is not an SOA (a number of ms).");
+  // An SOA the tables cannot shift by was analysed and marked significant.
+  EXPECT_EQ(ErrorOf({{"t.csv", table + "a,XY,300,-30000\n"}}, s),
+            "File \"t.csv\", row 8, column \"soa\": \"-30000\" is not an SOA the analysis can "
+            "take: an SOA lies within 30000 ms either way.");
   struct Case {
     const char* name;
     double soa;

@@ -9,5 +9,7 @@ constexpr int MaxRT = 30000;      // values per data line, and last millisecond 
 // The vertical test's time points per subject, and the sign vectors of a permutation test.
 constexpr unsigned MaxVerticalPoints = 1000;
 constexpr int MaxPermutations = 1000000000;
+// The most SOAs an SOA column may hold (one analysis each): more means another column.
+constexpr int MaxSoas = 20;
 
 }  // namespace quellon
