@@ -98,8 +98,15 @@ std::optional<double> EstimatePercentile(Distribution& dist, double p) {
   return (t - 1) + (p - below) / (here - below);
 }
 
-std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY, double soaX,
-                                              double soaY, double p) {
+namespace {
+
+// Where the bound first reaches p: the millisecond t, and the bound there and just before.
+struct BoundStep {
+  int t = 0;
+  double below = 0.0, here = 0.0;
+};
+
+BoundStep StepAt(Distribution& distX, Distribution& distY, double soaX, double soaY, double p) {
   const double sX = RoundShift(soaX);
   const double sY = RoundShift(soaY);
   // Indices are formed in doubles, so no SOA can overflow them; outside the table the
@@ -111,12 +118,21 @@ std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution&
   };
   auto B = [&](int t) { return at(distX, t - sX) + at(distY, t - sY); };
 
-  const int t = FirstReaching(B, p);
-  const double below = B(t - 1);
-  const double here = B(t);
+  BoundStep step;
+  step.t = FirstReaching(B, p);
+  step.below = B(step.t - 1);
+  step.here = B(step.t);
+  return step;
+}
+
+}  // namespace
+
+std::optional<double> EstimateBoundPercentile(Distribution& distX, Distribution& distY, double soaX,
+                                              double soaY, double p) {
+  const BoundStep s = StepAt(distX, distY, soaX, soaY, p);
   // below >= p happens only at t = 1, when the bound reaches p already at t = 0.
-  if (here < p || (below <= 0.0 && here > p) || below >= p) return std::nullopt;
-  return (t - 1) + (p - below) / (here - below);
+  if (s.here < p || (s.below <= 0.0 && s.here > p) || s.below >= p) return std::nullopt;
+  return (s.t - 1) + (p - s.below) / (s.here - s.below);
 }
 
 double DistributionPercentile(AnalysisWork& state, AnalysisLog& log, Distribution& dist,
@@ -146,14 +162,25 @@ double BoundPercentile(AnalysisWork& state, AnalysisLog& log, int subject, Distr
                        Distribution& distY, double p) {
   if (const auto t = EstimateBoundPercentile(distX, distY, state.SOAX, state.SOAY, p)) return *t;
   if (state.FailureCause.empty()) {
-    const std::string help = FewerPercentilesHelp(state);
+    std::string help = FewerPercentilesHelp(state);
+    if (help.empty()) {
+      // The bound never reaches the point within the tables, or reaches it at 0 ms: the SOAs
+      // shift the RTs out of them. Otherwise it jumps from 0 past the point in one
+      // millisecond, where the fastest RTs of X and Y are tied.
+      const BoundStep step = StepAt(distX, distY, state.SOAX, state.SOAY, p);
+      if (step.here < p || step.below >= p)
+        help = "SOAs that keep the shifted RTs between 0 and " + std::to_string(MaxRT) +
+               " ms (-soas)";
+      else
+        help = "fastest RTs of X and Y that are not tied (the bound jumps from 0 past the point "
+               "at " +
+               std::to_string(step.t) + " ms), or more trials for that subject";
+    }
     RecordFailure(state,
                   "the " + FormatFixed(p, 0, 3, state.DecimalPoint) +
                       " percentile of the race-model bound of " + SubjectName(state, subject) +
                       " cannot be estimated",
-                  help.empty() ? "SOAs that keep the shifted RTs between 0 and " +
-                                     std::to_string(MaxRT) + " ms (-soas)"
-                               : help);
+                  help);
   }
   return Fail(state, log, ErrBoundPercentile,
               {MessageCode::BoundNotEstimated, subject - 1, "", PointIndex(state, p),
