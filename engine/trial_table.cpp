@@ -916,6 +916,19 @@ TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSetting
   for (const TableFile& file : files) bytes += file.bytes.size();
   std::size_t budget = TextBudget(bytes);
   for (const TableFile& file : files) tables.push_back(ReadFileTable(file, settings, budget));
+  if (UsesFileName(settings)) {
+    // Files whose names differ only in their extension name one subject: most often one
+    // participant saved twice, whose trials would count twice.
+    std::unordered_map<std::string_view, std::string_view> byStem;
+    for (const FileTable& table : tables) {
+      const auto [it, added] = byStem.try_emplace(table.stem, table.name);
+      if (!added)
+        throw TableError("The files " + Quoted(it->second) + " and " + Quoted(table.name) +
+                         " both name subject " + Quoted(table.stem) +
+                         " (the subject is the file's name): a participant saved twice would "
+                         "count twice. Keep one of them, or rename one.");
+    }
+  }
   CommaScan scan;
   if (settings.decimal != DecimalMark::Guess)
     return ImportPass(tables, settings, severalFiles, regional, buildLines,

@@ -175,6 +175,11 @@ TEST(SeveralFilesTest, TablesWithoutAHeaderRow) {
   const TrialImport t = Import({{"p/s1.txt", first}, {"p/s2.txt", second}}, s);
   EXPECT_EQ(t.Labels(), (std::vector<std::string>{"s1", "s2"}));
   EXPECT_EQ(t.DataText(), "412\r\n398\r\n341\r\n420\r\n399\r\n350\r\n");
+  // One participant saved twice (s1.txt and s1.tsv) was one subject with twice the trials.
+  EXPECT_EQ(ErrorOf({{"p/s1.txt", first}, {"p/s1.tsv", second}, {"p/s2.txt", second}}, s),
+            "The files \"p/s1.txt\" and \"p/s1.tsv\" both name subject \"s1\" (the subject is "
+            "the file's name): a participant saved twice would count twice. Keep one of them, or "
+            "rename one.");
 }
 
 TEST(SoaColumnTest, RedundantRowsSplitBySoa) {
