@@ -15,7 +15,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" hyperfine time python3-numpy \
   python3-scipy python3-pandas
 quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing \
-  floor_numbers floor_table hello_durable simulate_vertical simulate_single_area simulate_size
+  floor_numbers floor_table hello_durable simulate_vertical simulate_single_area simulate_size \
+  single_few_trials
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -84,6 +85,9 @@ build/simulate_vertical 500
 
 echo "the single-participant test's and the violation area's error rates and power:"
 build/simulate_single_area 1000 "$(nproc)"
+
+echo "the single-participant test's error rates with 2 to 30 trials per condition, at the bound:"
+build/single_few_trials 2000 "$(nproc)" || true
 
 # The README's table of every test's error rate and power comes from 2000 studies per line
 # (SIZE_STUDIES=2000, about 75 minutes); the default is a quicker look.

@@ -9,6 +9,7 @@
 #include "engine/percentiles.h"
 #include "engine/permutation.h"
 #include "engine/resampling.h"
+#include "quellon/limits.h"
 
 namespace quellon {
 SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vector<double>& y,
@@ -52,6 +53,14 @@ SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vecto
 
 std::optional<std::string> SingleTestRefusal(std::size_t nX, std::size_t nY, std::size_t nXY) {
   if (nX == 0 || nY == 0 || nXY == 0) return "it needs responses in X, Y and XY";
+  const std::size_t fewest = std::min({nX, nY, nXY});
+  if (fewest < static_cast<std::size_t>(MinSingleTrials))
+    return "it has " + std::to_string(fewest) + " trials in condition " +
+           (fewest == nX   ? "X"
+            : fewest == nY ? "Y"
+                           : "XY") +
+           ", and the test holds its error " + "rate from " + std::to_string(MinSingleTrials) +
+           " trials per condition on";
   // The counts nn cZ and nZ W must stay exact in 63 bits, and below(nn) needs nn < 2^32.
   const double nn = static_cast<double>(nX) * static_cast<double>(nY);
   if (nn >= 4294967296.0 || nn * static_cast<double>(nXY) >= 4.0e18)
@@ -124,8 +133,10 @@ bool ComputeSubjectSingle(AnalysisWork& state, AnalysisLog& log, int s) {
   result.nY = static_cast<int>(nY);
   result.nXY = static_cast<int>(nXY);
   if (const auto refusal = SingleTestRefusal(nX, nY, nXY)) {
+    std::string name = SubjectName(state, s);
+    name[0] = 'S';  // the message's first word
     log.Report({MessageCode::SingleNotTested, s - 1, "", -1,
-                SubjectName(state, s) + " is not tested alone: " + *refusal + "."});
+                name + " is not tested alone: " + *refusal + "."});
     return true;
   }
   const long long resamples = single.settings.resamples;

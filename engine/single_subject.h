@@ -30,8 +30,8 @@ struct SingleStatistic {
 SingleStatistic SingleStatisticOf(const std::vector<double>& x, const std::vector<double>& y,
                                   const std::vector<double>& z);
 
-// Why a participant's samples cannot be tested (too many trials for the exact counts, an
-// empty sample); nothing when they can.
+// Why a participant's samples cannot be tested (fewer than MinSingleTrials in a condition,
+// too many trials for the exact counts, an empty sample); nothing when they can.
 std::optional<std::string> SingleTestRefusal(std::size_t nX, std::size_t nY, std::size_t nXY);
 
 // The test of shifted X', Y' and Z (any order; D's p counts D* >= D, the area's

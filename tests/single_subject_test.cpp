@@ -78,6 +78,15 @@ TEST(SingleSubjectTest, RefusalsAndCancel) {
   EXPECT_TRUE(SingleTestRefusal(0, 3, 3));
   EXPECT_TRUE(SingleTestRefusal(70000, 70000, 10));
   EXPECT_FALSE(SingleTestRefusal(1000, 1000, 1000));
+  // With fewer trials than MinSingleTrials in a condition the test rejected a true race model
+  // too often (its area's p up to .2 with 2 trials); the fewest are named.
+  EXPECT_FALSE(SingleTestRefusal(20, 20, 20));
+  EXPECT_EQ(SingleTestRefusal(25, 19, 30),
+            "it has 19 trials in condition Y, and the test holds its error rate from 20 trials "
+            "per condition on");
+  EXPECT_EQ(SingleTestRefusal(40, 40, 3),
+            "it has 3 trials in condition XY, and the test holds its error rate from 20 trials "
+            "per condition on");
   int asked = 0;
   EXPECT_FALSE(RunSingleTest(X, Y, Z, 10000, 1, [&] { return ++asked < 3; }));
   EXPECT_EQ(asked, 3);
