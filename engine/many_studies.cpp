@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -25,16 +26,71 @@ void ForEachStudy(std::size_t count, int threads, const std::function<void(std::
   for (std::thread& thread : pool) thread.join();
 }
 
-// The settings of the study with this index: its seeds, and no progress of its own.
-Settings SettingsOfStudy(const Settings& settings, std::uint64_t index) {
+// The caller's progress over the studies of one call: it hears (studies done, studies) after
+// each study and, while studies run, every 50 ms at most, from one thread at a time. Once it
+// returns false every running study stops at its next step, and none begins.
+class ManyProgress {
+ public:
+  ManyProgress(const std::function<bool(long long, long long)>& progress, std::size_t total)
+      : progress_(progress), total_(static_cast<long long>(total)) {}
+  bool Cancelled() const { return cancelled_; }
+  void StudyDone() {
+    if (!progress_) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    ++done_;
+    Ask();
+  }
+  // A running study's progress: asks the caller now and then.
+  bool KeepGoing() {
+    if (!progress_ || cancelled_) return !cancelled_;
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (std::chrono::steady_clock::now() - asked_ >= std::chrono::milliseconds(50)) Ask();
+    return !cancelled_;
+  }
+
+ private:
+  void Ask() {
+    asked_ = std::chrono::steady_clock::now();
+    if (!progress_(done_, total_)) cancelled_ = true;
+  }
+  const std::function<bool(long long, long long)>& progress_;
+  long long total_;
+  long long done_ = 0;
+  std::mutex lock_;
+  std::chrono::steady_clock::time_point asked_ = std::chrono::steady_clock::now();
+  std::atomic<bool> cancelled_{false};
+};
+
+// The settings of the study with this index: its seeds, and a progress that only asks
+// whether the call goes on.
+Settings SettingsOfStudy(const Settings& settings, std::uint64_t index, ManyProgress& many) {
   Settings own = settings;
   own.progress = nullptr;
+  if (settings.progress) own.progress = [&many](long long, long long) { return many.KeepGoing(); };
   if (settings.permutation) own.permutation->seed = StudySeed(settings.permutation->seed, index);
   if (settings.vertical) own.vertical->seed = StudySeed(settings.vertical->seed, index);
   if (settings.calibrated) own.calibrated->seed = StudySeed(settings.calibrated->seed, index);
   if (settings.single) own.single->seed = StudySeed(settings.single->seed, index);
   if (settings.area) own.area->seed = StudySeed(settings.area->seed, index);
   return own;
+}
+
+// Study k of a call, unless the call was cancelled before or while it ran: a study whose
+// tests were stopped midway is no result.
+AnalysisResult StudyResult(const std::function<AnalysisResult()>& analyse, ManyProgress& many) {
+  AnalysisResult result;
+  if (many.Cancelled()) {
+    result.failureCause = "The analysis was cancelled before this study.";
+    return result;
+  }
+  result = analyse();
+  if (many.Cancelled()) {
+    result = AnalysisResult{};
+    result.failureCause = "The analysis was cancelled during this study.";
+    return result;
+  }
+  many.StudyDone();
+  return result;
 }
 
 }  // namespace
@@ -54,21 +110,10 @@ std::uint64_t DataSeed(std::uint64_t seed, std::uint64_t index) {
 std::vector<AnalysisResult> AnalyzeMany(const std::vector<Study>& studies, const Settings& settings,
                                         int threads, std::uint64_t firstIndex) {
   std::vector<AnalysisResult> results(studies.size());
-  std::atomic<bool> cancelled{false};
-  std::mutex progressLock;
-  std::size_t done = 0;
+  ManyProgress many(settings.progress, studies.size());
   ForEachStudy(studies.size(), threads, [&](std::size_t k) {
-    if (cancelled) {
-      results[k].failureCause = "The analysis was cancelled before this study.";
-      return;
-    }
-    results[k] = Analyze(studies[k], SettingsOfStudy(settings, firstIndex + k));
-    if (settings.progress) {
-      const std::lock_guard<std::mutex> hold(progressLock);
-      ++done;
-      if (!settings.progress(static_cast<long long>(done), static_cast<long long>(studies.size())))
-        cancelled = true;
-    }
+    results[k] = StudyResult(
+        [&] { return Analyze(studies[k], SettingsOfStudy(settings, firstIndex + k, many)); }, many);
   });
   return results;
 }
@@ -127,6 +172,7 @@ ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t st
   // Settings that make no study fail before any thread starts.
   SimulateStudy(simulation, DataSeed(seed, firstIndex));
   ManyArrays arrays;
+  ManyProgress many(settings.progress, studies);
   // In blocks, so that a long simulation holds a block's results at a time.
   const std::size_t block = 256 * static_cast<std::size_t>(std::max(threads, 1));
   std::vector<AnalysisResult> results;
@@ -135,10 +181,15 @@ ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t st
     results.assign(count, AnalysisResult{});
     ForEachStudy(count, threads, [&](std::size_t k) {
       const std::uint64_t index = firstIndex + first + k;
-      results[k] = Analyze(SimulateStudy(simulation, DataSeed(seed, index)),
-                           SettingsOfStudy(settings, index));
+      results[k] = StudyResult(
+          [&] {
+            return Analyze(SimulateStudy(simulation, DataSeed(seed, index)),
+                           SettingsOfStudy(settings, index, many));
+          },
+          many);
     });
     AppendMany(arrays, results, settings);
+    if (many.Cancelled()) break;
   }
   if (studies == 0) AppendMany(arrays, {}, settings);
   return arrays;

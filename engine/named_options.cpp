@@ -1,6 +1,10 @@
 #include "quellon/named_options.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "quellon/number_chars.h"
 
 #include "quellon/limits.h"
 
@@ -138,7 +142,30 @@ Settings SettingsFrom(const NamedOptions& o) {
   return s;
 }
 
+std::uint64_t WholeArgument(const char* name, double value, double lowest, double highest) {
+  if (!(value == std::floor(value) && value >= lowest && value <= highest))
+    throw NamedOptionError(std::string(name) + " must be a whole number from " +
+                           std::to_string(static_cast<std::uint64_t>(lowest)) + " to " +
+                           std::to_string(static_cast<std::uint64_t>(highest)) + ", not " +
+                           (std::isnan(value)   ? std::string("NaN")
+                            : std::isinf(value) ? std::string(value > 0 ? "Inf" : "-Inf")
+                                                : ShortestDouble(value)) +
+                           ".");
+  return static_cast<std::uint64_t>(value);
+}
+
 SimulationSettings SimulationFrom(const NamedOptions& o) {
+  static const char* const Known[] = {"subjects",   "trials", "x",     "y",
+                                      "subject_sd", "model",  "shift", "round"};
+  for (const std::string& name : o.Names()) {
+    if (std::find_if(std::begin(Known), std::end(Known),
+                     [&](const char* k) { return name == k; }) != std::end(Known))
+      continue;
+    std::string known;
+    for (const char* k : Known) known += (known.empty() ? "" : ", ") + std::string(k);
+    throw NamedOptionError("The generator has no setting " + Quoted(name) +
+                           "; its settings: " + known + ".");
+  }
   SimulationSettings s;
   s.subjects = static_cast<int>(Whole(o, "subjects", s.subjects, 1, 1e6));
   s.trials = static_cast<int>(Whole(o, "trials", s.trials, 1, 1e7));

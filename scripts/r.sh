@@ -46,6 +46,8 @@ quellon_step "R CMD check --as-cran $tarball (offline)"
 export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_CRAN_INCOMING_=false
 export _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false _R_CHECK_SYSTEM_CLOCK_=false
 export MAKEFLAGS="-j$(nproc)"
+# The tests that start R sessions of their own (an interrupt) run here too.
+export NOT_CRAN=true
 if ! R CMD check --as-cran --no-manual "$tarball" >check.log 2>&1; then
   cat check.log >&2
   for f in quellon.Rcheck/00install.out quellon.Rcheck/tests/testthat.Rout.fail; do

@@ -2,6 +2,8 @@
 // same whatever the number of threads and however the studies are split over calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <random>
 #include <string>
@@ -94,6 +96,26 @@ TEST(ManyStudiesTest, ProgressCountsStudiesAndCancels) {
     EXPECT_EQ(results[k].failureCause, "The analysis was cancelled before this study.");
   }
   EXPECT_TRUE(AnalyzeMany({}, Tested(), 3).empty());
+
+  // A long study is stopped while it runs (the packages' Ctrl-C comes this way): the progress
+  // is heard during the study, and the study stopped midway is no result.
+  settings.single = SingleSettings{100000000, 3};
+  heard.clear();
+  settings.progress = [&](long long done, long long total) {
+    heard.push_back(done * 100 + total);
+    return heard.size() < 3;
+  };
+  const std::vector<AnalysisResult> stopped = AnalyzeMany({studies[0], studies[1]}, settings, 1);
+  EXPECT_EQ(heard, (std::vector<long long>{2, 2, 2}));
+  EXPECT_EQ(stopped[0].failureCause, "The analysis was cancelled during this study.");
+  EXPECT_EQ(stopped[1].failureCause, "The analysis was cancelled before this study.");
+  SimulationSettings simulation;
+  simulation.subjects = 5;
+  heard.clear();
+  const ManyArrays simulated = AnalyzeSimulated(simulation, 1000, 1, settings, 2);
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_LT(simulated.studies, 1000u);
+  EXPECT_EQ(std::count(simulated.ok.begin(), simulated.ok.end(), 1), 0);
 }
 
 TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {

@@ -2,6 +2,8 @@
 // that name the option.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <variant>
@@ -28,6 +30,11 @@ class MapOptions : public NamedOptions {
   }
   std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const override {
     return std::get<std::vector<std::pair<std::string, std::string>>>(values_.at(name));
+  }
+  std::vector<std::string> Names() const override {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values_) names.push_back(name);
+    return names;
   }
 
  private:
@@ -63,9 +70,7 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
                       {"rt_range", Numbers{100, 2000}},
                       {"rt_unit", Texts{"s"}},
                       {"decimal", Texts{"comma"}},
-                      {"soa_value", Numbers{33}},
-                      {"model", Texts{"independent"}},
-                      {"x", Numbers{300, 20, 50}}});
+                      {"soa_value", Numbers{33}}});
   const Settings s = SettingsFrom(o);
   EXPECT_EQ(s.percentiles, 4);
   EXPECT_EQ(s.soaX, -5);
@@ -83,7 +88,8 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
   EXPECT_EQ(i.rtUnit, RtUnit::Seconds);
   EXPECT_EQ(i.decimal, DecimalMark::Comma);
   EXPECT_EQ(*i.soa, 33);
-  const SimulationSettings sim = SimulationFrom(o);
+  const SimulationSettings sim =
+      SimulationFrom(MapOptions({{"model", Texts{"independent"}}, {"x", Numbers{300, 20, 50}}}));
   EXPECT_EQ(sim.model, RaceModel::Independent);
   EXPECT_EQ(sim.x.tau, 50);
   EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"grice"}}})).model, RaceModel::GriceBound);
@@ -124,6 +130,38 @@ TEST(NamedOptionsTest, RefusalsNameTheOption) {
   }
   EXPECT_THROW(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})), NamedOptionError);
   EXPECT_THROW(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})), NamedOptionError);
+  // A typo's default was used without a word.
+  try {
+    SimulationFrom(MapOptions({{"subjects", Numbers{5}}, {"trails", Numbers{40}}}));
+    ADD_FAILURE() << "accepted";
+  } catch (const NamedOptionError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The generator has no setting \"trails\"; its settings: subjects, trials, x, y, "
+                 "subject_sd, model, shift, round.");
+  }
+}
+
+TEST(NamedOptionsTest, CountsAreWholeNumbersInTheirRange) {
+  // n = 1e20 or Inf became 0 studies through size_t, 2.7 became 2, -1 was taken.
+  struct Case {
+    double value;
+    const char* message;
+  };
+  for (const Case& c :
+       std::vector<Case>{{1e20, "n must be a whole number from 0 to 100000000, not 1e+20."},
+                         {1.0 / 0.0, "n must be a whole number from 0 to 100000000, not Inf."},
+                         {std::nan(""), "n must be a whole number from 0 to 100000000, not NaN."},
+                         {2.7, "n must be a whole number from 0 to 100000000, not 2.7."},
+                         {-1, "n must be a whole number from 0 to 100000000, not -1."}}) {
+    try {
+      WholeArgument("n", c.value, 0, MaxStudiesPerCall);
+      ADD_FAILURE() << c.value << " accepted";
+    } catch (const NamedOptionError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(WholeArgument("n", 1e8, 0, MaxStudiesPerCall), 100000000u);
+  EXPECT_EQ(WholeArgument("first_index", MaxExactWhole, 0, MaxExactWhole), 9007199254740991u);
 }
 
 }  // namespace

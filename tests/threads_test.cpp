@@ -92,14 +92,17 @@ TEST(ThreadsTest, ManyStudiesOnThreads) {
   std::vector<Study> studies;
   for (int c = 0; c < 6; ++c) studies.push_back(RandomStudy(6, 30, 200 + c));
   Settings settings = AllMethods(1);
-  long long calls = 0;
-  settings.progress = [&calls](long long, long long) {
+  // Heard after each study, and while long studies run (as under a thread checker).
+  long long calls = 0, finished = 0;
+  settings.progress = [&](long long done, long long) {
     ++calls;
+    if (done == 6) ++finished;
     return true;
   };
   const std::vector<AnalysisResult> serial = AnalyzeMany(studies, settings, 1);
   const std::vector<AnalysisResult> threaded = AnalyzeMany(studies, settings, 4);
-  EXPECT_EQ(calls, 12);
+  EXPECT_GE(calls, 12);
+  EXPECT_EQ(finished, 2);
   for (std::size_t k = 0; k < studies.size(); ++k)
     EXPECT_EQ(ReportText(threaded[k]), ReportText(serial[k])) << "study " << k;
 }

@@ -4,7 +4,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "quellon/analysis.h"
 #include "quellon/many_studies.h"
+#include "quellon/message_text.h"
 #include "quellon/named_options.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
@@ -50,6 +55,12 @@ class DictOptions : public NamedOptions {
   }
   std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const override {
     return values_[name].cast<std::vector<std::pair<std::string, std::string>>>();
+  }
+  std::vector<std::string> Names() const override {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : values_)
+      if (!value.is_none()) names.push_back(py::str(key).cast<std::string>());
+    return names;
   }
 
  private:
@@ -204,6 +215,66 @@ py::dict ResultDict(const AnalysisResult& r) {
   return d;
 }
 
+// Runs `work`, which must not touch Python, on a thread of its own while this thread (the
+// interpreter's) looks for Ctrl-C every 50 ms: an interrupt sets `stop`, which the work's
+// progress callback reads, so the library stops within a step; KeyboardInterrupt is raised
+// once the work has returned, and nothing it made is kept. The library's own exceptions
+// become AnalysisError with their message; any other, the program's message for it.
+template <typename Work>
+auto Interruptible(std::atomic<bool>& stop, Work&& work) {
+  using Result = decltype(work());
+  std::future<Result> done;
+  bool interrupted = false;
+  {
+    py::gil_scoped_release free;
+    done = std::async(std::launch::async, std::forward<Work>(work));
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      py::gil_scoped_acquire hold;
+      if (PyErr_CheckSignals() != 0) {
+        stop = true;
+        interrupted = true;
+        break;
+      }
+    }
+    done.wait();
+  }
+  if (interrupted) throw py::error_already_set();
+  try {
+    return done.get();
+  } catch (const AnalysisFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw AnalysisFailure(MessageFor(e, {}));
+  }
+}
+
+// A progress callback that says whether the work goes on.
+std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
+  return [&stop](long long, long long) { return !stop; };
+}
+
+// A count passed as a Python number: a whole number in its range (bools are no counts).
+std::uint64_t Count(const py::handle value, const char* name, double lowest, double highest) {
+  double number = std::numeric_limits<double>::quiet_NaN();
+  if (py::isinstance<py::int_>(value) && !py::isinstance<py::bool_>(value)) {
+    number = PyLong_AsDouble(value.ptr());  // beyond a double: inf, with an error to clear
+    if (PyErr_Occurred()) {
+      PyErr_Clear();
+      number = std::numeric_limits<double>::infinity();
+    }
+  } else if (py::isinstance<py::float_>(value)) {
+    number = value.cast<double>();
+  } else {
+    throw AnalysisFailure(std::string(name) + " must be a whole number, not " +
+                          py::repr(value).cast<std::string>() + ".");
+  }
+  try {
+    return WholeArgument(name, number, lowest, highest);
+  } catch (const NamedOptionError& e) {
+    throw AnalysisFailure(e.what());
+  }
+}
+
 [[noreturn]] void Fail(const AnalysisResult& r) {
   // As the program says it: "The analysis failed: <cause>; <what helps>."
   std::string text = "The analysis failed";
@@ -214,19 +285,15 @@ py::dict ResultDict(const AnalysisResult& r) {
 
 py::dict RaceTest(const py::dict& data, const py::dict& options) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsOf(options);
+  Settings settings = SettingsOf(options);
   const TrialColumns columns = ColumnsFrom(data);
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
   TrialImport table;
-  AnalysisResult result;
-  {
-    py::gil_scoped_release free;
-    try {
-      table = ImportTrialColumns(columns, import, "data");
-    } catch (const TableError& e) {
-      throw AnalysisFailure(e.what());
-    }
-    result = Analyze(table.ToStudy(), settings);
-  }
+  const AnalysisResult result = Interruptible(stop, [&] {
+    table = ImportTrialColumns(columns, import, "data");
+    return Analyze(table.ToStudy(), settings);
+  });
   if (!result.ok) Fail(result);
   py::dict d = ResultDict(result);
   d["import"] = Notices(table, import, true);
@@ -262,60 +329,71 @@ py::dict Arrays(const ManyArrays& arrays) {
   return d;
 }
 
-py::dict RaceTestMany(const py::list& studies, const py::dict& options, int threads,
-                      std::uint64_t firstIndex) {
+py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py::object& threads,
+                      const py::object& firstIndex) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsOf(options);
+  Settings settings = SettingsOf(options);
+  const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
+  if (static_cast<double>(studies.size()) > MaxStudiesPerCall)
+    throw AnalysisFailure("studies must hold at most 100000000 studies.");
   std::vector<TrialColumns> columns;
   for (const py::handle study : studies) columns.push_back(ColumnsFrom(study.cast<py::dict>()));
-  ManyArrays arrays;
-  {
-    py::gil_scoped_release free;
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
+  const ManyArrays arrays = Interruptible(stop, [&] {
     std::vector<Study> built;
     for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (stop) break;
       try {
         built.push_back(ImportTrialColumns(columns[k], import, "data").ToStudy());
       } catch (const TableError& e) {
         throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + e.what());
       }
     }
-    AppendMany(arrays, AnalyzeMany(built, settings, threads, firstIndex), settings);
-  }
+    ManyArrays many;
+    AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
+    return many;
+  });
   return Arrays(arrays);
 }
 
-py::dict Simulate(const py::dict& generator, std::size_t studies, std::uint64_t seed,
-                  const py::dict& options, int threads, std::uint64_t firstIndex) {
+py::dict Simulate(const py::dict& generator, const py::object& studies, const py::object& seed,
+                  const py::dict& options, const py::object& threads,
+                  const py::object& firstIndex) {
   SimulationSettings sim;
   try {
     sim = SimulationFrom(DictOptions(generator));
   } catch (const NamedOptionError& e) {
     throw AnalysisFailure(e.what());
   }
-  const Settings settings = SettingsOf(options);
-  ManyArrays arrays;
-  {
-    py::gil_scoped_release free;
+  Settings settings = SettingsOf(options);
+  const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
+  const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
+  const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
+  const ManyArrays arrays = Interruptible(stop, [&] {
     try {
-      arrays = AnalyzeSimulated(sim, studies, seed, settings, threads, firstIndex);
-    } catch (const std::invalid_argument& e) {
+      return AnalyzeSimulated(sim, count, from, settings, workers, first);
+    } catch (const NamedOptionError& e) {
       throw AnalysisFailure(e.what());
     }
-  }
+  });
   return Arrays(arrays);
 }
 
 py::dict ReadTable(const std::string& path, const py::dict& options) {
   const ImportSettings import = ImportFrom(options);
-  TrialImport table;
-  {
-    py::gil_scoped_release free;
+  std::atomic<bool> stop{false};
+  const TrialImport table = Interruptible(stop, [&] {
     try {
-      table = ImportTrialTableAt(path, import, Regional{});
+      return ImportTrialTableAt(path, import, Regional{});
     } catch (const TableError& e) {
       throw AnalysisFailure(e.what());
     }
-  }
+  });
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
   const TrialColumns kept = KeptTrialColumns(table);
   py::dict d;
@@ -335,9 +413,9 @@ PYBIND11_MODULE(_core, m) {
   py::register_exception<AnalysisFailure>(m, "AnalysisError", PyExc_ValueError);
   m.def("race_test", &RaceTest, py::arg("data"), py::arg("options"));
   m.def("race_test_many", &RaceTestMany, py::arg("studies"), py::arg("options"),
-        py::arg("threads") = 1, py::arg("first_index") = 0);
+        py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0));
   m.def("simulate_many", &Simulate, py::arg("generator"), py::arg("studies"), py::arg("seed"),
-        py::arg("options"), py::arg("threads") = 1, py::arg("first_index") = 0);
+        py::arg("options"), py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0));
   m.def("read_trial_table", &ReadTable, py::arg("path"), py::arg("options"));
   m.attr("version") = Version();
 }

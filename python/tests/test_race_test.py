@@ -1,7 +1,12 @@
 """The package's behaviour beyond the shared reports: results as tables and figures, errors
 and warnings, seeds, pickling, threads and many studies."""
+import os
 import pickle
 import random
+import signal
+import subprocess
+import sys
+import time
 import warnings
 from concurrent.futures import ThreadPoolExecutor
 
@@ -175,3 +180,56 @@ def test_read_trial_table_folder_and_summary(tmp_path):
         data, percentiles=5).report
     with pytest.raises(quellon.AnalysisError, match="does not exist"):
         quellon.read_trial_table(str(tmp_path / "none.csv"))
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        (dict(generator={}, n=10**12),
+         "n must be a whole number from 0 to 100000000, not 1e\\+12"),
+        (dict(generator={}, n=2.7), "n must be a whole number from 0 to 100000000, not 2.7"),
+        (dict(generator={}, n="5"), "n must be a whole number, not '5'"),
+        (dict(generator={}, n=True), "n must be a whole number, not True"),
+        (dict(generator={}, n=5, first_index=-1), "first_index must be a whole number from 0"),
+        (dict(generator={}, n=5, threads=0), "threads must be a whole number from 1 to 1024"),
+        (dict(generator={"trails": 40}, n=5), 'The generator has no setting "trails"'),
+        (dict(studies=[permutation_data()], first_index=2**60), "first_index must be a whole"),
+    ],
+    ids=["n too large", "n not whole", "n a text", "n a bool", "negative index", "no threads",
+         "a typo in the generator", "index beyond a double"],
+)
+def test_counts_and_generator_settings_are_checked(arguments, message):
+    # n = 10**12 ran for days, 2.7 ran 2 studies, a typo left its default without a word.
+    with pytest.raises(quellon.AnalysisError, match=message):
+        quellon.race_test_many(**arguments)
+
+
+def test_ctrl_c_stops_a_long_call(tmp_path):
+    # A call of hours (race_test_many) ignored Ctrl-C; now KeyboardInterrupt comes within a
+    # fraction of a second, and the interpreter goes on.
+    script = tmp_path / "long.py"
+    script.write_text(
+        "import sys, time, quellon\n"
+        "print('started', flush=True)\n"
+        "try:\n"
+        "    quellon.race_test_many(generator={'subjects': 20}, n=1000, permutations=10**6)\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', flush=True)\n"
+        "print('still here', flush=True)\n"
+    )
+    env = dict(os.environ)
+    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True,
+                             env=env)
+    assert child.stdout.readline() == "started\n"
+    time.sleep(1.0)
+    child.send_signal(signal.SIGINT)
+    out, _ = child.communicate(timeout=20)
+    assert out == "interrupted\nstill here\n"
+    assert child.returncode == 0
+
+
+def test_a_column_name_given_twice_is_refused():
+    data = permutation_data()
+    twice = pd.concat([data, data[["rt"]]], axis=1)
+    with pytest.raises(quellon.AnalysisError, match='Column "rt" appears more than once'):
+        quellon.race_test(twice)

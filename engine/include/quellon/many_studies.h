@@ -24,8 +24,9 @@ std::uint64_t StudySeed(std::uint64_t seed, std::uint64_t index);
 // studies' order. `threads` (at least 1) work at once; the results do not depend on it, and
 // studies split over several calls give the same results when each call passes the index of
 // its first study. The settings' progress callback, when set, hears (studies done, studies)
-// from one thread at a time; returning false leaves the studies not yet begun unanalysed (not
-// ok, their failure cause saying they were cancelled).
+// from one thread at a time, after each study and every 50 ms at most while studies run;
+// returning false stops the running studies at their next step and begins no other: those
+// studies are not ok, their failure cause saying they were cancelled.
 std::vector<AnalysisResult> AnalyzeMany(const std::vector<Study>& studies, const Settings& settings,
                                         int threads = 1, std::uint64_t firstIndex = 0);
 
@@ -58,7 +59,8 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
 // Simulates `studies` studies and analyses each: study k's data from
 // SimulateStudy(simulation, DataSeed(seed, firstIndex + k)), its sign vectors seeded as
 // AnalyzeMany seeds them. On `threads` threads; the arrays do not depend on it, nor on how
-// the studies are split over calls.
+// the studies are split over calls. The settings' progress is heard and cancels as in
+// AnalyzeMany; a cancelled call's arrays end with the block of studies that was running.
 ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
                             std::uint64_t seed, const Settings& settings, int threads = 1,
                             std::uint64_t firstIndex = 0);

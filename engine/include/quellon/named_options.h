@@ -3,6 +3,7 @@
 // both. Each package reads its own values through NamedOptions.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,6 +26,8 @@ class NamedOptions {
   virtual std::vector<double> Numbers(const char* name) const = 0;
   // Name-value pairs (filters: column and value).
   virtual std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const = 0;
+  // The names given (with a value that is there), so that a name no option has is refused.
+  virtual std::vector<std::string> Names() const = 0;
 };
 
 // Options that cannot be used: the message says which and what it takes.
@@ -45,7 +48,18 @@ ImportSettings ImportSettingsFrom(const NamedOptions& options);
 Settings SettingsFrom(const NamedOptions& options);
 
 // subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
-// "grice", "superposition" with its default parameters), shift, round.
+// "grice", "superposition" with its default parameters), shift, round. Any other name is
+// refused (a typo would otherwise leave its default in place without a word).
 SimulationSettings SimulationFrom(const NamedOptions& options);
+
+// The most studies one call of a package simulates or analyses, the most threads it runs,
+// and the largest study index or seed a double carries exactly.
+inline constexpr double MaxStudiesPerCall = 1e8;
+inline constexpr double MaxThreads = 1024;
+inline constexpr double MaxExactWhole = 9007199254740991.0;  // 2^53 - 1
+
+// A count a package was given as a number (studies, threads, an index, a seed): a whole
+// number from `lowest` to `highest`, or NamedOptionError naming it, the range and the value.
+std::uint64_t WholeArgument(const char* name, double value, double lowest, double highest);
 
 }  // namespace quellon

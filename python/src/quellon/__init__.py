@@ -50,6 +50,13 @@ def _text(value: Any) -> str:
 
 
 def _column(data: Any, name: str) -> list:
+    # pandas gives both columns of a name a frame has twice: neither is meant.
+    columns = getattr(data, "columns", None)
+    if columns is not None and list(columns).count(name) > 1:
+        raise AnalysisError(
+            f'Column "{name}" appears more than once in the data, so its name does not say '
+            "which one is meant."
+        )
     try:
         values = data[name]
     except (KeyError, IndexError, TypeError):
@@ -201,6 +208,10 @@ def race_test_many(
     (all three conditions from a diffusion superposition model, coactivation), ``shift`` ms
     taken off every XY time (0) and ``round`` to whole ms (True).
 
+    ``n`` is a whole number from 0 to 100000000, ``threads`` from 1 to 1024, ``first_index``
+    and ``seed`` from 0 to 2**53 - 1; a generator setting of another name is an error. Ctrl-C
+    stops the call within a fraction of a second (KeyboardInterrupt; nothing is returned).
+
     Study k (counted from ``first_index``) has its sign vectors seeded from (seed, k), and
     simulated data from (seed, k) too: results do not depend on ``threads`` nor on how the
     studies are split over calls. Returns a dict of arrays: ``ok``, ``failure``; per
@@ -216,17 +227,14 @@ def race_test_many(
         permutations=permutations, seed=seed, vertical=vertical, catch=catch,
         calibrated=calibrated,
     )
-    if int(threads) < 1:
-        raise AnalysisError("threads must be 1 or more.")
     if (studies is None) == (generator is None):
         raise AnalysisError("Give either studies or a generator (with n).")
     if generator is not None:
-        if n is None or int(n) < 0:
+        if n is None:
             raise AnalysisError("A generator needs n, the number of studies.")
-        return _core.simulate_many(dict(generator), int(n), int(seed), options, int(threads),
-                                   int(first_index))
+        return _core.simulate_many(dict(generator), n, seed, options, threads, first_index)
     columns = [_columns(study, subject, condition, rt) for study in studies]
-    return _core.race_test_many(columns, options, int(threads), int(first_index))
+    return _core.race_test_many(columns, options, threads, first_index)
 
 
 def read_trial_table(

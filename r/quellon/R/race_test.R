@@ -5,7 +5,21 @@
     stop(sprintf('The data have no column "%s". Its columns: %s.', name,
                  paste(names(data), collapse = ", ")), call. = FALSE)
   }
+  # R would take the first of two columns of one name without a word.
+  if (sum(names(data) == name) > 1) {
+    stop(sprintf(paste('Column "%s" appears more than once in the data, so its name does not',
+                       'say which one is meant.'), name), call. = FALSE)
+  }
   data[[name]]
+}
+
+# A count as the library checks it: one number (its range and wholeness are checked there).
+.count <- function(value, name) {
+  if (!is.numeric(value) || length(value) != 1) {
+    stop(sprintf("%s must be a whole number, not %s.", name,
+                 paste(deparse(value), collapse = " ")), call. = FALSE)
+  }
+  as.double(value)
 }
 
 # A column as the program reads its cells from a file: missing values are empty.
@@ -176,17 +190,17 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
   design <- match.arg(design)
   options <- .options(subject, condition, rt, conditions, percentiles, soa, grice, capacity,
                       design, permutations, seed, vertical, catch, calibrated)
-  if (threads < 1) stop("threads must be 1 or more.", call. = FALSE)
   if (is.null(studies) == is.null(generator)) {
     stop("Give either studies or a generator (with n).", call. = FALSE)
   }
   if (!is.null(generator)) {
-    if (is.null(n) || n < 0) stop("A generator needs n, the number of studies.", call. = FALSE)
-    return(.simulate_many(as.list(generator), as.double(n), as.double(seed), options,
-                          as.integer(threads), as.double(first_index)))
+    if (is.null(n)) stop("A generator needs n, the number of studies.", call. = FALSE)
+    return(.simulate_many(as.list(generator), .count(n, "n"), .count(seed, "seed"), options,
+                          .count(threads, "threads"), .count(first_index, "first_index")))
   }
   columns <- lapply(studies, .columns, subject = subject, condition = condition, rt = rt)
-  .race_test_many(columns, options, as.integer(threads), as.double(first_index))
+  .race_test_many(columns, options, .count(threads, "threads"),
+                  .count(first_index, "first_index"))
 }
 
 read_trial_table <- function(path, subject = "subject", condition = "condition", rt = "rt",

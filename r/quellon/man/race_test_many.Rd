@@ -21,13 +21,16 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
     from the race-model bound, the least favourable race), \code{"independent"},
     \code{"grice"} (XY from the Grice bound, the slowest race) or \code{"superposition"}
     (all three conditions from a diffusion superposition model, coactivation),
-    \code{shift} ms taken off every XY time (0), \code{round} to whole ms (\code{TRUE}).}
-  \item{n}{the number of studies to simulate.}
-  \item{threads}{threads at work; the results do not depend on it.}
-  \item{first_index}{the index of the first study, when a simulation is split over calls.}
+    \code{shift} ms taken off every XY time (0), \code{round} to whole ms (\code{TRUE});
+    another name is an error.}
+  \item{n}{the number of studies to simulate: a whole number from 0 to 100000000.}
+  \item{threads}{threads at work (1 to 1024); the results do not depend on it.}
+  \item{first_index}{the index of the first study, when a simulation is split over calls: a
+    whole number from 0 to 2^53 - 1.}
   \item{subject, condition, rt, conditions, percentiles, soa, grice, capacity, design,
     permutations, vertical, catch, calibrated}{as for \code{\link{race_test}}.}
-  \item{seed}{study k's sign vectors (and simulated data) are seeded from (seed, k).}
+  \item{seed}{study k's sign vectors (and simulated data) are seeded from (seed, k): a whole
+    number from 0 to 2^53 - 1.}
 }
 \value{
 A list: \code{ok} and \code{failure} per study; studies x points matrices \code{xy},
@@ -35,7 +38,8 @@ A list: \code{ok} and \code{failure} per study; studies x points matrices \code{
 \code{grice_t}, \code{grice_p}, \code{grice_significant}, \code{vertical_t},
 \code{vertical_p}, \code{calibrated_t}, \code{calibrated_p}; per study
 \code{permutation_min_p}, \code{capacity_z}, \code{capacity_p}, \code{vertical_min_p},
-\code{calibrated_min_p} (\code{NaN} where not run).
+\code{calibrated_min_p} (\code{NaN} where not run). An interrupt (Ctrl-C, Esc) stops the
+call within a fraction of a second and returns nothing.
 }
 \examples{
 size <- race_test_many(generator = list(subjects = 10, trials = 30), n = 5,

@@ -3,13 +3,18 @@
 // process or prints.
 #include <Rcpp.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "quellon/analysis.h"
 #include "quellon/many_studies.h"
+#include "quellon/message_text.h"
 #include "quellon/named_options.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
@@ -41,6 +46,14 @@ class ListOptions : public NamedOptions {
     for (R_xlen_t k = 0; k < values.size(); ++k)
       pairs.emplace_back(std::string(names[k]), std::string(values[k]));
     return pairs;
+  }
+  std::vector<std::string> Names() const override {
+    std::vector<std::string> names;
+    if (Rf_isNull(values_.names())) return names;
+    const Rcpp::CharacterVector given = values_.names();
+    for (R_xlen_t k = 0; k < given.size(); ++k)
+      if (!Rf_isNull(values_[k])) names.emplace_back(given[k]);
+    return names;
   }
 
  private:
@@ -194,19 +207,66 @@ Rcpp::List Arrays(const ManyArrays& a) {
   return out;
 }
 
+void CheckInterrupt(void*) {
+  R_CheckUserInterrupt();
+}
+
+// Runs `work`, which must not touch R, on a thread of its own while this thread (R's) looks
+// for an interrupt every 50 ms (R_ToplevelExec catches it, so no C++ frame is jumped over):
+// an interrupt sets `stop`, which the work's progress callback reads, so the library stops
+// within a step; once the work has returned, the interrupt goes on to R and nothing the work
+// made is kept. The library's exceptions become R errors with the program's message.
+template <typename Work>
+auto Interruptible(std::atomic<bool>& stop, Work&& work) {
+  auto done = std::async(std::launch::async, std::forward<Work>(work));
+  bool interrupted = false;
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (R_ToplevelExec(CheckInterrupt, nullptr) == FALSE) {
+      stop = true;
+      interrupted = true;
+      break;
+    }
+  }
+  done.wait();
+  if (interrupted) throw Rcpp::internal::InterruptedException();
+  std::string message;
+  try {
+    return done.get();
+  } catch (const std::exception& e) {
+    message = MessageFor(e, {});
+  }
+  Rcpp::stop(message);
+}
+
+std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
+  return [&stop](long long, long long) { return !stop; };
+}
+
+// A count from R (a double): a whole number in its range, or an R error naming it.
+std::uint64_t Count(double value, const char* name, double lowest, double highest) {
+  std::string message;
+  try {
+    return WholeArgument(name, value, lowest, highest);
+  } catch (const NamedOptionError& e) {
+    message = e.what();
+  }
+  Rcpp::stop(message);
+}
+
 }  // namespace
 
 // [[Rcpp::export(.race_test)]]
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsOf(options);
+  Settings settings = SettingsOf(options);
+  const TrialColumns columns = ColumnsFrom(data);
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
   TrialImport table;
-  try {
-    table = ImportTrialColumns(ColumnsFrom(data), import, "data");
-  } catch (const TableError& e) {
-    Rcpp::stop(e.what());
-  }
-  const AnalysisResult result = Analyze(table.ToStudy(), settings);
+  const AnalysisResult result = Interruptible(stop, [&] {
+    table = ImportTrialColumns(columns, import, "data");
+    return Analyze(table.ToStudy(), settings);
+  });
   if (!result.ok) {
     // As the program says it: "The analysis failed: <cause>; <what helps>."
     std::string text = "The analysis failed";
@@ -220,53 +280,61 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
 }
 
 // [[Rcpp::export(.race_test_many)]]
-Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, int threads, double firstIndex) {
+Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
+                         double firstIndex) {
   const ImportSettings import = ImportFrom(options);
-  const Settings settings = SettingsOf(options);
-  std::vector<Study> built;
-  for (R_xlen_t k = 0; k < studies.size(); ++k) {
-    try {
-      built.push_back(ImportTrialColumns(ColumnsFrom(studies[k]), import, "data").ToStudy());
-    } catch (const TableError& e) {
-      Rcpp::stop("Study " + std::to_string(k + 1) + ": " + e.what());
+  Settings settings = SettingsOf(options);
+  const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
+  std::vector<TrialColumns> columns;
+  for (R_xlen_t k = 0; k < studies.size(); ++k) columns.push_back(ColumnsFrom(studies[k]));
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
+  const ManyArrays arrays = Interruptible(stop, [&] {
+    std::vector<Study> built;
+    for (std::size_t k = 0; k < columns.size() && !stop; ++k) {
+      try {
+        built.push_back(ImportTrialColumns(columns[k], import, "data").ToStudy());
+      } catch (const TableError& e) {
+        throw TableError("Study " + std::to_string(k + 1) + ": " + e.what());
+      }
     }
-  }
-  ManyArrays arrays;
-  AppendMany(arrays, AnalyzeMany(built, settings, threads, static_cast<std::uint64_t>(firstIndex)),
-             settings);
+    ManyArrays many;
+    AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
+    return many;
+  });
   return Arrays(arrays);
 }
 
 // [[Rcpp::export(.simulate_many)]]
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
-                         int threads, double firstIndex) {
+                         double threads, double firstIndex) {
   SimulationSettings sim;
+  std::string refusal;
   try {
     sim = SimulationFrom(ListOptions(generator));
   } catch (const NamedOptionError& e) {
-    Rcpp::stop(e.what());
+    refusal = e.what();
   }
-  const Settings settings = SettingsOf(options);
-  ManyArrays arrays;
-  try {
-    arrays =
-        AnalyzeSimulated(sim, static_cast<std::size_t>(studies), static_cast<std::uint64_t>(seed),
-                         settings, threads, static_cast<std::uint64_t>(firstIndex));
-  } catch (const std::invalid_argument& e) {
-    Rcpp::stop(e.what());
-  }
+  if (!refusal.empty()) Rcpp::stop(refusal);
+  Settings settings = SettingsOf(options);
+  const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
+  const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
+  const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
+  std::atomic<bool> stop{false};
+  settings.progress = UntilStopped(stop);
+  const ManyArrays arrays = Interruptible(
+      stop, [&] { return AnalyzeSimulated(sim, count, from, settings, workers, first); });
   return Arrays(arrays);
 }
 
 // [[Rcpp::export(.read_trial_table)]]
 Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   const ImportSettings import = ImportFrom(options);
-  TrialImport table;
-  try {
-    table = ImportTrialTableAt(path, import, Regional{});
-  } catch (const TableError& e) {
-    Rcpp::stop(e.what());
-  }
+  std::atomic<bool> stop{false};
+  const TrialImport table =
+      Interruptible(stop, [&] { return ImportTrialTableAt(path, import, Regional{}); });
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch; R's
   // missing value for an omission.
   TrialColumns kept = KeptTrialColumns(table);

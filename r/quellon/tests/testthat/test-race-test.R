@@ -100,3 +100,56 @@ test_that("read_trial_table reads a folder with its summary", {
                    race_test(data, percentiles = 5)$report)
   expect_error(read_trial_table(file.path(folder, "none.csv")), "does not exist")
 })
+
+test_that("counts are whole numbers in their range, generator settings known", {
+  # n = 1e20 or Inf gave 0 studies, 2.7 ran 2, first_index = -1 was taken, a typo was ignored.
+  gen <- list(subjects = 4, trials = 30)
+  cases <- list(
+    list(args = list(n = 1e20), message = "n must be a whole number from 0 to 100000000, not 1e+20."),
+    list(args = list(n = Inf), message = "n must be a whole number from 0 to 100000000, not Inf."),
+    list(args = list(n = 2.7), message = "n must be a whole number from 0 to 100000000, not 2.7."),
+    list(args = list(n = "5"), message = 'n must be a whole number, not "5".'),
+    list(args = list(n = 5, first_index = -1), message = "first_index must be a whole number from 0"),
+    list(args = list(n = 5, threads = 0), message = "threads must be a whole number from 1 to 1024"),
+    list(args = list(n = 5, generator = list(trails = 40)),
+         message = 'The generator has no setting "trails"; its settings: subjects, trials'))
+  for (case in cases) {
+    args <- utils::modifyList(list(generator = gen, percentiles = 5), case$args)
+    expect_error(do.call(race_test_many, args), case$message, fixed = TRUE)
+  }
+})
+
+test_that("a column name given twice is refused", {
+  twice <- cbind(data, data["rt"])
+  expect_error(race_test(twice), 'Column "rt" appears more than once in the data', fixed = TRUE)
+})
+
+test_that("an interrupt stops a long call and R goes on", {
+  # A call of hours could not be stopped short of killing R. An interactive session gets the
+  # interrupt back at its prompt and reads the next line.
+  skip_on_cran()
+  skip_if(Sys.which("bash") == "")
+  script <- tempfile(fileext = ".R")
+  writeLines(c(
+    "library(quellon)",
+    "cat('started\\n')",
+    "x <- race_test_many(generator = list(subjects = 20), n = 1000, permutations = 1e6)",
+    "cat('back at the prompt:', exists('x'), '\\n')",
+    "q('no')"), script)
+  out <- tempfile()
+  # Job control, so that the session is started with SIGINT as an interactive one has it.
+  driver <- paste(
+    "set -m",
+    sprintf("'%s' --interactive --no-save --quiet <'%s' >'%s' 2>&1 &", file.path(R.home("bin"), "R"),
+            script, out),
+    "pid=$!",
+    sprintf("for i in $(seq 100); do grep -q '^started' '%s' 2>/dev/null && break; sleep 0.1; done", out),
+    "sleep 1",
+    "kill -INT $pid",
+    "wait $pid",
+    sep = "\n")
+  started <- Sys.time()
+  system2("bash", c("-c", shQuote(driver)))
+  expect_lt(as.numeric(difftime(Sys.time(), started, units = "secs")), 60)
+  expect_true(any(grepl("^back at the prompt: FALSE", readLines(out))))
+})
