@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the batch-run fuzz target for a bounded time, seeded from the golden cases.
+# Runs the batch-run fuzz target for a bounded time, seeded from the golden cases, then the
+# table readers' target (beside FUZZER, when built) for a third of that time, seeded with
+# hostile workbooks and JSON files.
 #   run.sh FUZZER GOLDEN_DIR [SECONDS]
 # Exit 0 when the fuzzer found nothing; otherwise the fuzzer's exit code, with the crashing
 # input kept in the work folder that is named.
@@ -32,6 +34,20 @@ if [ $code -ne 0 ]; then
   tail -n 60 fuzz.log
   echo "The fuzzer found a failure (exit $code); inputs kept in $work"
   exit $code
+fi
+tables=$(dirname "$fuzzer")/quellon_table_fuzz
+if [ -x "$tables" ]; then
+  python3 "$here/make_table_seeds.py" "$work/tables"
+  echo "Fuzzing the table readers for $((seconds / 3)) s from $(ls "$work/tables" | wc -l) seeds"
+  "$tables" -max_total_time="$((seconds / 3))" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+    -print_final_stats=1 "$work/tables" >tables.log 2>&1
+  code=$?
+  grep -E "^Done|stat::number_of_executed_units|stat::average_exec_per_sec" tables.log
+  if [ $code -ne 0 ]; then
+    tail -n 60 tables.log
+    echo "The table fuzzer found a failure (exit $code); inputs kept in $work"
+    exit $code
+  fi
 fi
 rm -rf "$work"
 echo "Fuzzing found nothing."
