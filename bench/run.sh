@@ -80,6 +80,26 @@ memory() {
 # shellcheck disable=SC2086
 memory "$work/e.csv" $table_args
 
+# The same trials (a fifth of them) as a JSON file and as a workbook: peak memory against the
+# promise, at most twice the file plus 50 MB.
+promise() {
+  local file=$1
+  shift
+  local kb
+  kb=$( { /usr/bin/time -f "%M" build/quellon "$file" "$work/out.txt" "$@" 2>&1 >/dev/null; } | tail -n 1)
+  grep -q "Overall results for 500 subjects" "$work/out.txt" || { echo "$file: no report" >&2; exit 1; }
+  local size=$(( $(stat -c %s "$file") / 1024 ))
+  local bound=$(( size * 2 + 50 * 1024 ))
+  echo "peak memory $(basename "$file"): $((kb / 1024)) MB for a $((size / 1024)) MB file" \
+    "(promise <= $((bound / 1024)) MB) $([ "$kb" -le "$bound" ] && echo kept || echo BROKEN)"
+}
+build/make_table 500 400 6 >"$work/f.csv"
+"$python" bench/table_formats.py "$work/f.csv" "$work/f.json" "$work/f.xlsx"
+for f in f.csv f.json f.xlsx; do
+  # shellcheck disable=SC2086
+  promise "$work/$f" $table_args
+done
+
 echo "the vertical test's error rates and power (500 simulated studies):"
 build/simulate_vertical 500
 
