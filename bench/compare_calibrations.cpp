@@ -33,12 +33,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/analysis_log.h"
-#include "engine/calibrated.h"
-#include "engine/distribution.h"
-#include "engine/percentiles.h"
-#include "engine/permutation.h"
-#include "engine/resampling.h"
+#include "core/analysis_log.h"
+#include "core/distribution.h"
+#include "core/percentiles.h"
+#include "core/resampling.h"
+#include "methods/calibrated.h"
+#include "methods/permutation.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/single_subject.h"
+#include "methods/single_subject.h"
 
 namespace {
 

@@ -8,8 +8,8 @@ quellon_copy_library() {
   local dest=$1 root=$quellon_library_root
   rm -rf "$dest/engine" "$dest/report" "$dest/include"
   mkdir -p "$dest/engine" "$dest/report" "$dest/include/quellon"
-  cp "$root"/engine/*.cpp "$root"/engine/*.h "$dest/engine/"
-  cp -r "$root/engine/include" "$dest/engine/"
+  cp -r "$root/engine/core" "$root/engine/methods" "$root/engine/readers" "$root/engine/include" \
+    "$dest/engine/"
   rm -f "$dest/engine/include/quellon/version.h.in"
   cp "$root"/report/*.cpp "$root"/report/*.h "$dest/report/"
   # The version, from the one place it is written.

@@ -19,12 +19,12 @@ cp -r /usr/include/nlohmann "$package/src/nlohmann"
 # Without its pragmas that silence compiler warnings (a CRAN check refuses them); they change
 # no code.
 find "$package/src/nlohmann" -name '*.hpp' -exec sed -i -e 's/^\([[:space:]]*\)#[[:space:]]*pragma \(GCC\|clang\) diagnostic.*$/\1/' -e 's/_Pragma("[^"]*diagnostic[^"]*")//g' {} +
-objects=$(cd "$package/src" && ls engine/*.cpp report/*.cpp | sed 's/\.cpp$/.o/' | tr '\n' ' ')
+objects=$(cd "$package/src" && ls engine/*/*.cpp report/*.cpp | sed 's/\.cpp$/.o/' | tr '\n' ' ')
 # The object list; ./configure adds the flag that keeps the compiler from fusing
 # floating-point operations (results must not depend on it) where the compiler takes it.
 cat >"$package/src/Makevars.in" <<MAKEVARS
 CXX_STD = CXX20
-PKG_CPPFLAGS = -I. -Iengine/include -Iinclude
+PKG_CPPFLAGS = -I. -Iengine -Iengine/include -Iinclude
 PKG_CXXFLAGS = @QUELLON_FP_FLAGS@
 OBJECTS = quellon_r.o RcppExports.o $objects
 MAKEVARS

@@ -58,14 +58,15 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev fonts
   nlohmann-json3-dev libminizip-dev zlib1g-dev libexpat1-dev)
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
 # CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
-# util-linux: setpriv for the save test run as another user; poppler-utils: the printed PDF
+# clang-format: the sources' layout checked; util-linux: setpriv for the save test run as
+# another user; poppler-utils: the printed PDF
 # read back as text; x11-utils, openbox and xdotool: windows checked on a real X server with
 # a window manager; desktop-file-utils, appstream, man-db and groff-base: the installed
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
 # dependencies; lintian: the package checked.
 # emscripten, nodejs and chromium: the page, built with Debian's emscripten and tested in
 # Debian's Chromium (npm, for the browser test's driver, where Node.js came without it).
-QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang libclang-rt-14-dev util-linux
+QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang clang-format libclang-rt-14-dev util-linux
   poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian
   emscripten nodejs chromium)
 

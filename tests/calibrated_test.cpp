@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/calibrated.h"
-#include "engine/distribution.h"
-#include "engine/percentiles.h"
+#include "core/distribution.h"
+#include "core/percentiles.h"
+#include "methods/calibrated.h"
 #include "quellon/analysis.h"
 #include "quellon/simulation.h"
 #include "report/csv_export.h"

@@ -349,12 +349,10 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
     return params;
   };
   const std::vector<Case> cases = {
-      {"SOAs given twice",
-       withTable({"-soacolumn", "soa", "-soas", "0", "33"}),
+      {"SOAs given twice", withTable({"-soacolumn", "soa", "-soas", "0", "33"}),
        "Options -soas and -soacolumn cannot be combined: the SOA column gives each analysis its "
        "SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0)."},
-      {"column names with an empty one",
-       withTable({"-columns", "s,,rt"}),
+      {"column names with an empty one", withTable({"-columns", "s,,rt"}),
        "Option -columns needs the column names separated by commas (\"subject,condition,rt\"), "
        "not \"s,,rt\"."},
       {"negative permutation count",
@@ -406,7 +404,8 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
        "a value of its own."},
       {"savedata followed by an option", withTable({"-savedata", "-pcts", "5"}),
        "Option -savedata needs a file name, not \"-pcts\"."},
-      {"rtunit without a value", withTable({"-rtunit"}), "Option -rtunit needs s, ms or 0.1ms, not \"\"."},
+      {"rtunit without a value", withTable({"-rtunit"}),
+       "Option -rtunit needs s, ms or 0.1ms, not \"\"."},
       {"catch without a value", withTable({"-catch"}),
        "Option -catch needs the condition value of catch trials."},
       {"conditions short of values", withTable({"-conditions", "X", "Y"}),

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/analysis_steps.h"
+#include "core/analysis_steps.h"
 #include "engine_steps.h"
 #include "report/csv_export.h"
 #include "report/results_report.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/distribution.h"
+#include "core/distribution.h"
 
 namespace quellon {
 namespace {

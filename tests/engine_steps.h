@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/analysis_log.h"
-#include "engine/analysis_steps.h"
-#include "engine/analysis_work.h"
+#include "core/analysis_log.h"
+#include "core/analysis_steps.h"
+#include "core/analysis_work.h"
 #include "fake_host.h"
 
 namespace quellon::testing {

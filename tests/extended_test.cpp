@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/extended.h"
+#include "core/extended.h"
 
 #if defined(__SIZEOF_FLOAT128__) && defined(__x86_64__) && defined(QUELLON_HAVE_QUADMATH)
 #include <quadmath.h>

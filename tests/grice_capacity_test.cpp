@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/capacity.h"
-#include "engine/grice_bound.h"
 #include "engine_steps.h"
+#include "methods/capacity.h"
+#include "methods/grice_bound.h"
 #include "report/results_report.h"
 
 namespace quellon {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/group_statistics.h"
+#include "core/group_statistics.h"
 #include "engine_steps.h"
 
 namespace quellon {

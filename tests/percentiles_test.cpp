@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/analysis_log.h"
-#include "engine/analysis_work.h"
-#include "engine/distribution.h"
-#include "engine/percentiles.h"
+#include "core/analysis_log.h"
+#include "core/analysis_work.h"
+#include "core/distribution.h"
+#include "core/percentiles.h"
 #include "engine_steps.h"
 
 namespace quellon {

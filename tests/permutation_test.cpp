@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/analysis_steps.h"
-#include "engine/analysis_work.h"
-#include "engine/permutation.h"
+#include "core/analysis_steps.h"
+#include "core/analysis_work.h"
 #include "engine_steps.h"
+#include "methods/permutation.h"
 #include "report/results_report.h"
 
 namespace quellon {

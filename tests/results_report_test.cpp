@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_steps.h"
+#include "core/analysis_steps.h"
 #include "engine_steps.h"
 #include "report/results_report.h"
 

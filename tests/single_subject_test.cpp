@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/permutation.h"
-#include "engine/single_subject.h"
+#include "methods/permutation.h"
+#include "methods/single_subject.h"
 #include "quellon/simulation.h"
 
 namespace quellon {

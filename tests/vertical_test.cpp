@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "engine/analysis_work.h"
-#include "engine/vertical.h"
+#include "core/analysis_work.h"
 #include "engine_steps.h"
+#include "methods/vertical.h"
 
 namespace quellon {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/violation_area.h"
+#include "methods/violation_area.h"
 #include "quellon/simulation.h"
 
 namespace quellon {

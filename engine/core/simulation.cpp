@@ -1,0 +1,149 @@
+#include "quellon/simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "methods/permutation.h"
+#include "quellon/named_options.h"
+
+namespace quellon {
+namespace {
+
+// Uniform and normal draws from the SplitMix64 stream the sign-flip tests use.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
+  // Uniform on (0, 1), never 0 or 1.
+  double Uniform() {
+    return (static_cast<double>(SplitMix64(state_) >> 11) + 0.5) / 9007199254740992.0;
+  }
+  double Normal() {
+    const double r = std::sqrt(-2.0 * std::log(Uniform()));
+    return r * std::cos(2.0 * std::numbers::pi * Uniform());
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+double NormalCdf(double z) {
+  return 0.5 * std::erfc(-z / std::numbers::sqrt2);
+}
+
+void Check(const ExGaussian& d, const char* name) {
+  if (!(d.sigma > 0) || !(d.tau > 0) || !std::isfinite(d.mu) || !std::isfinite(d.sigma) ||
+      !std::isfinite(d.tau))
+    throw NamedOptionError(std::string("The ex-Gaussian of ") + name +
+                           " needs a finite mu and a sigma and tau above 0.");
+}
+
+void Check(const Superposition& d) {
+  for (const double v : {d.barrier, d.driftX, d.driftY, d.sigmaX, d.sigmaY})
+    if (!(v > 0) || !std::isfinite(v))
+      throw NamedOptionError("The superposition model needs a barrier, drifts and sigmas above 0.");
+  if (!std::isfinite(d.residual) || !(d.residualSd >= 0) || !std::isfinite(d.residualSd))
+    throw NamedOptionError("The superposition model needs a finite residual and its sd.");
+}
+
+// The first passage time of a Wiener process with this drift and sigma to the barrier: an
+// inverse Gaussian with mean barrier / drift and shape (barrier / sigma)^2, drawn by the
+// transformation method of Michael, Schucany and Haas (1976).
+double FirstPassage(Draws& random, double barrier, double drift, double sigma) {
+  const double mean = barrier / drift;
+  const double shape = (barrier / sigma) * (barrier / sigma);
+  const double n = random.Normal();
+  const double y = n * n;
+  const double x = mean + mean * mean * y / (2 * shape) -
+                   mean / (2 * shape) * std::sqrt(4 * mean * shape * y + mean * mean * y * y);
+  return random.Uniform() <= mean / (mean + x) ? x : mean * mean / x;
+}
+
+}  // namespace
+
+double ExGaussianCdf(const ExGaussian& d, double t) {
+  const double z = (t - d.mu) / d.sigma;
+  // exp(-(t - mu)/tau + sigma^2/(2 tau^2)) * Phi(z - sigma/tau), in logs so that neither
+  // factor overflows far below mu.
+  const double phi = NormalCdf(z - d.sigma / d.tau);
+  const double tail =
+      phi > 0
+          ? std::exp(-(t - d.mu) / d.tau + d.sigma * d.sigma / (2 * d.tau * d.tau) + std::log(phi))
+          : 0.0;
+  return std::clamp(NormalCdf(z) - tail, 0.0, 1.0);
+}
+
+double ExGaussianQuantile(const ExGaussian& d, double p) {
+  // Bisection between bounds that hold the quantile: the CDF rises strictly.
+  double low = d.mu - 40 * d.sigma, high = d.mu + 40 * d.sigma + 60 * d.tau;
+  for (int k = 0; k < 200 && high - low > 1e-9 * (1 + std::abs(high)); ++k) {
+    const double mid = 0.5 * (low + high);
+    (ExGaussianCdf(d, mid) < p ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
+Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
+  if (settings.subjects < 1 || settings.trials < 1)
+    throw NamedOptionError("A simulated study needs at least one subject and one trial.");
+  Check(settings.x, "X");
+  Check(settings.y, "Y");
+  if (settings.model == RaceModel::Superposition) Check(settings.superposition);
+  if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
+    throw NamedOptionError("The subjects' sd must be 0 or more, the shift finite.");
+  Draws random(seed);
+  auto rt = [&](double value) {
+    // Within what the analysis tabulates (0 to below 30000 ms).
+    value = std::clamp(value, 0.0, 29999.0);
+    return settings.roundToMs ? std::round(value) : value;
+  };
+  Study study;
+  study.subjects.resize(static_cast<std::size_t>(settings.subjects));
+  if (settings.model == RaceModel::Superposition) {
+    const Superposition& d = settings.superposition;
+    const double sigmaXY = std::sqrt(d.sigmaX * d.sigmaX + d.sigmaY * d.sigmaY);
+    for (StudySubject& subject : study.subjects) {
+      const double residual = d.residual + settings.subjectSd * random.Normal();
+      auto draw = [&](double drift, double sigma) {
+        const double passage = FirstPassage(random, d.barrier, drift, sigma);
+        return passage + residual + d.residualSd * random.Normal();
+      };
+      for (int k = 0; k < settings.trials; ++k)
+        subject.x.rts.push_back(rt(draw(d.driftX, d.sigmaX)));
+      for (int k = 0; k < settings.trials; ++k)
+        subject.y.rts.push_back(rt(draw(d.driftY, d.sigmaY)));
+      for (int k = 0; k < settings.trials; ++k)
+        subject.xy.rts.push_back(rt(draw(d.driftX + d.driftY, sigmaXY) - settings.shift));
+    }
+    return study;
+  }
+  for (StudySubject& subject : study.subjects) {
+    ExGaussian x = settings.x, y = settings.y;
+    x.mu += settings.subjectSd * random.Normal();
+    y.mu += settings.subjectSd * random.Normal();
+    auto draw = [&](const ExGaussian& d) {
+      return d.mu + d.sigma * random.Normal() - d.tau * std::log(random.Uniform());
+    };
+    for (int k = 0; k < settings.trials; ++k) subject.x.rts.push_back(rt(draw(x)));
+    for (int k = 0; k < settings.trials; ++k) subject.y.rts.push_back(rt(draw(y)));
+    for (int k = 0; k < settings.trials; ++k) {
+      double xy;
+      if (settings.model == RaceModel::Independent) {
+        const double a = draw(x);
+        xy = std::min(a, draw(y));
+      } else {
+        // The bound couples the channels' quantiles countermonotonically, the Grice bound
+        // comonotonically.
+        const double u = random.Uniform();
+        const double v = settings.model == RaceModel::GriceBound ? u : 1 - u;
+        xy = std::min(ExGaussianQuantile(x, u), ExGaussianQuantile(y, v));
+      }
+      subject.xy.rts.push_back(rt(xy - settings.shift));
+    }
+  }
+  return study;
+}
+
+}  // namespace quellon

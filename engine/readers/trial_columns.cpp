@@ -1,0 +1,107 @@
+#include "quellon/trial_columns.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "quellon/number_chars.h"
+#include "readers/tab_cells.h"
+
+namespace quellon {
+namespace {
+
+void AppendNumber(std::string& text, double value) {
+  // NaN and infinities are no RT: an empty cell, an omission.
+  if (std::isfinite(value)) text += ShortestDouble(value);
+}
+
+// "Row N" of the table's text is row N - 1 of the data: the text has a header row.
+std::string DataRows(const std::string& message) {
+  if (message.rfind("Row ", 0) != 0) return message;
+  std::size_t end = 4;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == 4) return message;
+  const long long row = std::stoll(message.substr(4, end - 4));
+  return "Row " + std::to_string(row - 1) + message.substr(end);
+}
+
+}  // namespace
+
+TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
+                               std::string_view tableName) {
+  const std::size_t rows = columns.rt.size();
+  bool sameLength = columns.subject.size() == rows && columns.condition.size() == rows &&
+                    (columns.soa.empty() || columns.soa.size() == rows);
+  for (const auto& [name, cells] : columns.other) sameLength = sameLength && cells.size() == rows;
+  if (!sameLength)
+    throw TableError("The columns of " + std::string(tableName) +
+                     " differ in length: each must have a cell for every trial.");
+  ImportSettings own = settings;
+  own.columns.clear();
+  own.skipRows = 0;
+  if (columns.soa.empty()) own.soaColumn.clear();
+  if (!own.soaColumn.empty() && own.soaColumn == own.rtColumn)
+    throw TableError("The SOA column and the RT column must differ.");
+  // A tab-separated text: the reader detects the tab from the header row.
+  std::string text;
+  text.reserve(rows * 24 + 64);
+  AppendTabCell(text, own.subjectColumn);
+  text += '\t';
+  AppendTabCell(text, own.conditionColumn);
+  text += '\t';
+  AppendTabCell(text, own.rtColumn);
+  if (!own.soaColumn.empty()) {
+    text += '\t';
+    AppendTabCell(text, own.soaColumn);
+  }
+  for (const auto& [name, cells] : columns.other) {
+    text += '\t';
+    AppendTabCell(text, name);
+  }
+  text += '\n';
+  for (std::size_t r = 0; r < rows; ++r) {
+    AppendTabCell(text, columns.subject[r]);
+    text += '\t';
+    AppendTabCell(text, columns.condition[r]);
+    text += '\t';
+    AppendNumber(text, columns.rt[r]);
+    if (!own.soaColumn.empty()) {
+      text += '\t';
+      AppendNumber(text, columns.soa[r]);
+    }
+    for (const auto& [name, cells] : columns.other) {
+      text += '\t';
+      AppendTabCell(text, cells[r]);
+    }
+    text += '\n';
+  }
+  Regional regional;
+  try {
+    return ImportTrialTable(text, own, tableName, regional);
+  } catch (const TableError& e) {
+    throw TableError(DataRows(e.what()));
+  }
+}
+
+TrialColumns KeptTrialColumns(const TrialImport& table) {
+  static constexpr const char* Names[3] = {"X", "Y", "XY"};
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  TrialColumns columns;
+  auto add = [&](const std::string& label, const char* condition, double rt) {
+    columns.subject.push_back(label);
+    columns.condition.emplace_back(condition);
+    columns.rt.push_back(rt);
+  };
+  for (const ImportedSubject& s : table.subjects) {
+    for (int c = 0; c < 3; ++c) {
+      for (const double rt : s.rts[c]) add(s.label, Names[c], rt);
+      for (long long k = 0; k < s.omittedBy[c]; ++k) add(s.label, Names[c], NaN);
+    }
+    for (const double rt : s.catchRts) add(s.label, "catch", rt);
+    for (long long k = s.counts.catchResponses; k < s.counts.catchTrials; ++k)
+      add(s.label, "catch", NaN);
+  }
+  return columns;
+}
+
+}  // namespace quellon
