@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "app/text_numbers.h"
 #include "quellon/data_line_reader.h"
 #include "quellon/limits.h"
-#include "report/results_report.h"
+#include "quellon/report.h"
 
 namespace quellon {
 
@@ -91,13 +92,15 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
   // An RT that the tables cannot hold ends the run at once, as the tables were made for.
   if (!result.messages.empty() && result.messages.back().code == MessageCode::RtBeyondTables)
     shell.EndProcess(1);
-  if (result.ok) WriteReport(result, shell);
+  if (result.ok)
+    WriteReport(result, ReportOptions{request.dataFileName, request.regional.decimalSeparator},
+                shell);
   return result;
 }
 
-void WriteReport(const AnalysisResult& result, RunShell& shell) {
+void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunShell& shell) {
   shell.ClearResults();
-  for (const std::string& line : ReportLines(result)) shell.AppendResult(line);
+  for (const std::string& line : ReportLines(result, options)) shell.AppendResult(line);
   shell.ResultsCaretToStart();
 }
 

@@ -27,6 +27,8 @@ struct RouteRequest {
   // explanation; without warnings they are not shown at all.
   bool showWarnings = true;
   Regional regional;
+  // The report header's data file ("" for none: the batch run's report has none).
+  std::string dataFileName;
 };
 
 // Clears the result lines, analyses, and on success writes the report. The result says
@@ -37,7 +39,7 @@ struct RouteRequest {
 AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request);
 
 // Replaces the shell's result lines with the report of a successful analysis.
-void WriteReport(const AnalysisResult& result, RunShell& shell);
+void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunShell& shell);
 
 // What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."
 std::string AnalysisFailedText(const AnalysisResult& result);

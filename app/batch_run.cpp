@@ -1,20 +1,16 @@
 #include "app/batch_run.h"
 
-#include "report/area_section.h"
-#include "report/single_section.h"
-#include "report/vertical_section.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
+#include "app/outcome.h"
 #include "app/output_files.h"
 #include "app/table_source.h"
 #include "app/text_file.h"
 #include "quellon/message_text.h"
 #include "quellon/number_chars.h"
-#include "report/csv_export.h"
-#include "report/import_summary.h"
+#include "quellon/report.h"
 
 namespace quellon {
 
@@ -39,7 +35,7 @@ void BatchHost::CheckOutputs(const CommandLineState& cl,
 
 std::optional<TableFileSet> BatchHost::DataFileSet(const std::string& name) {
   if (!IsFileNamePattern(name) && !IsFolder(name)) return std::nullopt;
-  return ListTableFiles(name);
+  return ValueOf(ListTableFiles(name));
 }
 
 std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName) {
@@ -99,9 +95,11 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
     host.SaveFile(cl.AreaCsvFileName,
                   analysed && result.area.ran ? AreaCsv(result) : AreaCsvHeader());
   if (analysed && cl.PlotGiven && writeFigure)
-    writeFigure(result, cl.InputFileName, cl.PlotFileName, FigureKind::Cdf, cl.Figure);
+    writeFigure(result, ReportOptions{cl.InputFileName, regional.decimalSeparator}, cl.PlotFileName,
+                FigureKind::Cdf, cl.Figure);
   if (analysed && cl.CapacityPlotGiven && writeFigure)
-    writeFigure(result, cl.InputFileName, cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
+    writeFigure(result, ReportOptions{cl.InputFileName, regional.decimalSeparator},
+                cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
   if (!analysed) {
     host.Note(AnalysisFailedLine(result, cl.OutputFileName));
     return std::nullopt;
@@ -162,7 +160,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   // With an SOA column, the table of every SOA: its notices, and the SOAs there are.
   ImportSettings settings = cl.Import;
   if (soaColumn) settings.soa.reset();
-  const TrialImport table = input.Import(settings, regional);
+  const TrialImport table = ValueOf(input.Import(settings, regional));
   ShowImportNotices(table, cl, regional, host);
   if (!soaColumn) {
     // The files' bytes are not needed by the analysis: their memory goes before it.
@@ -177,9 +175,9 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     if (!std::binary_search(soas.begin(), soas.end(), *chosen)) {
       std::string listed;
       for (const double soa : soas) listed += (listed.empty() ? "" : ", ") + ShortestDouble(soa);
-      throw TableError("The SOA column " + Quoted(cl.Import.soaColumn) +
-                       " holds no XY row of SOA " + ShortestDouble(*chosen) +
-                       " ms; its SOAs: " + (listed.empty() ? "none" : listed) + ".");
+      throw DataError("The SOA column " + Quoted(cl.Import.soaColumn) + " holds no XY row of SOA " +
+                      ShortestDouble(*chosen) +
+                      " ms; its SOAs: " + (listed.empty() ? "none" : listed) + ".");
     }
     soas = {*chosen};
   }
@@ -191,16 +189,14 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   // Every SOA's table is checked (its counts only) before any file is written: a subject
   // without XY trials at one SOA stops the run there, naming the SOA.
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    try {
-      (void)input.Import(runs[k].Import, regional, false);
-    } catch (const TableError& e) {
-      throw TableError("SOA " + ShortestDouble(soas[k]) + " ms: " + e.what());
-    }
+    const Outcome<TrialImport> checked = input.Import(runs[k].Import, regional, false);
+    if (!checked)
+      throw DataError("SOA " + ShortestDouble(soas[k]) + " ms: " + checked.error().message);
   }
   std::vector<std::string> summary;
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    const TrialImport atSoa = input.Import(runs[k].Import, regional);
+    const TrialImport atSoa = ValueOf(input.Import(runs[k].Import, regional));
     last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
     summary.push_back(SoaLine(runs[k], soas[k], last));
   }

@@ -52,9 +52,10 @@ std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& 
 // The two figures: the CDFs with the race model's bounds, and the capacity coefficients.
 enum class FigureKind { Cdf = 0, Capacity = 1 };
 
-// Writes a group figure of a successful run; FileError when the file cannot be written.
+// Writes a group figure of a successful run, its title naming the data file and its numbers
+// with the regional separator; FileError when the file cannot be written.
 using FigureWriter =
-    std::function<void(const AnalysisResult& result, const std::string& dataFileName,
+    std::function<void(const AnalysisResult& result, const ReportOptions& report,
                        const std::string& fileName, FigureKind kind, const FigureOptions& options)>;
 
 // With "-table" the data file is a trial table: its three data lines per subject take the

@@ -72,7 +72,7 @@ QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::strin
 }
 
 FigureWriter LazyFigureWriter(const char* programPath) {
-  return [programPath](const AnalysisResult& result, const std::string& dataFileName,
+  return [programPath](const AnalysisResult& result, const ReportOptions& report,
                        const std::string& fileName, FigureKind kind, const FigureOptions& options) {
     std::string error;
 #if !QUELLON_GUI
@@ -84,7 +84,7 @@ FigureWriter LazyFigureWriter(const char* programPath) {
       throw FileError("Unable to create file " + Quoted(fileName) +
                       ": the figure module is missing (" + error + ")");
     }
-    write(&result, &dataFileName, &fileName, static_cast<int>(kind), &options);
+    write(&result, &report, &fileName, static_cast<int>(kind), &options);
   };
 }
 

@@ -12,7 +12,7 @@ extern "C" {
 using QuellonRunDesktop = int (*)(const char* programName, const std::vector<std::string>* params,
                                   const quellon::Regional* separators);
 using QuellonWriteGroupFigure = void (*)(const quellon::AnalysisResult* result,
-                                         const std::string* dataFileName,
+                                         const quellon::ReportOptions* report,
                                          const std::string* fileName, int kind,
                                          const quellon::FigureOptions* options);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/outcome.h"
+
 namespace quellon {
 
 TableSource TableSource::OneFile(std::string name, std::string bytes) {
@@ -18,8 +20,8 @@ std::vector<TableFile> TableSource::Files() const {
   return files;
 }
 
-TrialImport TableSource::Import(const ImportSettings& settings, const Regional& regional,
-                                bool buildLines) const {
+Outcome<TrialImport> TableSource::Import(const ImportSettings& settings, const Regional& regional,
+                                         bool buildLines) const {
   if (several) return ImportTrialTables(Files(), settings, regional, buildLines);
   return ImportTrialTable(contents.front(), settings, name, regional, buildLines);
 }
@@ -46,7 +48,7 @@ TableSource ReadTableSource(const std::vector<std::string>& names,
     source.name = source.several ? std::to_string(names.size()) + " files" : names.front();
   }
   // Files too large together for the memory are refused before any is read.
-  if (source.several) CheckTableFilesFit(source.name, source.paths);
+  if (source.several) ThrowIf(CheckTableFilesFit(source.name, source.paths));
   source.contents.reserve(source.paths.size());
   for (const std::string& path : source.paths) source.contents.push_back(read(path));
   return source;

@@ -24,8 +24,8 @@ struct TableSource {
 
   std::vector<TableFile> Files() const;
   // The table with these settings (ImportTrialTable, or ImportTrialTables for several).
-  TrialImport Import(const ImportSettings& settings, const Regional& regional,
-                     bool buildLines = true) const;
+  Outcome<TrialImport> Import(const ImportSettings& settings, const Regional& regional,
+                              bool buildLines = true) const;
   // The note that a folder's other files were passed over; empty when none were.
   std::string PassedOverNote() const;
 };

@@ -21,6 +21,8 @@
 #include <quellon/many_studies.h>
 #include <quellon/simulation.h>
 
+#include "or_exit.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -128,7 +130,7 @@ std::array<bool, Columns> Candidates(const Study& study, std::uint64_t k,
     for (int b = 0; b < Resamples; ++b)
       for (int i = 0; i < Points; ++i) atBoundMean[i] += resampled.d[b * Points + i] / Resamples;
     for (int i = 0; i < Points; ++i) {
-      const double bound = r.subjects[s][i][ColBound], xy = r.subjects[s][i][ColZ];
+      const double bound = r.subjects[s][i].bound, xy = r.subjects[s][i].xy;
       boundOnly[i][s] = 2 * bound - boundMean[i] - xy;
       own[i][s] = 2 * (bound - xy) - ownMean[i];
       atBound[i][s] = bound - xy - atBoundMean[i];
@@ -179,7 +181,8 @@ void Run(const Line& line, int threads) {
   auto work = [&] {
     auto scratch = std::make_unique<std::array<Distribution, 3>>();
     for (int k = next++; k < line.studies; k = next++) {
-      const Study study = SimulateStudy(simulation, DataSeed(17, static_cast<std::uint64_t>(k)));
+      const Study study =
+          OrExit(SimulateStudy(simulation, DataSeed(17, static_cast<std::uint64_t>(k))));
       bool ok = false;
       const auto rejects = Candidates(study, static_cast<std::uint64_t>(k), *scratch, ok);
       const std::lock_guard<std::mutex> hold(lock);

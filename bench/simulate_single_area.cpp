@@ -11,6 +11,8 @@
 #include <quellon/many_studies.h>
 #include <quellon/simulation.h>
 
+#include "or_exit.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,7 @@ std::vector<double> Rates(const quellon::SimulationSettings& simulation,
                           std::uint64_t seed, const std::vector<Rejects>& tests) {
   std::vector<quellon::Study> studies;
   for (int k = 0; k < count; ++k)
-    studies.push_back(quellon::SimulateStudy(simulation, quellon::DataSeed(seed, k)));
+    studies.push_back(OrExit(quellon::SimulateStudy(simulation, quellon::DataSeed(seed, k))));
   std::vector<double> rates(tests.size(), 0.0);
   for (const AnalysisResult& r : quellon::AnalyzeMany(studies, settings, threads)) {
     if (!r.ok) {

@@ -20,6 +20,8 @@
 #include <quellon/many_studies.h>
 #include <quellon/simulation.h>
 
+#include "or_exit.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -74,7 +76,8 @@ void Run(const Line& line, const quellon::Settings& settings,
   simulation.trials = line.trials;
   simulation.model = line.model;
   simulation.shift = line.shift;
-  const ManyArrays a = quellon::AnalyzeSimulated(simulation, line.studies, seed, settings, threads);
+  const ManyArrays a =
+      OrExit(quellon::AnalyzeSimulated(simulation, line.studies, seed, settings, threads));
   std::size_t analysed = 0;
   std::vector<std::size_t> rejected(tests.size(), 0);
   for (std::size_t k = 0; k < a.studies; ++k) {

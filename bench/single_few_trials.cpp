@@ -11,6 +11,8 @@
 #include <quellon/many_studies.h>
 #include <quellon/simulation.h>
 
+#include "or_exit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -36,7 +38,7 @@ Rates RatesAt(int trials, int subjects, int threads) {
   auto work = [&] {
     for (int k = next++; k < subjects; k = next++) {
       const quellon::Study study =
-          quellon::SimulateStudy(simulation, quellon::DataSeed(4000 + trials, k));
+          OrExit(quellon::SimulateStudy(simulation, quellon::DataSeed(4000 + trials, k)));
       const quellon::StudySubject& s = study.subjects.front();
       const auto test = quellon::RunSingleTest(s.x.rts, s.y.rts, s.xy.rts, 999,
                                                quellon::DataSeed(9000 + trials, k));

@@ -6,9 +6,10 @@
 
 namespace quellon {
 
-void AppendAreaSection(const AnalysisResult& r, std::vector<std::string>& out) {
+void AppendAreaSection(const AnalysisResult& r, const ReportOptions& options,
+                       std::vector<std::string>& out) {
   const AreaResult& area = r.area;
-  const std::string_view sep = r.decimalSeparator;
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double value, int width, int decimals) {
     return FormatFixed(value, width, decimals, sep);
   };

@@ -5,9 +5,10 @@
 
 namespace quellon {
 
-void AppendCalibratedSection(const AnalysisResult& r, std::vector<std::string>& out) {
+void AppendCalibratedSection(const AnalysisResult& r, const ReportOptions& options,
+                             std::vector<std::string>& out) {
   const CalibratedResult& c = r.calibrated;
-  const std::string_view sep = r.decimalSeparator;
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double value, int width, int decimals) {
     return FormatFixed(value, width, decimals, sep);
   };

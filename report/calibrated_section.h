@@ -3,13 +3,13 @@
 
 #include <string>
 #include <vector>
-
-#include "quellon/analysis.h"
+#include "quellon/report.h"
 
 namespace quellon {
 
 // Its report section, after the permutation test's: per tested point the corrected bound's
 // mean, the mean bias taken off, t and the family-wise p, then the conclusion.
-void AppendCalibratedSection(const AnalysisResult& result, std::vector<std::string>& lines);
+void AppendCalibratedSection(const AnalysisResult& result, const ReportOptions& options,
+                             std::vector<std::string>& lines);
 
 }  // namespace quellon

@@ -1,4 +1,4 @@
-#include "report/capacity_figure.h"
+#include "quellon/figures.h"
 
 #include "quellon/subject_label.h"
 
@@ -7,11 +7,12 @@
 
 namespace quellon {
 
-CapacityFigure BuildCapacityFigure(const AnalysisResult& snap, int highlighted) {
+CapacityFigure BuildCapacityFigure(const AnalysisResult& snap, int highlighted,
+                                   const ReportOptions& options) {
   CapacityFigure fig;
   if (!snap.capacity.ran || snap.capacity.subjects.empty()) return fig;
   fig.empty = false;
-  fig.decimalSeparator = snap.decimalSeparator;
+  fig.decimalSeparator = options.decimalSeparator;
   const int n = static_cast<int>(snap.capacity.subjects.size());
   fig.highlighted = highlighted >= 1 && highlighted <= n ? highlighted : 0;
   fig.title = std::string(snap.capacity.andDesign ? "Capacity C_AND(t) of " : "Capacity C(t) of ") +

@@ -1,5 +1,7 @@
 #include "report/csv_export.h"
 
+#include "quellon/report.h"
+
 #include "quellon/number_chars.h"
 
 #include <charconv>
@@ -80,8 +82,8 @@ std::string ResultsCsv(const AnalysisResult& analysis) {
     const auto& m = analysis.means[k];
     const double t = analysis.tValues[k];
     AppendRow(out,
-              {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m[ColX]), CsvNumber(m[ColY]),
-               CsvNumber(m[ColZ]), CsvNumber(m[ColBound]), n > 1 ? CsvNumber(t) : std::string(),
+              {"mean", CsvNumber(analysis.pcts[k]), CsvNumber(m.x), CsvNumber(m.y), CsvNumber(m.xy),
+               CsvNumber(m.bound), n > 1 ? CsvNumber(t) : std::string(),
                n > 1 ? CsvNumber(analysis.pValues[k]) : std::string(),
                analysis.significant[k] ? "1" : "0",
                perm.ran && perm.tested[k] ? CsvNumber(perm.p[k]) : std::string(), "", "",
@@ -98,19 +100,15 @@ std::string ResultsCsv(const AnalysisResult& analysis) {
     for (size_t k = 0; k < analysis.pcts.size(); ++k) {
       const auto& r = analysis.subjects[s - 1][k];
       AppendRow(out,
-                {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r[ColX]),
-                 CsvNumber(r[ColY]), CsvNumber(r[ColZ]), CsvNumber(r[ColBound]), "", "", "", "",
-                 viol, label, grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "", "", "",
+                {std::to_string(s), CsvNumber(analysis.pcts[k]), CsvNumber(r.x), CsvNumber(r.y),
+                 CsvNumber(r.xy), CsvNumber(r.bound), "", "", "", "", viol, label,
+                 grice ? CsvNumber(analysis.grice.subjects[s - 1][k]) : "", "", "",
                  capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.z) : "",
                  capacity ? CsvNumber(analysis.capacity.subjects[s - 1].test.p) : ""},
                 calibrated(s - 1, k));
     }
   }
   return out;
-}
-
-std::string ResultsCsvText(const AnalysisResult& result) {
-  return ResultsCsv(result);
 }
 
 }  // namespace quellon

@@ -1,4 +1,4 @@
-#include "report/figure_model.h"
+#include "quellon/figures.h"
 
 #include "quellon/number_chars.h"
 
@@ -55,16 +55,16 @@ AxisRange NiceAxis(double lo, double hi, int ticks) {
   return axis;
 }
 
-FigureModel BuildFigure(const AnalysisResult& snap, int subject) {
+FigureModel BuildFigure(const AnalysisResult& snap, int subject, const ReportOptions& options) {
   FigureModel fig;
   if (snap.subjects.empty() || subject < 0 || subject > snap.SubjectCount()) return fig;
   fig.empty = false;
-  fig.decimalSeparator = snap.decimalSeparator;
+  fig.decimalSeparator = options.decimalSeparator;
   const auto& rows = subject == 0 ? snap.means : snap.subjects[subject - 1];
   const size_t n = rows.size();
 
   std::string title;
-  if (!snap.dataFileName.empty()) title = BaseName(snap.dataFileName) + ": ";
+  if (!options.dataFileName.empty()) title = BaseName(options.dataFileName) + ": ";
   if (subject == 0) {
     title.append(std::to_string(snap.SubjectCount())).append(" subjects (means)");
   } else {
@@ -72,19 +72,22 @@ FigureModel BuildFigure(const AnalysisResult& snap, int subject) {
     title.append(LabelSuffix(snap.labels, subject));
     title.append(" of ").append(std::to_string(snap.SubjectCount()));
   }
-  title.append(", SOA X = ").append(ShortNumber(snap.soaX, snap.decimalSeparator));
-  title.append(" ms, SOA Y = ").append(ShortNumber(snap.soaY, snap.decimalSeparator));
+  title.append(", SOA X = ").append(ShortNumber(snap.soaX, options.decimalSeparator));
+  title.append(" ms, SOA Y = ").append(ShortNumber(snap.soaY, options.decimalSeparator));
   title.append(" ms");
   fig.title = title;
 
   const char* names[4] = {"X", "Y", "XY", "Bound"};
+  double PointValues::*const fields[4] = {&PointValues::x, &PointValues::y, &PointValues::xy,
+                                          &PointValues::bound};
   double lo = INFINITY, hi = -INFINITY;
   for (int c = 0; c < 4; ++c) {
     FigureCurve curve{names[c], {}};
     for (size_t i = 0; i < n; ++i) {
-      curve.points.push_back({rows[i][c], snap.pcts[i]});
-      lo = std::min(lo, rows[i][c]);
-      hi = std::max(hi, rows[i][c]);
+      const double rt = rows[i].*fields[c];
+      curve.points.push_back({rt, snap.pcts[i]});
+      lo = std::min(lo, rt);
+      hi = std::max(hi, rt);
     }
     fig.curves.push_back(std::move(curve));
   }
@@ -103,9 +106,9 @@ FigureModel BuildFigure(const AnalysisResult& snap, int subject) {
   if (n > 0) fig.x = NiceAxis(lo, hi);
   fig.y = AxisRange{0.0, 1.0, 0.2, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}};
 
-  // Bands where Z < Bound, crossings interpolated linearly between neighbouring points.
-  auto z = [&](size_t i) { return rows[i][ColZ]; };
-  auto b = [&](size_t i) { return rows[i][ColBound]; };
+  // Bands where XY < Bound, crossings interpolated linearly between neighbouring points.
+  auto z = [&](size_t i) { return rows[i].xy; };
+  auto b = [&](size_t i) { return rows[i].bound; };
   auto d = [&](size_t i) { return b(i) - z(i); };
   size_t i = 0;
   while (i < n) {

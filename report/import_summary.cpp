@@ -1,4 +1,4 @@
-#include "report/import_summary.h"
+#include "quellon/report.h"
 
 #include <initializer_list>
 #include <optional>

@@ -93,17 +93,17 @@ std::vector<std::string> WrapDataFileHeader(std::string_view dataFileName) {
   return lines;
 }
 
-std::vector<std::string> ReportLines(const AnalysisResult& r) {
+std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOptions& options) {
   std::vector<std::string> out;
-  const std::string_view sep = r.decimalSeparator;
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
   const int nSubjects = r.SubjectCount();
   const int nPctiles = static_cast<int>(r.pcts.size());
 
-  if (!r.dataFileName.empty()) {
-    for (const std::string& line : WrapDataFileHeader(r.dataFileName)) out.push_back(line);
+  if (!options.dataFileName.empty()) {
+    for (const std::string& line : WrapDataFileHeader(options.dataFileName)) out.push_back(line);
     out.push_back("");
   }
 
@@ -114,7 +114,8 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
   std::string row;
   for (int i = 0; i < nPctiles; ++i) {
     row = fmt(r.pcts[i], 5, 3);
-    for (int c = 0; c < 4; ++c) row += ' ' + fmt(r.means[i][c], 7, 2);
+    for (const double v : {r.means[i].x, r.means[i].y, r.means[i].xy, r.means[i].bound})
+      row += ' ' + fmt(v, 7, 2);
     row += ' ' + TValueText(r.tValues[i], nSubjects, 7, sep);
     if (r.significant[i]) {
       row += " !!";
@@ -142,7 +143,8 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
     out.push_back(" =====  ======  ======  ======  ======");
     for (int i = 0; i < nPctiles; ++i) {
       row = fmt(r.pcts[i], 6, 3);
-      for (double v : r.subjects[s - 1][i]) row += ' ' + fmt(v, 7, 2);
+      const PointValues& at = r.subjects[s - 1][i];
+      for (const double v : {at.x, at.y, at.xy, at.bound}) row += ' ' + fmt(v, 7, 2);
       out.push_back(row);
     }
     out.push_back("");
@@ -184,17 +186,18 @@ std::vector<std::string> ReportLines(const AnalysisResult& r) {
                     FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
     }
   }
-  if (r.calibrated.ran) AppendCalibratedSection(r, out);
-  if (r.grice.ran) AppendGriceSection(r, out);
-  if (r.capacity.ran) AppendCapacitySection(r, out);
-  if (r.vertical.ran) AppendVerticalSection(r, out);
-  if (r.single.ran) AppendSingleSection(r, out);
-  if (r.area.ran) AppendAreaSection(r, out);
+  if (r.calibrated.ran) AppendCalibratedSection(r, options, out);
+  if (r.grice.ran) AppendGriceSection(r, options, out);
+  if (r.capacity.ran) AppendCapacitySection(r, options, out);
+  if (r.vertical.ran) AppendVerticalSection(r, options, out);
+  if (r.single.ran) AppendSingleSection(r, options, out);
+  if (r.area.ran) AppendAreaSection(r, options, out);
   return out;
 }
 
-void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) {
-  const std::string_view sep = r.decimalSeparator;
+void AppendGriceSection(const AnalysisResult& r, const ReportOptions& options,
+                        std::vector<std::string>& out) {
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
@@ -206,7 +209,7 @@ void AppendGriceSection(const AnalysisResult& r, std::vector<std::string>& out) 
   bool anySignificant = false;
   for (size_t i = 0; i < r.pcts.size(); ++i) {
     std::string row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(r.grice.mean[i], 7, 2) + ' ' +
-                      fmt(r.grice.z[i], 7, 2) + ' ' +
+                      fmt(r.grice.xy[i], 7, 2) + ' ' +
                       TValueText(r.grice.t[i], r.SubjectCount(), 7, sep);
     if (r.grice.significant[i]) {
       row += " !!";
@@ -228,8 +231,9 @@ std::string_view CapacityWord(const CapacityStatistic& s) {
   return "unlimited capacity";
 }
 
-void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& out) {
-  const std::string_view sep = r.decimalSeparator;
+void AppendCapacitySection(const AnalysisResult& r, const ReportOptions& options,
+                           std::vector<std::string>& out) {
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double v, int width, int decimals) {
     return FormatFixed(v, width, decimals, sep);
   };
@@ -262,8 +266,8 @@ void AppendCapacitySection(const AnalysisResult& r, std::vector<std::string>& ou
   out.push_back("(All: Stouffer's z over the " + std::to_string(c.subjects.size()) + " subjects)");
 }
 
-std::string ReportText(const AnalysisResult& result) {
-  const std::vector<std::string> lines = ReportLines(result);
+std::string ReportText(const AnalysisResult& result, const ReportOptions& options) {
+  const std::vector<std::string> lines = ReportLines(result, options);
   std::string text;
   size_t total = 0;
   for (const std::string& line : lines) total += line.size() + 2;

@@ -9,12 +9,10 @@
 
 namespace quellon {
 
-// The report of a result, line by line: the overall table, the subjects' tables, the
-// summary measure, then the sections of the permutation test, the Grice bound and the
-// capacity test when they ran.
-std::vector<std::string> ReportLines(const AnalysisResult& result);
-void AppendGriceSection(const AnalysisResult& result, std::vector<std::string>& lines);
-void AppendCapacitySection(const AnalysisResult& result, std::vector<std::string>& lines);
+void AppendGriceSection(const AnalysisResult& result, const ReportOptions& options,
+                        std::vector<std::string>& lines);
+void AppendCapacitySection(const AnalysisResult& result, const ReportOptions& options,
+                           std::vector<std::string>& lines);
 
 // "super capacity" (z > 0, p < .05), "limited capacity" (z < 0, p < .05) or "unlimited
 // capacity".

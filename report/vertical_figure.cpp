@@ -1,4 +1,4 @@
-#include "report/vertical_figure.h"
+#include "quellon/figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,13 @@
 
 namespace quellon {
 
-VerticalFigure BuildVerticalFigure(const AnalysisResult& snap, int subject) {
+VerticalFigure BuildVerticalFigure(const AnalysisResult& snap, int subject,
+                                   const ReportOptions& options) {
   VerticalFigure fig;
   const VerticalResult& v = snap.vertical;
   if (!v.ran || v.p.empty()) return fig;
   fig.empty = false;
-  fig.decimalSeparator = snap.decimalSeparator;
+  fig.decimalSeparator = options.decimalSeparator;
   const int n = static_cast<int>(v.d.size());
   fig.title = "Vertical test: d(t) of " + std::to_string(n) + " subjects (means)";
   double tLo = INFINITY, tHi = -INFINITY, dLo = 0, dHi = 0;

@@ -6,9 +6,10 @@
 
 namespace quellon {
 
-void AppendVerticalSection(const AnalysisResult& r, std::vector<std::string>& out) {
+void AppendVerticalSection(const AnalysisResult& r, const ReportOptions& options,
+                           std::vector<std::string>& out) {
   const VerticalResult& v = r.vertical;
-  const std::string_view sep = r.decimalSeparator;
+  const std::string_view sep = options.decimalSeparator;
   auto fmt = [sep](double value, int width, int decimals) {
     return FormatFixed(value, width, decimals, sep);
   };

@@ -5,6 +5,7 @@
 
 #include "app/analysis_route.h"
 #include "app/batch_run.h"
+#include "app/text_numbers.h"
 #include "fake_host.h"
 #include "quellon/data_line_reader.h"
 #include "quellon/text_to_number.h"

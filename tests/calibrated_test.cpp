@@ -12,6 +12,7 @@
 #include "core/distribution.h"
 #include "core/percentiles.h"
 #include "methods/calibrated.h"
+#include "outcome_checks.h"
 #include "quellon/analysis.h"
 #include "quellon/simulation.h"
 #include "report/csv_export.h"
@@ -19,6 +20,8 @@
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 using Scratch = std::array<Distribution, 3>;
 
@@ -153,13 +156,13 @@ TEST(CalibratedTest, HandWorkedFamilyWiseP) {
                         "(99 resampled studies give no p below 1/100 = 0.0100.)\r\n"),
             std::string::npos)
       << report;
-  const std::string csv = ResultsCsvText(faster);
+  const std::string csv = ResultsCsv(faster);
   EXPECT_NE(csv.find("capacity_p,bound_cal,t_cal,p_cal\r\n"), std::string::npos);
   EXPECT_NE(csv.find(",100,3,0.01\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\n2,0.5,100,200,80,100,,,,,20,,,,,,,100,,\r\n"), std::string::npos) << csv;
   settings.calibrated.reset();
   const AnalysisResult without = Analyze(TwoSubjects(90, 80), settings);
-  EXPECT_EQ(ResultsCsvText(without).find("bound_cal"), std::string::npos);
+  EXPECT_EQ(ResultsCsv(without).find("bound_cal"), std::string::npos);
   EXPECT_EQ(ReportText(without).find("Calibrated"), std::string::npos);
 }
 
@@ -170,7 +173,7 @@ TEST(CalibratedTest, PIsTheShareOfResampledStudiesWhoseLargestTReachesIt) {
   SimulationSettings simulation;
   simulation.subjects = 4;
   simulation.trials = 25;
-  const Study study = SimulateStudy(simulation, 21);
+  const Study study = Must(SimulateStudy(simulation, 21));
   Settings settings;
   settings.percentiles = 4;
   settings.soaY = 7;
@@ -204,9 +207,8 @@ TEST(CalibratedTest, PIsTheShareOfResampledStudiesWhoseLargestTReachesIt) {
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(points[k]);
     const std::size_t i = static_cast<std::size_t>(k) + 1;
-    const double observed = t([&](int s) {
-      return result.subjects[s][i][ColBound] - bias[s][k] - result.subjects[s][i][ColZ];
-    });
+    const double observed = t(
+        [&](int s) { return result.subjects[s][i].bound - bias[s][k] - result.subjects[s][i].xy; });
     EXPECT_NEAR(result.calibrated.t[i], observed, 1e-9);
     int reached = 0;
     for (int b = 0; b < resamples; ++b) {
@@ -225,9 +227,9 @@ TEST(CalibratedTest, EachSubjectIsResampledFromItsOwnStream) {
   SimulationSettings simulation;
   simulation.subjects = 3;
   simulation.trials = 30;
-  const Study study = SimulateStudy(simulation, 11);
+  const Study study = Must(SimulateStudy(simulation, 11));
   Study changed = study;
-  changed.subjects[2] = SimulateStudy(simulation, 12).subjects[2];
+  changed.subjects[2] = Must(SimulateStudy(simulation, 12)).subjects[2];
   Settings settings;
   settings.percentiles = 5;
   settings.soaX = 12;
@@ -240,7 +242,7 @@ TEST(CalibratedTest, EachSubjectIsResampledFromItsOwnStream) {
     EXPECT_EQ(a.calibrated.subjects[1][k], b.calibrated.subjects[1][k]);
     EXPECT_NE(a.calibrated.subjects[2][k], b.calibrated.subjects[2][k]);
     // The corrected bound is the bound less the subject's resampled mean of Bound - Z.
-    EXPECT_LT(std::abs(a.calibrated.subjects[0][k] - a.subjects[0][k][ColBound]), 20.0);
+    EXPECT_LT(std::abs(a.calibrated.subjects[0][k] - a.subjects[0][k].bound), 20.0);
   }
   struct Source : SubjectSource {
     const Study& study;
@@ -278,7 +280,7 @@ TEST(CalibratedTest, NotRunCancelledAndRefused) {
   SimulationSettings simulation;
   simulation.subjects = 2;
   simulation.trials = 20;
-  const Study study = SimulateStudy(simulation, 2);
+  const Study study = Must(SimulateStudy(simulation, 2));
   settings.percentiles = 4;
   settings.calibrated = CalibratedSettings{100000, 0.0, 1.0, 1};
   settings.progress = [](long long done, long long) { return done < 500; };

@@ -48,14 +48,14 @@ TEST(CsvExportTest, RowsOfThreeSubjects) {
   state->NPctiles = 2;
   state->SizeResultTables();
   state->DecimalPoint.assign(1, ',');  // the table keeps its period whatever the locale
-  const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
-                                   {{320, 330, 285, 301}, {450, 440, 430, 425}},
-                                   {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
+  const PointValues rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
+                                  {{320, 330, 285, 301}, {450, 440, 430, 425}},
+                                  {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   testing::FakeHost host;
   AnalysisResult result = testing::Finish(*state, host);
-  WriteReport(result, host);
+  WriteReport(result, testing::OptionsOf(*state), host);
   const std::string csv = ResultsCsv(result);
   const std::string expectedStart =
       "subject,pct,x,y,z,bound,t,p,significant,p_max,viol,label,grice,t_grice,p_grice,capacity_z,"

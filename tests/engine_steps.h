@@ -9,6 +9,7 @@
 #include "core/analysis_steps.h"
 #include "core/analysis_work.h"
 #include "fake_host.h"
+#include "quellon/report.h"
 
 namespace quellon::testing {
 
@@ -30,12 +31,17 @@ inline void Show(FakeHost& host, const AnalysisLog& log) {
 // The statistics over the work's subjects (which the test filled) and its result; the
 // messages go to the shell.
 inline AnalysisResult Finish(AnalysisWork& work, FakeHost& host,
-                             const PermutationSettings* permutation = nullptr,
-                             const std::string& dataFileName = {}) {
+                             const PermutationSettings* permutation = nullptr) {
   AnalysisLog log = LogOf(host);
-  AnalysisResult result = FinishAnalysis(work, log, permutation, dataFileName);
+  AnalysisResult result = FinishAnalysis(work, log, permutation);
   Show(host, log);
   return result;
+}
+
+// The report's presentation as the work's shell would choose it: its decimal separator, and
+// the data file's name in the header.
+inline ReportOptions OptionsOf(const AnalysisWork& work, std::string dataFileName = {}) {
+  return ReportOptions{std::move(dataFileName), work.DecimalPoint};
 }
 
 }  // namespace quellon::testing

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "report/figure_model.h"
+#include "quellon/figures.h"
 
 namespace quellon {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 // Three points; Bound - Z is +10, -10 and +5, and point 1 alone is significant.
 AnalysisResult Small() {
   AnalysisResult s;
-  s.dataFileName = "/home/ana/study 1.txt";
   s.soaX = 0;
   s.soaY = 12.5;
   s.pcts = {0.25, 0.5, 0.75};
@@ -21,8 +20,10 @@ AnalysisResult Small() {
   return s;
 }
 
+const ReportOptions Named{"/home/ana/study 1.txt", "."};
+
 TEST(FigureModelTest, CurvesTitleAndAxes) {
-  const FigureModel fig = BuildFigure(Small(), 0);
+  const FigureModel fig = BuildFigure(Small(), 0, Named);
   ASSERT_FALSE(fig.empty);
   EXPECT_EQ(fig.title, "study 1.txt: 2 subjects (means), SOA X = 0 ms, SOA Y = 12.5 ms");
   ASSERT_EQ(fig.curves.size(), 4u);
@@ -54,7 +55,7 @@ TEST(FigureModelTest, ShadedBandsFollowTheCrossings) {
 
 TEST(FigureModelTest, MarksOnlyOnTheGroupFigure) {
   EXPECT_EQ(BuildFigure(Small(), 0).marks, (std::vector<FigurePoint>{{280, 0.25}}));
-  const FigureModel subject = BuildFigure(Small(), 2);
+  const FigureModel subject = BuildFigure(Small(), 2, Named);
   EXPECT_TRUE(subject.marks.empty());
   EXPECT_EQ(subject.title, "study 1.txt: subject 2 of 2, SOA X = 0 ms, SOA Y = 12.5 ms");
   // Subject 2: Z < Bound nowhere (300/290, 350/340, 405/400).
@@ -64,10 +65,8 @@ TEST(FigureModelTest, MarksOnlyOnTheGroupFigure) {
 TEST(FigureModelTest, NothingToDrawAndCommaSeparator) {
   EXPECT_TRUE(BuildFigure(AnalysisResult{}, 0).empty);
   EXPECT_TRUE(BuildFigure(Small(), 3).empty);
-  AnalysisResult s = Small();
-  s.dataFileName.clear();
-  s.decimalSeparator.assign(1, ',');
-  EXPECT_EQ(BuildFigure(s, 0).title, "2 subjects (means), SOA X = 0 ms, SOA Y = 12,5 ms");
+  EXPECT_EQ(BuildFigure(Small(), 0, ReportOptions{"", ","}).title,
+            "2 subjects (means), SOA X = 0 ms, SOA Y = 12,5 ms");
 }
 
 TEST(FigureModelTest, NiceAxisCoversTheDataWithRoundTicks) {

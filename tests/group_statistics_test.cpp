@@ -46,8 +46,8 @@ TEST(GroupStatistics, PairedTAndSignificance) {
     EXPECT_NEAR(state->TValues[1], c.t, 1e-12 * std::max(1.0, std::abs(c.t)));
     EXPECT_NEAR(state->DiffSD[1], c.sd, 1e-9);
     EXPECT_EQ(IsSignificant(*state, 1), c.significant);
-    EXPECT_EQ(state->MeanResults[1][ColX], 400);
-    EXPECT_EQ(state->MeanResults[1][ColZ], 300);
+    EXPECT_EQ(state->MeanResults[1].x, 400);
+    EXPECT_EQ(state->MeanResults[1].xy, 300);
   }
 }
 
@@ -56,13 +56,13 @@ TEST(GroupStatistics, MeansAreRunningDoubleSumsOverSubjects) {
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
-                                   {{320, 330, 285, 301}, {450, 440, 430, 425}},
-                                   {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
+  const PointValues rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
+                                  {{320, 330, 285, 301}, {450, 440, 430, 425}},
+                                  {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   ComputeGroupStatistics(*state);
-  EXPECT_DOUBLE_EQ(state->MeanResults[1][ColBound], 893.5 / 3);
+  EXPECT_DOUBLE_EQ(state->MeanResults[1].bound, 893.5 / 3);
   EXPECT_NEAR(state->TValues[1], 7.375, 5e-4);
   EXPECT_NEAR(state->TValues[2], -2.5, 5e-4);
 }

@@ -194,7 +194,7 @@ TEST(LibraryTest, AnalyzeGivesTheBatchRunsNumbersReportAndCsv) {
     ASSERT_TRUE(result.ok) << result.failureCause;
     ExpectSameNumbers(result, batch.result);
     EXPECT_EQ(ReportText(result), batch.report);
-    EXPECT_EQ(ResultsCsvText(result), batch.csv);
+    EXPECT_EQ(ResultsCsv(result), batch.csv);
   }
   fs::remove_all(dir);
 }
@@ -382,7 +382,7 @@ TEST(LibraryTest, SubjectSources) {
   const AnalysisResult read = Analyze(all, settings);
   ASSERT_TRUE(whole.ok && read.ok) << read.failureCause;
   EXPECT_EQ(ReportText(read), ReportText(whole));
-  EXPECT_EQ(ResultsCsvText(read), ResultsCsvText(whole));
+  EXPECT_EQ(ResultsCsv(read), ResultsCsv(whole));
   EXPECT_EQ(read.labels, (std::vector<std::string>{"", "", "P03", "", "", ""}));
 
   struct Row {

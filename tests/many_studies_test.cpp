@@ -10,10 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "outcome_checks.h"
 #include "quellon/many_studies.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 std::vector<Study> SimulatedStudies(int count) {
   std::mt19937 rng(11);
@@ -112,7 +115,7 @@ TEST(ManyStudiesTest, ProgressCountsStudiesAndCancels) {
   SimulationSettings simulation;
   simulation.subjects = 5;
   heard.clear();
-  const ManyArrays simulated = AnalyzeSimulated(simulation, 1000, 1, settings, 2);
+  const ManyArrays simulated = Must(AnalyzeSimulated(simulation, 1000, 1, settings, 2));
   EXPECT_EQ(heard.size(), 3u);
   EXPECT_LT(simulated.studies, 1000u);
   EXPECT_EQ(std::count(simulated.ok.begin(), simulated.ok.end(), 1), 0);
@@ -125,7 +128,7 @@ TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {
   Settings settings = Tested();
   settings.grice = true;
   settings.capacity = true;
-  const ManyArrays serial = AnalyzeSimulated(simulation, 7, 21, settings);
+  const ManyArrays serial = Must(AnalyzeSimulated(simulation, 7, 21, settings));
   ASSERT_EQ(serial.studies, 7u);
   ASSERT_EQ(serial.points, 5u);
   ASSERT_EQ(serial.verticalPoints, VerticalPoints(*settings.vertical).size());
@@ -133,7 +136,7 @@ TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {
   // Study 3 is Analyze's on its own data and seeds.
   std::vector<Study> studies;
   for (std::uint64_t k = 0; k < 7; ++k)
-    studies.push_back(SimulateStudy(simulation, DataSeed(21, k)));
+    studies.push_back(Must(SimulateStudy(simulation, DataSeed(21, k))));
   ManyArrays expected;
   AppendMany(expected, AnalyzeMany(studies, settings), settings);
   for (const auto& [name, a, b] :
@@ -151,9 +154,9 @@ TEST(ManyStudiesTest, SimulatedArraysHoldEachStudysNumbersWhateverTheSplit) {
   EXPECT_EQ(serial.ok, std::vector<unsigned char>(7, 1));
   EXPECT_FALSE(std::isnan(serial.permutationMinP[3]));
   // Threads and splits give the same arrays.
-  const ManyArrays threaded = AnalyzeSimulated(simulation, 7, 21, settings, 3);
+  const ManyArrays threaded = Must(AnalyzeSimulated(simulation, 7, 21, settings, 3));
   EXPECT_EQ(threaded.t, serial.t);
-  const ManyArrays tail = AnalyzeSimulated(simulation, 4, 21, settings, 2, 3);
+  const ManyArrays tail = Must(AnalyzeSimulated(simulation, 4, 21, settings, 2, 3));
   EXPECT_EQ(std::vector<double>(serial.p.begin() + 15, serial.p.end()), tail.p);
   EXPECT_NE(DataSeed(21, 0), StudySeed(21, 0));
 }

@@ -9,10 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "outcome_checks.h"
 #include "quellon/named_options.h"
 
 namespace quellon {
 namespace {
+
+using testing::ErrorText;
+using testing::Must;
 
 using Value = std::variant<std::vector<std::string>, std::vector<double>,
                            std::vector<std::pair<std::string, std::string>>>;
@@ -46,14 +50,14 @@ using Numbers = std::vector<double>;
 
 TEST(NamedOptionsTest, DefaultsAreThePrograms) {
   const MapOptions none({});
-  const Settings s = SettingsFrom(none);
+  const Settings s = Must(SettingsFrom(none));
   EXPECT_EQ(s.percentiles, 10);
   EXPECT_FALSE(s.permutation || s.vertical || s.calibrated || s.grice || s.capacity || s.andDesign);
-  const ImportSettings i = ImportSettingsFrom(none);
+  const ImportSettings i = Must(ImportSettingsFrom(none));
   EXPECT_EQ(i.subjectColumn, "subject");
   EXPECT_EQ(i.conditionValues[2], "XY");
   EXPECT_EQ(i.skipRows, GuessSkipRows);
-  EXPECT_EQ(SimulationFrom(none).model, RaceModel::Bound);
+  EXPECT_EQ(Must(SimulationFrom(none)).model, RaceModel::Bound);
 }
 
 TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
@@ -71,7 +75,7 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
                       {"rt_unit", Texts{"s"}},
                       {"decimal", Texts{"comma"}},
                       {"soa_value", Numbers{33}}});
-  const Settings s = SettingsFrom(o);
+  const Settings s = Must(SettingsFrom(o));
   EXPECT_EQ(s.percentiles, 4);
   EXPECT_EQ(s.soaX, -5);
   EXPECT_TRUE(s.grice && s.andDesign);
@@ -81,19 +85,20 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
   EXPECT_EQ(s.vertical->seed, 9007199254740991ULL);
   EXPECT_EQ(s.calibrated->resamples, 2000);
   EXPECT_EQ(s.calibrated->seed, 9007199254740991ULL);
-  const ImportSettings i = ImportSettingsFrom(o);
+  const ImportSettings i = Must(ImportSettingsFrom(o));
   EXPECT_EQ(i.conditionValues[2], "av|va");
   EXPECT_EQ(i.keep.at(0).column, "ok");
   EXPECT_TRUE(i.rangeGiven);
   EXPECT_EQ(i.rtUnit, RtUnit::Seconds);
   EXPECT_EQ(i.decimal, DecimalMark::Comma);
   EXPECT_EQ(*i.soa, 33);
-  const SimulationSettings sim =
-      SimulationFrom(MapOptions({{"model", Texts{"independent"}}, {"x", Numbers{300, 20, 50}}}));
+  const SimulationSettings sim = Must(
+      SimulationFrom(MapOptions({{"model", Texts{"independent"}}, {"x", Numbers{300, 20, 50}}})));
   EXPECT_EQ(sim.model, RaceModel::Independent);
   EXPECT_EQ(sim.x.tau, 50);
-  EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"grice"}}})).model, RaceModel::GriceBound);
-  EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"superposition"}}})).model,
+  EXPECT_EQ(Must(SimulationFrom(MapOptions({{"model", Texts{"grice"}}}))).model,
+            RaceModel::GriceBound);
+  EXPECT_EQ(Must(SimulationFrom(MapOptions({{"model", Texts{"superposition"}}}))).model,
             RaceModel::Superposition);
 }
 
@@ -120,25 +125,19 @@ TEST(NamedOptionsTest, RefusalsNameTheOption) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MapOptions o(c.values);
-    try {
-      SettingsFrom(o);
-      ImportSettingsFrom(o);
-      ADD_FAILURE() << "accepted";
-    } catch (const NamedOptionError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
+    const Outcome<Settings> settings = SettingsFrom(o);
+    const std::string message =
+        settings ? ErrorText(ImportSettingsFrom(o)) : settings.error().message;
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
   }
-  EXPECT_THROW(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})), NamedOptionError);
-  EXPECT_THROW(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})), NamedOptionError);
+  EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})).error().kind,
+            ErrorKind::Setting);
+  EXPECT_EQ(SimulationFrom(MapOptions({{"x", Numbers{1, 2}}})).error().kind, ErrorKind::Setting);
   // A typo's default was used without a word.
-  try {
-    SimulationFrom(MapOptions({{"subjects", Numbers{5}}, {"trails", Numbers{40}}}));
-    ADD_FAILURE() << "accepted";
-  } catch (const NamedOptionError& e) {
-    EXPECT_STREQ(e.what(),
-                 "The generator has no setting \"trails\"; its settings: subjects, trials, x, y, "
-                 "subject_sd, model, shift, round.");
-  }
+  EXPECT_EQ(
+      ErrorText(SimulationFrom(MapOptions({{"subjects", Numbers{5}}, {"trails", Numbers{40}}}))),
+      "The generator has no setting \"trails\"; its settings: subjects, trials, x, y, "
+      "subject_sd, model, shift, round.");
 }
 
 TEST(NamedOptionsTest, CountsAreWholeNumbersInTheirRange) {
@@ -153,15 +152,10 @@ TEST(NamedOptionsTest, CountsAreWholeNumbersInTheirRange) {
                          {std::nan(""), "n must be a whole number from 0 to 100000000, not NaN."},
                          {2.7, "n must be a whole number from 0 to 100000000, not 2.7."},
                          {-1, "n must be a whole number from 0 to 100000000, not -1."}}) {
-    try {
-      WholeArgument("n", c.value, 0, MaxStudiesPerCall);
-      ADD_FAILURE() << c.value << " accepted";
-    } catch (const NamedOptionError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(ErrorText(WholeArgument("n", c.value, 0, MaxStudiesPerCall)), c.message);
   }
-  EXPECT_EQ(WholeArgument("n", 1e8, 0, MaxStudiesPerCall), 100000000u);
-  EXPECT_EQ(WholeArgument("first_index", MaxExactWhole, 0, MaxExactWhole), 9007199254740991u);
+  EXPECT_EQ(Must(WholeArgument("n", 1e8, 0, MaxStudiesPerCall)), 100000000u);
+  EXPECT_EQ(Must(WholeArgument("first_index", MaxExactWhole, 0, MaxExactWhole)), 9007199254740991u);
 }
 
 }  // namespace

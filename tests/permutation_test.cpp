@@ -128,7 +128,7 @@ TEST(PermutationTestTest, ReportSection) {
   auto state = WithDifferences({{10, -3}, {20, 4}});
   FakeHost host;
   const PermutationSettings settings{1000, 0, 1, 1};
-  WriteReport(testing::Finish(*state, host, &settings), host);
+  WriteReport(testing::Finish(*state, host, &settings), testing::OptionsOf(*state), host);
   const std::vector<std::string> tail(host.results.end() - 12, host.results.end());
   const std::vector<std::string> expected = {
       "2\t12.0000",
@@ -147,7 +147,7 @@ TEST(PermutationTestTest, ReportSection) {
   EXPECT_EQ(tail, expected);
 
   FakeHost plain;
-  WriteReport(testing::Finish(*state, plain), plain);
+  WriteReport(testing::Finish(*state, plain), testing::OptionsOf(*state), plain);
   EXPECT_EQ(plain.results.back(), "2\t12.0000") << "no section without settings";
   EXPECT_FALSE(state->Permutation.ran);
 }
@@ -158,7 +158,7 @@ TEST(PermutationTestTest, SignificantSectionWithRandomVectors) {
   auto state = WithDifferences(d);
   FakeHost host;
   const PermutationSettings settings{500, 0, 1, 9};
-  WriteReport(testing::Finish(*state, host, &settings), host);
+  WriteReport(testing::Finish(*state, host, &settings), testing::OptionsOf(*state), host);
   const auto& r = host.results;
   EXPECT_EQ(r[r.size() - 7], "500 sign permutations (random, seed 9)");
   // Differences 10..21: mean 15.5, SD sqrt(13), t = 15.5 / sqrt(13) * sqrt(12) = 14.892.

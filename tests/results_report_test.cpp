@@ -18,9 +18,9 @@ std::unique_ptr<AnalysisWork> ThreeSubjects() {
   state->NSubjects = 3;
   state->NPctiles = 2;
   state->SizeResultTables();
-  const SubjectPoint rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
-                                   {{320, 330, 285, 301}, {450, 440, 430, 425}},
-                                   {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
+  const PointValues rows[3][2] = {{{300, 310, 280, 290}, {400, 420, 395, 380}},
+                                  {{320, 330, 285, 301}, {450, 440, 430, 425}},
+                                  {{310, 305, 290, 302.5}, {420, 415, 410, 405}}};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 2; ++i) state->SubjectResults[s + 1][i + 1] = rows[s][i];
   return state;
@@ -30,7 +30,8 @@ TEST(WriteReportTest, ThreeSubjectReport) {
   auto state = ThreeSubjects();
   FakeHost host;
   host.results = {"an older report"};
-  WriteReport(testing::Finish(*state, host, nullptr, "C:\\Data\\session1.txt"), host);
+  WriteReport(testing::Finish(*state, host), testing::OptionsOf(*state, "C:\\Data\\session1.txt"),
+              host);
   const std::vector<std::string> expected = {
       "Data file: C:\\Data\\session1.txt",
       "",
@@ -79,7 +80,7 @@ TEST(WriteReportTest, CommaSeparatorAndNoHeaderInBatch) {
   auto state = ThreeSubjects();
   state->DecimalPoint.assign(1, ',');
   FakeHost host;
-  WriteReport(testing::Finish(*state, host), host);
+  WriteReport(testing::Finish(*state, host), testing::OptionsOf(*state), host);
   EXPECT_EQ(host.results[0], "****** Overall results for 3 subjects: *****");
   EXPECT_EQ(host.results[3], "0,250  310,00  315,00  285,00  297,83   7,375 !!");
   EXPECT_EQ(host.results.back(), "3\t 6,2500");
@@ -91,7 +92,7 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     auto state = ThreeSubjects();
     state->NSubjects = 1;
     FakeHost host;
-    WriteReport(testing::Finish(*state, host), host);
+    WriteReport(testing::Finish(*state, host), testing::OptionsOf(*state), host);
     EXPECT_EQ(host.results[3], "0.250  300.00  310.00  280.00  290.00     n/a");
     EXPECT_EQ(host.results[6],
               "Conclusion: No test: the paired t-test across subjects needs at least 2 subjects.");
@@ -105,7 +106,7 @@ TEST(WriteReportTest, OneSubjectAndNoPoints) {
     auto state = ThreeSubjects();
     state->NPctiles = 0;
     FakeHost host;
-    WriteReport(testing::Finish(*state, host), host);
+    WriteReport(testing::Finish(*state, host), testing::OptionsOf(*state), host);
     const std::vector<std::string> head = {
         "****** Overall results for 3 subjects: *****",
         "  Pct       X       Y       Z   Bound     t",
@@ -130,7 +131,7 @@ TEST(WriteReportTest, WideNumbersPushTheRowRight) {
   state->SubjectResults[1][1] = {12345.678, 310, 280, 290};
   state->SubjectResults[2][1] = {12345.678, 310, 280, 290};  // constant difference: t = 10000
   FakeHost host;
-  WriteReport(testing::Finish(*state, host), host);
+  WriteReport(testing::Finish(*state, host), testing::OptionsOf(*state), host);
   EXPECT_EQ(host.results[3], "0.250 12345.68  310.00  280.00  290.00 10000.000 !!");
 }
 

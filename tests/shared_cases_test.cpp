@@ -15,11 +15,14 @@
 
 #include "app/headless_host.h"
 #include "app/headless_run.h"
+#include "outcome_checks.h"
 #include "quellon/analysis.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 namespace fs = std::filesystem;
 
@@ -88,7 +91,7 @@ TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
     import.conditionValues = {conditions[0], conditions[1], conditions[2]};
     import.catchValue = c.at("catch");
     const std::string bytes = ReadFile(Folder / c.at("data"));
-    const Study study = ImportTrialTable(bytes, import, c.at("data"), Regional{}).ToStudy();
+    const Study study = Must(ImportTrialTable(bytes, import, c.at("data"), Regional{})).ToStudy();
     Settings settings;
     settings.percentiles = std::stoi(c.at("percentiles"));
     settings.soaX = std::stod(soa[0]);

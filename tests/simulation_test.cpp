@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "outcome_checks.h"
 #include "quellon/simulation.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 TEST(SimulationTest, QuantileInvertsTheDistributionFunction) {
   const ExGaussian d{380, 35, 90};
@@ -28,8 +31,8 @@ TEST(SimulationTest, SameSeedSameStudy) {
   SimulationSettings settings;
   settings.subjects = 3;
   settings.trials = 50;
-  const Study a = SimulateStudy(settings, 5), b = SimulateStudy(settings, 5),
-              c = SimulateStudy(settings, 6);
+  const Study a = Must(SimulateStudy(settings, 5)), b = Must(SimulateStudy(settings, 5)),
+              c = Must(SimulateStudy(settings, 6));
   ASSERT_EQ(a.subjects.size(), 3u);
   EXPECT_EQ(a.subjects[2].xy.rts, b.subjects[2].xy.rts);
   EXPECT_NE(a.subjects[0].x.rts, c.subjects[0].x.rts);
@@ -45,7 +48,7 @@ TEST(SimulationTest, BoundModelDrawsFromTheBound) {
   settings.trials = 40000;
   settings.subjectSd = 0;
   settings.roundToMs = false;
-  const Study study = SimulateStudy(settings, 3);
+  const Study study = Must(SimulateStudy(settings, 3));
   const double t = 450;
   const double bound = ExGaussianCdf(settings.x, t) + ExGaussianCdf(settings.y, t);
   const auto& xy = study.subjects[0].xy.rts;
@@ -54,7 +57,7 @@ TEST(SimulationTest, BoundModelDrawsFromTheBound) {
       static_cast<double>(xy.size());
   EXPECT_NEAR(observed, bound, 0.01);
   settings.model = RaceModel::Independent;
-  const Study race = SimulateStudy(settings, 3);
+  const Study race = Must(SimulateStudy(settings, 3));
   const auto& r = race.subjects[0].xy.rts;
   const double independent =
       static_cast<double>(std::count_if(r.begin(), r.end(), [&](double v) { return v <= t; })) /
@@ -76,7 +79,7 @@ TEST(SimulationTest, GriceBoundModelDrawsFromTheGriceBound) {
   settings.subjectSd = 0;
   settings.roundToMs = false;
   settings.model = RaceModel::GriceBound;
-  const Study study = SimulateStudy(settings, 4);
+  const Study study = Must(SimulateStudy(settings, 4));
   for (const double t : {380.0, 450.0, 600.0}) {
     SCOPED_TRACE(t);
     const double grice = std::max(ExGaussianCdf(settings.x, t), ExGaussianCdf(settings.y, t));
@@ -96,7 +99,7 @@ TEST(SimulationTest, SuperpositionAddsTheDriftsAndTheVariances) {
   settings.roundToMs = false;
   settings.model = RaceModel::Superposition;
   const Superposition& d = settings.superposition;
-  const Study study = SimulateStudy(settings, 8);
+  const Study study = Must(SimulateStudy(settings, 8));
   auto moments = [](const std::vector<double>& v) {
     double sum = 0, squares = 0;
     for (double x : v) sum += x;
@@ -129,14 +132,14 @@ TEST(SimulationTest, SuperpositionAddsTheDriftsAndTheVariances) {
 TEST(SimulationTest, RefusesSettingsThatMakeNoStudy) {
   SimulationSettings settings;
   settings.trials = 0;
-  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+  EXPECT_EQ(SimulateStudy(settings, 1).error().kind, ErrorKind::Setting);
   settings = SimulationSettings{};
   settings.x.tau = 0;
-  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+  EXPECT_EQ(SimulateStudy(settings, 1).error().kind, ErrorKind::Setting);
   settings = SimulationSettings{};
   settings.model = RaceModel::Superposition;
   settings.superposition.driftY = 0;
-  EXPECT_THROW(SimulateStudy(settings, 1), std::invalid_argument);
+  EXPECT_EQ(SimulateStudy(settings, 1).error().kind, ErrorKind::Setting);
 }
 
 }  // namespace

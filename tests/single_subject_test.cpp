@@ -8,10 +8,13 @@
 
 #include "methods/permutation.h"
 #include "methods/single_subject.h"
+#include "outcome_checks.h"
 #include "quellon/simulation.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 // X = 300 340 380, Y = 310 350, XY = 290 305 320 400: at 290 one XY time of four and no
 // bound yet, D = 1/4.
@@ -59,9 +62,9 @@ TEST(SingleSubjectTest, PHoldsAtTheBoundAndFindsAShift) {
   SimulationSettings simulation;
   simulation.subjects = 1;
   simulation.trials = 100;
-  const Study atBound = SimulateStudy(simulation, 7);
+  const Study atBound = Must(SimulateStudy(simulation, 7));
   simulation.shift = 60;
-  const Study faster = SimulateStudy(simulation, 7);
+  const Study faster = Must(SimulateStudy(simulation, 7));
   const StudySubject& a = atBound.subjects[0];
   const auto held = RunSingleTest(a.x.rts, a.y.rts, a.xy.rts, 999, 1);
   const auto found = RunSingleTest(a.x.rts, a.y.rts, faster.subjects[0].xy.rts, 999, 1);
@@ -96,7 +99,7 @@ TEST(SingleSubjectTest, ThroughTheLibraryForEverySubjectAlsoOne) {
   SimulationSettings simulation;
   simulation.subjects = 3;
   simulation.trials = 40;
-  Study study = SimulateStudy(simulation, 3);
+  Study study = Must(SimulateStudy(simulation, 3));
   Settings settings;
   settings.percentiles = 5;
   settings.soaY = 20.4;  // the bound's shift: whole ms, 20

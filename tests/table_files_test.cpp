@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "outcome_checks.h"
 #include "quellon/table_files.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
@@ -31,17 +32,15 @@ const std::string P01 =
 const std::string P02 =
     "participant,rt,cond,trial,key_resp.corr\nP02,320,X,1,1\nP02,330,Y,2,0\nP02,250,XY,3,1\n";
 
+using testing::ErrorText;
+using testing::Must;
+
 TrialImport Import(const std::vector<TableFile>& files, const ImportSettings& settings) {
-  return ImportTrialTables(files, settings, Regional{});
+  return Must(ImportTrialTables(files, settings, Regional{}));
 }
 
 std::string ErrorOf(const std::vector<TableFile>& files, const ImportSettings& settings) {
-  try {
-    Import(files, settings);
-  } catch (const TableError& e) {
-    return e.what();
-  }
-  return "no error";
+  return ErrorText(ImportTrialTables(files, settings, Regional{}));
 }
 
 TEST(SeveralFilesTest, ColumnsMatchedByNameInEachFile) {
@@ -146,7 +145,8 @@ TEST(SeveralFilesTest, HeaderFoundByItsColumnsAndTheSubjectFromTheFileName) {
   s.rtColumn = "RT";
   s.rtUnit = RtUnit::TenthsOfMilliseconds;
   s.conditionValues = {"V_l|V_r", "A_l|A_r", "AV_l|AV_r"};
-  const TrialImport one = ImportTrialTable(PresentationLog, s, "logs/vp07-rt.log", Regional{});
+  const TrialImport one =
+      Must(ImportTrialTable(PresentationLog, s, "logs/vp07-rt.log", Regional{}));
   EXPECT_EQ(one.Labels(), std::vector<std::string>{"vp07-rt"});
   EXPECT_EQ(one.DataText(), "432.1\r\n445.6\r\n381.2\r\n");
   EXPECT_EQ(one.subjects[0].counts.omitted, 1);
@@ -188,11 +188,11 @@ TEST(SoaColumnTest, RedundantRowsSplitBySoa) {
   const std::string table =
       "subject,cond,rt,soa\na,X,300,\na,Y,310,NA\na,XY,280,33.0\na,XY,281,-33\na,XY,279,0\n"
       "a,XY,290,-0\n";
-  const TrialImport all = ImportTrialTable(table, s, "t.csv", Regional{});
+  const TrialImport all = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
   EXPECT_EQ(all.soas, (std::vector<double>{-33, 0, 33}));
   EXPECT_EQ(all.subjects[0].rts[CondXY].size(), 4u);
   s.soa = 0.0;
-  const TrialImport atZero = ImportTrialTable(table, s, "t.csv", Regional{});
+  const TrialImport atZero = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
   EXPECT_EQ(atZero.subjects[0].rts[CondXY], (std::vector<double>{279, 290}));
   EXPECT_EQ(atZero.subjects[0].rts[CondX], std::vector<double>{300});
   EXPECT_EQ(atZero.subjects[0].counts.otherConditions, 2);
@@ -247,23 +247,18 @@ TEST(TableFilesTest, FolderAndPatternListings) {
        {"P02.csv", "P01.CSV", "P03.json", "notes.md", ".hidden.csv", "~$book.xlsx", "x.log"})
     std::ofstream(folder / name) << "x";
   const std::string root = folder.string();
-  const TableFileSet set = ListTableFiles(root);
+  const TableFileSet set = Must(ListTableFiles(root));
   EXPECT_EQ(set.paths,
             (std::vector<std::string>{root + "/P01.CSV", root + "/P02.csv", root + "/P03.json"}));
   EXPECT_EQ(set.passedOver, 4);
   EXPECT_EQ(PassedOverFilesNote(set, "data"),
             "4 files of the folder \"data\" passed over: only names ending in .csv, .tsv, .txt, "
             ".dat, .xlsx or .json are read.");
-  EXPECT_EQ(ListTableFiles(root + "/*.log").paths, std::vector<std::string>{root + "/x.log"});
-  EXPECT_EQ(ListTableFiles(root + "/*.log").passedOver, 0);
-  try {
-    ListTableFiles(root + "/*.sav");
-    ADD_FAILURE() << "an empty pattern was listed";
-  } catch (const TableError& e) {
-    EXPECT_EQ(std::string(e.what()), "No file matches \"" + root + "/*.sav\".");
-  }
+  EXPECT_EQ(Must(ListTableFiles(root + "/*.log")).paths, std::vector<std::string>{root + "/x.log"});
+  EXPECT_EQ(Must(ListTableFiles(root + "/*.log")).passedOver, 0);
+  EXPECT_EQ(ErrorText(ListTableFiles(root + "/*.sav")), "No file matches \"" + root + "/*.sav\".");
   fs::remove_all(folder);
-  EXPECT_THROW(ListTableFiles(root), TableError);
+  EXPECT_FALSE(ListTableFiles(root).ok());
 }
 
 TEST(TableFilesTest, ImportAtANameReadsAFileAFolderOrAPattern) {
@@ -273,19 +268,15 @@ TEST(TableFilesTest, ImportAtANameReadsAFileAFolderOrAPattern) {
   std::ofstream(folder / "P01.csv") << P01;
   std::ofstream(folder / "P02.csv") << P02;
   const std::string root = folder.string();
-  const TrialImport one = ImportTrialTableAt(root + "/P01.csv", Columns(), Regional{});
-  const TrialImport all = ImportTrialTableAt(root, Columns(), Regional{});
-  const TrialImport pattern = ImportTrialTableAt(root + "/P0?.csv", Columns(), Regional{});
+  const TrialImport one = Must(ImportTrialTableAt(root + "/P01.csv", Columns(), Regional{}));
+  const TrialImport all = Must(ImportTrialTableAt(root, Columns(), Regional{}));
+  const TrialImport pattern = Must(ImportTrialTableAt(root + "/P0?.csv", Columns(), Regional{}));
   EXPECT_EQ(one.subjects.size(), 1u);
   EXPECT_EQ(all.Labels(), Import({{"P01.csv", P01}, {"P02.csv", P02}}, Columns()).Labels());
   EXPECT_EQ(pattern.Labels(), all.Labels());
   EXPECT_EQ(all.files.size(), 2u);
-  try {
-    ImportTrialTableAt(root + "/P09.csv", Columns(), Regional{});
-    ADD_FAILURE() << "a missing file was read";
-  } catch (const TableError& e) {
-    EXPECT_EQ(std::string(e.what()), "The file \"" + root + "/P09.csv\" does not exist.");
-  }
+  EXPECT_EQ(ErrorText(ImportTrialTableAt(root + "/P09.csv", Columns(), Regional{})),
+            "The file \"" + root + "/P09.csv\" does not exist.");
   fs::remove_all(folder);
 }
 

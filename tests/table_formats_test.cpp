@@ -16,20 +16,15 @@
 #include <minizip/zip.h>
 #endif
 
+#include "outcome_checks.h"
 #include "quellon/table_formats.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const TableError& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using testing::ErrorText;
+using testing::Must;
 
 TEST(JsonTableTest, ArraysOfObjectsAsTables) {
   // Keys in the order they first appear, null and missing keys empty (a row ends with its
@@ -39,7 +34,7 @@ TEST(JsonTableTest, ArraysOfObjectsAsTables) {
       R"([{"subject":"a","rt":452.5,"ok":true},)"
       R"( {"subject":"a","rt":null,"stimulus":"<p>\"x\"\tand\ny</p>","timing":{"lag":[1,2]}},)"
       R"( {"rt":1e3,"subject":"b"}])";
-  EXPECT_EQ(JsonTableText(json, "t.json"),
+  EXPECT_EQ(Must(JsonTableText(json, "t.json")),
             "subject\trt\tok\tstimulus\ttiming\n"
             "a\t452.5\ttrue\n"
             "a\t\t\t\"<p>\"\"x\"\"\tand\ny</p>\"\t\"{\"\"lag\"\":[1,2]}\"\n"
@@ -60,7 +55,7 @@ TEST(JsonTableTest, ArraysOfObjectsAsTables) {
        "trial (as jsPsych's data.get().json() writes)."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ErrorOf([&] { JsonTableText(c.json, "t.json"); }), c.message) << c.name;
+    EXPECT_EQ(ErrorText(JsonTableText(c.json, "t.json")), c.message) << c.name;
 }
 
 // Rows of a table as the import reads them (each row's fields up to its last one), by index;
@@ -109,8 +104,8 @@ TEST(JsonTableTest, HostileFilesAreRefusedByName) {
        "range of numbers."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ErrorOf([&] { JsonTableText(c.json, "t.json"); }), c.message) << c.name;
-  const std::string ninetyEight = JsonTableText(nested(98), "t.json");
+    EXPECT_EQ(ErrorText(JsonTableText(c.json, "t.json")), c.message) << c.name;
+  const std::string ninetyEight = Must(JsonTableText(nested(98), "t.json"));
   EXPECT_NE(ninetyEight.find("[[[]]]"), std::string::npos);
 
   // One object of more keys than a table has columns, refused at once (the keys are looked up
@@ -118,7 +113,7 @@ TEST(JsonTableTest, HostileFilesAreRefusedByName) {
   std::string wide = "[{";
   for (int k = 0; k <= 100000; ++k) wide += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":1";
   wide += "}]";
-  EXPECT_EQ(ErrorOf([&] { JsonTableText(wide, "t.json"); }),
+  EXPECT_EQ(ErrorText(JsonTableText(wide, "t.json")),
             "The JSON file \"t.json\" has more than 100000 different keys: a table has at most "
             "100000 columns.");
 }
@@ -131,10 +126,10 @@ TEST(JsonTableTest, SparseRowsCostWhatTheirCellsCost) {
     json +=
         std::string(i ? "," : "") + "{\"k" + std::to_string(i) + "\":" + std::to_string(i) + "}";
   json += "]";
-  EXPECT_LT(JsonTableText(json, "t.json").size(), 2 * json.size());
+  EXPECT_LT(Must(JsonTableText(json, "t.json")).size(), 2 * json.size());
   std::size_t count = 0;
   const std::vector<std::vector<std::string>> rows =
-      RowsOf(ReadAnyTable(json, "t.json", "", GuessSkipRows), {0, 4322}, &count);
+      RowsOf(Must(ReadAnyTable(json, "t.json", "", GuessSkipRows)), {0, 4322}, &count);
   EXPECT_EQ(count, 5001u);
   ASSERT_EQ(rows[0].size(), 5000u);
   EXPECT_EQ(rows[0][4321], "k4321");
@@ -142,8 +137,9 @@ TEST(JsonTableTest, SparseRowsCostWhatTheirCellsCost) {
   EXPECT_EQ(rows[1][4321], "4321");
   EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), ""), 4321);
   // A cell that holds the byte runs start with is a cell like any other.
-  EXPECT_EQ(RowsOf(ReadAnyTable(R"([{"a":"\u001e5","b":1}])", "t.json", "", GuessSkipRows), {1})[0],
-            (std::vector<std::string>{"\x1E\x35", "1"}));
+  EXPECT_EQ(
+      RowsOf(Must(ReadAnyTable(R"([{"a":"\u001e5","b":1}])", "t.json", "", GuessSkipRows)), {1})[0],
+      (std::vector<std::string>{"\x1E\x35", "1"}));
 }
 
 TEST(JsonTableTest, ImportedAsATrialTable) {
@@ -157,25 +153,25 @@ TEST(JsonTableTest, ImportedAsATrialTable) {
                            R"({"rt":null,"subject":"k2","condition":"Y","correct":false},)"
                            R"({"rt":430,"subject":"k2","condition":"Y","correct":true},)"
                            R"({"rt":380.25,"subject":"k2","condition":"XY","correct":true}])";
-  const TrialImport t = ImportTrialTable(json, s, "data/k2.json", Regional{});
+  const TrialImport t = Must(ImportTrialTable(json, s, "data/k2.json", Regional{}));
   EXPECT_EQ(t.DataText(), "452.1\r\n430\r\n380.25\r\n");
   EXPECT_EQ(t.encoding, "JSON");
   // A text table whose header starts with "[" is read as text; a .json file that is not
   // JSON is an error.
   s.keep.clear();
-  EXPECT_EQ(ImportTrialTable(
-                "[subject],condition,rt\nk,X,1\nk,Y,2\nk,XY,3\n",
-                [] {
-                  ImportSettings b;
-                  b.subjectColumn = "[subject]";
-                  b.conditionColumn = "condition";
-                  b.rtColumn = "rt";
-                  return b;
-                }(),
-                "t.csv", Regional{})
+  EXPECT_EQ(Must(ImportTrialTable(
+                     "[subject],condition,rt\nk,X,1\nk,Y,2\nk,XY,3\n",
+                     [] {
+                       ImportSettings b;
+                       b.subjectColumn = "[subject]";
+                       b.conditionColumn = "condition";
+                       b.rtColumn = "rt";
+                       return b;
+                     }(),
+                     "t.csv", Regional{}))
                 .DataText(),
             "1\r\n2\r\n3\r\n");
-  EXPECT_EQ(ErrorOf([&] { ImportTrialTable("subject,condition,rt\n", s, "t.json", Regional{}); }),
+  EXPECT_EQ(ErrorText(ImportTrialTable("subject,condition,rt\n", s, "t.json", Regional{})),
             "The JSON file \"t.json\" cannot be read: it is not valid JSON (byte 1).");
 }
 
@@ -240,15 +236,15 @@ std::string Workbook() {
 
 TEST(WorkbookTest, SheetsAsTables) {
   const std::string book = Workbook();
-  EXPECT_EQ(WorkbookTableText(book, "b.xlsx", ""), "\"a\tb\"\n");
+  EXPECT_EQ(Must(WorkbookTableText(book, "b.xlsx", "")), "\"a\tb\"\n");
   // Row 2 is empty, so row 3 is line 3; numbers as stored; cell B4 is empty.
-  EXPECT_EQ(WorkbookTableText(book, "b.xlsx", "Trials"),
+  EXPECT_EQ(Must(WorkbookTableText(book, "b.xlsx", "Trials")),
             "subject\tcondition\trt\tok\n\nP & 1\tX\t0.45670000000000005\tTRUE\n"
             "P & 1\t\t1E-3\t\t#N/A\n");
-  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(book, "b.xlsx", "Data"); }),
+  EXPECT_EQ(ErrorText(WorkbookTableText(book, "b.xlsx", "Data")),
             "The workbook \"b.xlsx\" has no sheet \"Data\". Its sheets: \"Info\", \"Trials\".");
   EXPECT_EQ(UnreadableKind(book), std::nullopt);
-  EXPECT_EQ(WorkbookSheetNames(book, "b.xlsx"), (std::vector<std::string>{"Info", "Trials"}));
+  EXPECT_EQ(Must(WorkbookSheetNames(book, "b.xlsx")), (std::vector<std::string>{"Info", "Trials"}));
   // Through the importer, with -sheet.
   ImportSettings s;
   s.subjectColumn = "subject";
@@ -257,7 +253,7 @@ TEST(WorkbookTest, SheetsAsTables) {
   s.rtUnit = RtUnit::Seconds;
   s.sheet = "Trials";
   s.conditionValues = {"X", "Y", ""};
-  EXPECT_EQ(ErrorOf([&] { ImportTrialTable(book, s, "b.xlsx", Regional{}); }),
+  EXPECT_EQ(ErrorText(ImportTrialTable(book, s, "b.xlsx", Regional{})),
             "Subject 1 (\"P & 1\") has no trials in condition Y (\"Y\") after filtering.");
 }
 
@@ -266,11 +262,11 @@ TEST(WorkbookTest, DamagedWorkbooks) {
   // A byte of the sheet's packed data changed: its checksum no longer holds.
   const std::size_t at = book.find("xl/worksheets/trials.xml") + 30;
   book[at] = static_cast<char>(book[at] ^ 0x55);
-  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(book, "b.xlsx", "Trials"); }),
+  EXPECT_EQ(ErrorText(WorkbookTableText(book, "b.xlsx", "Trials")),
             "The workbook \"b.xlsx\" is damaged: its part \"xl/worksheets/trials.xml\" cannot be "
             "read. Open it in Excel and save it again, or save it as CSV.");
   const std::string truncated = Workbook().substr(0, 200);
-  EXPECT_NE(ErrorOf([&] { WorkbookTableText(truncated, "b.xlsx", ""); }), "no error");
+  EXPECT_NE(ErrorText(WorkbookTableText(truncated, "b.xlsx", "")), "no error");
 }
 
 // A workbook of one sheet whose sheetData is `rows`, with shared strings when given.
@@ -293,7 +289,7 @@ TEST(WorkbookTest, BombsAreRefusedAndSparseSheetsStaySmall) {
   const std::string inflated = OneSheetBook(header + R"(<row r="2"><c r="A2"><v>)" +
                                             std::string(8 << 20, '7') + "</v></c></row>");
   EXPECT_LT(inflated.size(), 100000u);
-  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(inflated, "b.xlsx", ""); }),
+  EXPECT_EQ(ErrorText(WorkbookTableText(inflated, "b.xlsx", "")),
             "The workbook \"b.xlsx\" looks like a decompression bomb: its part "
             "\"xl/worksheets/sheet1.xml\" unpacks to more than 100 times its packed size. If it "
             "is a real workbook, save it as CSV.");
@@ -306,10 +302,10 @@ TEST(WorkbookTest, BombsAreRefusedAndSparseSheetsStaySmall) {
     far += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>" +
            std::to_string(r) + "</v></c></row>";
   const std::string farBook = OneSheetBook(far);
-  EXPECT_LT(WorkbookTableText(farBook, "b.xlsx", "").size(), 40000u);
+  EXPECT_LT(Must(WorkbookTableText(farBook, "b.xlsx", "")).size(), 40000u);
   std::size_t count = 0;
   const std::vector<std::vector<std::string>> rows =
-      RowsOf(ReadAnyTable(farBook, "b.xlsx", "", GuessSkipRows), {0, 1999}, &count);
+      RowsOf(Must(ReadAnyTable(farBook, "b.xlsx", "", GuessSkipRows)), {0, 1999}, &count);
   EXPECT_EQ(count, 2001u);
   ASSERT_EQ(rows[0].size(), 16384u);
   EXPECT_EQ(rows[0][16383], "last");
@@ -323,17 +319,17 @@ TEST(WorkbookTest, BombsAreRefusedAndSparseSheetsStaySmall) {
   for (int r = 2; r < 2000; ++r)
     many +=
         "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r * 7919) + "</v></c></row>";
-  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(OneSheetBook(many), "b.xlsx", "", 4096); }),
+  EXPECT_EQ(ErrorText(WorkbookTableText(OneSheetBook(many), "b.xlsx", "", 4096)),
             "The workbook \"b.xlsx\" looks like a decompression bomb: its cells take more than 1 "
             "MB, more than the memory a table of its size may take (twice its size plus 50 MB). "
             "If it is a real workbook, save it as CSV.");
   std::string strings;
   for (int k = 0; k < 2000; ++k) strings += "<si><t>s" + std::to_string(k * 7919) + "</t></si>";
-  EXPECT_EQ(ErrorOf([&] { WorkbookTableText(OneSheetBook(header, strings), "b.xlsx", "", 4096); }),
+  EXPECT_EQ(ErrorText(WorkbookTableText(OneSheetBook(header, strings), "b.xlsx", "", 4096)),
             "The workbook \"b.xlsx\" looks like a decompression bomb: its cells take more than 1 "
             "MB, more than the memory a table of its size may take (twice its size plus 50 MB). "
             "If it is a real workbook, save it as CSV.");
-  EXPECT_NO_THROW(WorkbookTableText(OneSheetBook(many, strings), "b.xlsx", ""));
+  EXPECT_TRUE(WorkbookTableText(OneSheetBook(many, strings), "b.xlsx", "").ok());
 
   // A workbook cut short, as an interrupted download leaves it: damaged or incomplete, not
   // "a zip archive".
@@ -342,12 +338,11 @@ TEST(WorkbookTest, BombsAreRefusedAndSparseSheetsStaySmall) {
   s.subjectColumn = "s";
   s.conditionColumn = "c";
   s.rtColumn = "r";
-  EXPECT_EQ(ErrorOf([&] {
-              ImportTrialTable(book.substr(0, book.size() * 2 / 3), s, "b.xlsx", Regional{});
-            }),
-            "The workbook \"b.xlsx\" is damaged or incomplete: the directory of its parts, at the "
-            "end of the file, is missing or broken (as when a download or a copy is cut short). "
-            "Open it in Excel and save it again, or save it as CSV.");
+  EXPECT_EQ(
+      ErrorText(ImportTrialTable(book.substr(0, book.size() * 2 / 3), s, "b.xlsx", Regional{})),
+      "The workbook \"b.xlsx\" is damaged or incomplete: the directory of its parts, at the "
+      "end of the file, is missing or broken (as when a download or a copy is cut short). "
+      "Open it in Excel and save it again, or save it as CSV.");
 }
 
 TEST(WorkbookTest, OtherFilesAreNamedAndRefused) {
@@ -374,7 +369,7 @@ TEST(WorkbookTest, OtherFilesAreNamedAndRefused) {
   s.rtColumn = "r";
   for (const Case& c : cases) {
     EXPECT_EQ(UnreadableKind(c.bytes).value_or("a table"), c.kind) << c.name;
-    EXPECT_EQ(ErrorOf([&] { ImportTrialTable(c.bytes, s, "f", Regional{}); }),
+    EXPECT_EQ(ErrorText(ImportTrialTable(c.bytes, s, "f", Regional{})),
               "\"f\" is " + c.kind + ", not a table Quellon reads: save it as CSV.")
         << c.name;
   }

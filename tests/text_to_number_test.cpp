@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "app/text_numbers.h"
 #include "quellon/text_to_number.h"
 
 namespace quellon {

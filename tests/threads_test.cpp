@@ -65,7 +65,7 @@ TEST(ThreadsTest, AnalysesAtOnceGiveTheirReportsAlone) {
     studies.push_back(RandomStudy(8 + c, 40, 100 + c));
     const AnalysisResult result = Analyze(studies[c], AllMethods(c));
     ASSERT_TRUE(result.ok) << result.failureCause;
-    alone.push_back(ReportText(result) + ResultsCsvText(result));
+    alone.push_back(ReportText(result) + ResultsCsv(result));
   }
   constexpr int Threads = 8;
   std::vector<std::string> together(Threads);
@@ -80,7 +80,7 @@ TEST(ThreadsTest, AnalysesAtOnceGiveTheirReportsAlone) {
         return true;
       };
       const AnalysisResult result = Analyze(studies[t % Cases], settings);
-      together[t] = ReportText(result) + ResultsCsvText(result);
+      together[t] = ReportText(result) + ResultsCsv(result);
     });
   }
   for (std::thread& thread : threads) thread.join();

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "outcome_checks.h"
 #include "quellon/number_chars.h"
 #include "quellon/trial_columns.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 constexpr double NA = std::numeric_limits<double>::quiet_NaN();
 
@@ -34,7 +37,7 @@ TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
   ImportSettings settings = Named();
   settings.conditionValues = {"X", "Y", "XY|both"};
   settings.catchValue = "C";
-  const TrialImport fromColumns = ImportTrialColumns(columns, settings, "data");
+  const TrialImport fromColumns = Must(ImportTrialColumns(columns, settings, "data"));
 
   std::string file = "Subject,Condition,RT\n";
   for (std::size_t r = 0; r < columns.rt.size(); ++r) {
@@ -44,7 +47,7 @@ TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
     file += "\"" + label + "\"," + columns.condition[r] + "," +
             (std::isnan(columns.rt[r]) ? std::string() : ShortestDouble(columns.rt[r])) + "\n";
   }
-  const TrialImport fromFile = ImportTrialTable(file, settings, "data.csv", Regional{});
+  const TrialImport fromFile = Must(ImportTrialTable(file, settings, "data.csv", Regional{}));
 
   ASSERT_EQ(fromColumns.subjects.size(), 2u);
   EXPECT_EQ(fromColumns.Labels(), fromFile.Labels());
@@ -71,7 +74,7 @@ TEST(TrialColumnsTest, KeptTrialsImportAsTheSameStudy) {
   settings.rtColumn = "rt";
   settings.conditionValues = {"V", "A", "AV"};
   settings.catchValue = "none";
-  const TrialImport table = ImportTrialTable(file, settings, "t.csv", Regional{});
+  const TrialImport table = Must(ImportTrialTable(file, settings, "t.csv", Regional{}));
   const TrialColumns kept = KeptTrialColumns(table);
   EXPECT_EQ(kept.condition, (std::vector<std::string>{"X", "Y", "Y", "XY", "catch", "catch", "X",
                                                       "Y", "XY", "XY"}));
@@ -80,7 +83,7 @@ TEST(TrialColumnsTest, KeptTrialsImportAsTheSameStudy) {
   plain.conditionColumn = "condition";
   plain.rtColumn = "rt";
   plain.catchValue = "catch";
-  const TrialImport again = ImportTrialColumns(kept, plain, "data");
+  const TrialImport again = Must(ImportTrialColumns(kept, plain, "data"));
   ASSERT_EQ(again.Labels(), table.Labels());
   for (std::size_t s = 0; s < 2; ++s) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(again.subjects[s].rts[c], table.subjects[s].rts[c]);
@@ -101,7 +104,7 @@ TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
   settings.soaColumn = "SOA";
   settings.soa = 0;
   settings.keep = {{"correct", "1"}};
-  const TrialImport table = ImportTrialColumns(columns, settings, "data");
+  const TrialImport table = Must(ImportTrialColumns(columns, settings, "data"));
   EXPECT_EQ(table.soas, (std::vector<double>{0, 33}));
   EXPECT_EQ(table.subjects[0].rts[CondXY], std::vector<double>{350});
   EXPECT_EQ(table.subjects[0].counts.filtered, 1);
@@ -129,12 +132,8 @@ TEST(TrialColumnsTest, RefusesWhatAFileWouldAndNamesTheDataRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      ImportTrialColumns(c.columns, Named(), "data");
-      ADD_FAILURE() << "imported";
-    } catch (const TableError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const std::string message = testing::ErrorText(ImportTrialColumns(c.columns, Named(), "data"));
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 

@@ -132,7 +132,7 @@ void TrialImportUiTest::folderOfFilesImportsAsOneTable() {
   // offers the file's name as the subject, and counts all files.
   const TableSource source = ReadTableSource(
       {dir.path().toStdString()}, [](const std::string& path) { return ReadDataFileBytes(path); },
-      ListTableFiles(dir.path().toStdString()));
+      ListTableFiles(dir.path().toStdString()).value());
   TrialImportDialog dialog(nullptr, "logs", source, logs, Regional{});
   QVERIFY2(dialog.Source->text().contains("logs (3 files; the first, vp07.txt; 1 other file(s) "
                                           "passed over)"),
@@ -435,7 +435,7 @@ void TrialImportUiTest::columnsNamedForFilesWithoutHeader() {
   const std::string folder = QUELLON_SOURCE_DIR "/examples/psytoolkit";
   const TableSource source = ReadTableSource(
       {folder}, [](const std::string& path) { return ReadDataFileBytes(path); },
-      ListTableFiles(folder));
+      ListTableFiles(folder).value());
   ImportSettings wanted;
   wanted.subjectColumn = "@file";
   TrialImportDialog dialog(nullptr, "psytoolkit", source, wanted, Regional{});

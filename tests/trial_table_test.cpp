@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "outcome_checks.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
 namespace {
+
+using testing::ErrorText;
+using testing::Must;
 
 std::vector<std::vector<std::string>> ReadAll(std::string_view text,
                                               std::vector<long long>* rows = nullptr) {
@@ -72,12 +76,11 @@ TEST(TableReaderTest, RecordsAndFields) {
     EXPECT_EQ(ReadAll(c.text, &rows), c.records) << c.name;
     EXPECT_EQ(rows, c.rows) << c.name;
   }
-  try {
-    ReadAll("a,b\n1,2\n3,\"open\n4,5\n");
-    FAIL();
-  } catch (const TableError& e) {
-    EXPECT_STREQ(e.what(), "Row 3: a quoted field is not closed.");
+  TableReader open("a,b\n1,2\n3,\"open\n4,5\n");
+  std::vector<std::string_view> fields;
+  while (open.Next(fields)) {
   }
+  EXPECT_EQ(open.Failure(), "Row 3: a quoted field is not closed.");
 }
 
 TEST(TableReaderTest, Encodings) {
@@ -180,17 +183,13 @@ std::string Trials(std::string_view extra = "") {
 }
 
 std::string ErrorOf(std::string_view table, const ImportSettings& settings) {
-  try {
-    ImportTrialTable(table, settings, "t.csv", Regional{});
-  } catch (const TableError& e) {
-    return e.what();
-  }
-  return "no error";
+  return ErrorText(ImportTrialTable(table, settings, "t.csv", Regional{}));
 }
 
 TEST(TrialImportTest, ThreeLinesPerSubjectInTheOrderOfTheirFirstRow) {
-  const TrialImport t = ImportTrialTable(
-      Trials("s2,X,321.5,1\ns1,catch,100,1\ns1,X,NA,1\ns1,Y,,1\n"), Columns(), "t.csv", Regional{});
+  const TrialImport t =
+      Must(ImportTrialTable(Trials("s2,X,321.5,1\ns1,catch,100,1\ns1,X,NA,1\ns1,Y,,1\n"), Columns(),
+                            "t.csv", Regional{}));
   ASSERT_EQ(t.subjects.size(), 2u);
   EXPECT_EQ(t.Labels(), (std::vector<std::string>{"s1", "s2"}));
   EXPECT_EQ(t.DataText(), "300\r\n310\r\n280\r\n320 321.5\r\n330\r\n250\r\n");
@@ -228,7 +227,7 @@ TEST(TrialImportTest, RtValues) {
   for (const Case& c : cases) {
     ImportSettings s = Columns();
     s.rtUnit = c.unit;
-    const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
+    const TrialImport t = Must(ImportTrialTable(c.table, s, "t.csv", Regional{}));
     EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
     EXPECT_EQ(t.subjects[0].counts.omitted, c.omitted) << c.name;
     EXPECT_EQ(t.subjects[0].omittedBy[CondX], c.omitted) << c.name;
@@ -237,15 +236,16 @@ TEST(TrialImportTest, RtValues) {
   Regional comma;
   comma.decimalSeparator = ",";
   comma.thousandsSeparator = ".";
-  const TrialImport commaTable = ImportTrialTable(head + "s1;X;250.25\n", Columns(), "t", comma);
+  const TrialImport commaTable =
+      Must(ImportTrialTable(head + "s1;X;250.25\n", Columns(), "t", comma));
   EXPECT_EQ(commaTable.subjects[0].Line(0, commaTable.decimalSeparator), "250,25");
   EXPECT_EQ(commaTable.DataText().substr(0, 8), "250,25\r\n");
   // A comma is the delimiter in a comma table, so "250,25" there is two cells: 250 and 25.
-  EXPECT_EQ(
-      ImportTrialTable("subj,cond,rt\ns1,X,250,25\ns1,Y,1\ns1,XY,2\n", Columns(), "t", Regional{})
-          .subjects[0]
-          .Line(0, "."),
-      "250");
+  EXPECT_EQ(Must(ImportTrialTable("subj,cond,rt\ns1,X,250,25\ns1,Y,1\ns1,XY,2\n", Columns(), "t",
+                                  Regional{}))
+                .subjects[0]
+                .Line(0, "."),
+            "250");
 }
 
 TEST(TrialImportTest, FiltersRangeAndConditions) {
@@ -263,7 +263,7 @@ TEST(TrialImportTest, FiltersRangeAndConditions) {
       "p,a,200,0,main\np,a,200,1,practice\n"                // filtered
       ",,,0,main\n"                                         // filtered, without a subject
       "p,X,200,1,main\n";                                   // another condition
-  const TrialImport t = ImportTrialTable(table, s, "t.csv", Regional{});
+  const TrialImport t = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
   const ImportCounts& c = t.subjects[0].counts;
   EXPECT_EQ(t.subjects[0].Line(CondX, "."), "100");
   EXPECT_EQ(t.subjects[0].Line(CondY, "."), "1000");
@@ -305,7 +305,7 @@ TEST(TrialImportTest, ConditionValueListsAndJoinedColumns) {
     ImportSettings s = Columns();
     s.conditionColumn = c.conditionColumn;
     s.conditionValues = c.values;
-    const TrialImport t = ImportTrialTable(c.table, s, "t.csv", Regional{});
+    const TrialImport t = Must(ImportTrialTable(c.table, s, "t.csv", Regional{}));
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.subjects[0].Line(k, "."), c.lines[k]);
   }
   ImportSettings clash;
@@ -370,7 +370,7 @@ TEST(TrialImportTest, FiltersLeaveSubjectsOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TrialImport t = ImportTrialTable(c.table, c.settings, "t.csv", Regional{});
+    const TrialImport t = Must(ImportTrialTable(c.table, c.settings, "t.csv", Regional{}));
     EXPECT_EQ(t.Labels(), c.subjects);
     std::vector<std::string> excluded;
     for (const ImportedSubject& s : t.excluded) excluded.push_back(s.label);
@@ -444,15 +444,15 @@ TEST(TrialImportTest, WhatExperimentSoftwareWrites) {
   ImportSettings s = Columns();
   // PsychoPy: lists of RTs when every key is stored, a delimiter at the end of every line,
   // rows without a condition (instructions, loop ends).
-  const TrialImport psychopy = ImportTrialTable(
-      "subj,cond,rt,keys,\n"
-      "s1,,,,\n"
-      "s1,X,[0.532],['f'],\n"
-      "s1,Y,\"[0.61, 0.871]\",\"['j', 'f']\",\n"
-      "s1,XY,\"[0.4]\",['j'],\n"
-      "s1,XY,[],[],\n"
-      "s1,X,[None],[],\n",
-      s, "t", Regional{});
+  const TrialImport psychopy =
+      Must(ImportTrialTable("subj,cond,rt,keys,\n"
+                            "s1,,,,\n"
+                            "s1,X,[0.532],['f'],\n"
+                            "s1,Y,\"[0.61, 0.871]\",\"['j', 'f']\",\n"
+                            "s1,XY,\"[0.4]\",['j'],\n"
+                            "s1,XY,[],[],\n"
+                            "s1,X,[None],[],\n",
+                            s, "t", Regional{}));
   EXPECT_EQ(psychopy.header, (std::vector<std::string>{"subj", "cond", "rt", "keys"}));
   EXPECT_EQ(psychopy.DataText(), "0.532\r\n0.61\r\n0.4\r\n");
   EXPECT_EQ(psychopy.subjects[0].counts.omitted, 2);
@@ -466,9 +466,9 @@ TEST(TrialImportTest, WhatExperimentSoftwareWrites) {
   // Per-participant files joined with cat: their headers (one after a byte-order mark) are
   // skipped and counted, never a subject.
   const TrialImport joined =
-      ImportTrialTable(Trials() + "\xEF\xBB\xBFsubj,cond,rt,ok\n" +
-                           "s3,X,1,1\ns3,Y,1,1\ns3,XY,1,1\n" + " subj , cond,rt,ok\n",
-                       s, "t", Regional{});
+      Must(ImportTrialTable(Trials() + "\xEF\xBB\xBFsubj,cond,rt,ok\n" +
+                                "s3,X,1,1\ns3,Y,1,1\ns3,XY,1,1\n" + " subj , cond,rt,ok\n",
+                            s, "t", Regional{}));
   EXPECT_EQ(joined.subjects.size(), 3u);
   EXPECT_EQ(joined.repeatedHeaders, 2);
 
@@ -478,8 +478,8 @@ TEST(TrialImportTest, WhatExperimentSoftwareWrites) {
 
   // Windows-1252 condition values match what a UTF-8 command line types.
   s.conditionValues = {"h\xC3\xB6ren", "sehen", "beide"};
-  const TrialImport german = ImportTrialTable(
-      "subj;cond;rt\n1;h\xF6ren;300\n1;sehen;310\n1;beide;280\n", s, "t", Regional{});
+  const TrialImport german = Must(ImportTrialTable(
+      "subj;cond;rt\n1;h\xF6ren;300\n1;sehen;310\n1;beide;280\n", s, "t", Regional{}));
   EXPECT_EQ(german.encoding, "Windows-1252");
   EXPECT_EQ(german.subjects[0].counts.kept[CondX], 1);
 }
@@ -518,21 +518,20 @@ TEST(TrialImportTest, DecimalReadingPerColumn) {
     table += "s1\tY\t300\ns1\tXY\t280\n";
     ImportSettings s = Columns();
     s.decimal = c.mark;
-    try {
-      const TrialImport t = ImportTrialTable(table, s, "t", Regional{});
-      EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
-    } catch (const TableError& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, c.xLine.size()), c.xLine) << c.name;
-    }
+    const Outcome<TrialImport> t = ImportTrialTable(table, s, "t", Regional{});
+    if (t)
+      EXPECT_EQ(t->subjects[0].Line(CondX, "."), c.xLine) << c.name;
+    else
+      EXPECT_EQ(t.error().message.substr(0, c.xLine.size()), c.xLine) << c.name;
   }
 }
 
 TEST(TrialImportTest, SecondsAndSkippedLineNotes) {
-  const TrialImport seconds = ImportTrialTable(
-      "subj,cond,rt\ns1,X,0.452\ns1,Y,0.5\ns1,XY,0.4\ns1,X,0.45\n", Columns(), "t", Regional{});
+  const TrialImport seconds = Must(ImportTrialTable(
+      "subj,cond,rt\ns1,X,0.452\ns1,Y,0.5\ns1,XY,0.4\ns1,X,0.45\n", Columns(), "t", Regional{}));
   EXPECT_EQ(SecondsWarning(seconds, "."),
             "The RTs look like seconds (median 0.451); add -rtunit s.");
-  EXPECT_EQ(SecondsWarning(ImportTrialTable(Trials(), Columns(), "t", Regional{}), "."), "");
+  EXPECT_EQ(SecondsWarning(Must(ImportTrialTable(Trials(), Columns(), "t", Regional{})), "."), "");
   // The median of an even count between an RT below 10 and one above it.
   const struct {
     const char* rts;  // X, Y, XY, then one more X when there is a fourth
@@ -549,11 +548,12 @@ TEST(TrialImportTest, SecondsAndSkippedLineNotes) {
     std::istringstream rts(m.rts);
     std::string rt;
     for (int k = 0; rts >> rt; ++k) table += std::string("s1,") + conds[k] + "," + rt + "\n";
-    EXPECT_EQ(SecondsWarning(ImportTrialTable(table, Columns(), "t", Regional{}), "."), m.warning)
+    EXPECT_EQ(SecondsWarning(Must(ImportTrialTable(table, Columns(), "t", Regional{})), "."),
+              m.warning)
         << m.rts;
   }
-  const TrialImport edat = ImportTrialTable("path\nsubj;cond;rt\ns1;X;1\ns1;Y;1\ns1;XY;1\n",
-                                            Columns(), "e.txt", Regional{});
+  const TrialImport edat = Must(ImportTrialTable("path\nsubj;cond;rt\ns1;X;1\ns1;Y;1\ns1;XY;1\n",
+                                                 Columns(), "e.txt", Regional{}));
   EXPECT_EQ(SkippedLineNote(edat, "e.txt"),
             "Line 1 of \"e.txt\" is not a header row (none of the delimiters of line 2) and was "
             "skipped; -skiprows 0 reads it as the header.");
@@ -592,7 +592,7 @@ TEST(TrialImportTest, CatchTrialsAndOmissions) {
       "s1,C,,1\ns1,C,180,0\ns1,C,None,1\ns1,C,220,0\n";
   ImportSettings settings = Columns();
   settings.catchValue = "C";
-  const TrialImport t = ImportTrialTable(table, settings, "t.csv", Regional{});
+  const TrialImport t = Must(ImportTrialTable(table, settings, "t.csv", Regional{}));
   const ImportCounts& counts = t.subjects[0].counts;
   EXPECT_EQ(counts.catchTrials, 4);
   EXPECT_EQ(counts.catchResponses, 2);
@@ -605,12 +605,12 @@ TEST(TrialImportTest, CatchTrialsAndOmissions) {
   EXPECT_EQ(study.subjects[0].xy.omissions, 1);
   EXPECT_EQ(CatchTrialsWarning(t, settings), "");
   // Without -catch the rows are other conditions, as before.
-  const TrialImport plain = ImportTrialTable(table, Columns(), "t.csv", Regional{});
+  const TrialImport plain = Must(ImportTrialTable(table, Columns(), "t.csv", Regional{}));
   EXPECT_EQ(plain.subjects[0].counts.otherConditions, 4);
   EXPECT_EQ(plain.subjects[0].counts.catchTrials, 0);
   // An accuracy filter removes exactly the guesses: the warning says so.
   settings.keep.push_back({"correct", "1"});
-  const TrialImport filtered = ImportTrialTable(table, settings, "t.csv", Regional{});
+  const TrialImport filtered = Must(ImportTrialTable(table, settings, "t.csv", Regional{}));
   EXPECT_EQ(filtered.subjects[0].counts.catchTrials, 2);
   EXPECT_EQ(filtered.subjects[0].counts.catchResponses, 0);
   EXPECT_EQ(CatchTrialsWarning(filtered, settings),

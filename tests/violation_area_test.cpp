@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "methods/violation_area.h"
+#include "outcome_checks.h"
 #include "quellon/simulation.h"
 
 namespace quellon {
 namespace {
+
+using testing::Must;
 
 const std::vector<double> X = {300, 340, 380}, Y = {310, 350}, Z = {290, 305, 320, 400};
 
@@ -89,7 +92,7 @@ TEST(ViolationAreaTest, ThroughTheLibrary) {
   simulation.subjects = 6;
   simulation.trials = 30;
   simulation.shift = 30;
-  const Study study = SimulateStudy(simulation, 11);
+  const Study study = Must(SimulateStudy(simulation, 11));
   Settings settings;
   settings.percentiles = 5;
   settings.area = AreaSettings{10000, 1};

@@ -49,9 +49,9 @@ extern "C" Q_DECL_EXPORT int quellon_probe_screen(int reasonFd) {
 }
 
 extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::AnalysisResult* result,
-                                                         const std::string* dataFileName,
+                                                         const quellon::ReportOptions* report,
                                                          const std::string* fileName, int kind,
                                                          const quellon::FigureOptions* options) {
-  quellon::WriteFigureFile(*result, *dataFileName, *fileName,
-                           static_cast<quellon::FigureKind>(kind), *options);
+  quellon::WriteFigureFile(*result, *report, *fileName, static_cast<quellon::FigureKind>(kind),
+                           *options);
 }

@@ -13,8 +13,8 @@
 
 #include "app/output_files.h"
 #include "app/text_file.h"
+#include "quellon/figures.h"
 #include "quellon/message_text.h"
-#include "report/capacity_figure.h"
 #include "ui/capacity_painter.h"
 #include "ui/look.h"
 
@@ -397,7 +397,7 @@ void PaintFigure(QPainter& p, const FigureModel& m, const QRectF& area) {
   p.restore();
 }
 
-void WriteFigureFile(const AnalysisResult& result, const std::string& dataFileName,
+void WriteFigureFile(const AnalysisResult& result, const ReportOptions& report,
                      const std::string& fileName, FigureKind kind, const FigureOptions& options) {
   if (QGuiApplication::instance() == nullptr) {
     // Fonts need the toolkit's font database; an offscreen platform needs no screen.
@@ -409,12 +409,10 @@ void WriteFigureFile(const AnalysisResult& result, const std::string& dataFileNa
     static QGuiApplication app(argc, argv);
   }
   // The figure's title names the data file.
-  AnalysisResult snapshot = result;
-  snapshot.dataFileName = dataFileName;
   if (kind == FigureKind::Capacity)
-    SaveFigure(BuildCapacityFigure(snapshot, 0), fileName, options);
+    SaveFigure(BuildCapacityFigure(result, 0, report), fileName, options);
   else
-    SaveFigure(BuildFigure(snapshot, 0), fileName, options);
+    SaveFigure(BuildFigure(result, 0, report), fileName, options);
 }
 
 QSizeF FigureArea(const FigureOptions& options) {

@@ -19,8 +19,7 @@
 #include "app/batch_run.h"
 #include "app/figure_options.h"
 #include "app/output_files.h"
-#include "report/capacity_figure.h"
-#include "report/figure_model.h"
+#include "quellon/figures.h"
 
 class QPainter;
 
@@ -120,7 +119,7 @@ void SaveFigure(CapacityFigure model, const std::string& fileName,
 // Writes the group figure (the CDFs and bounds, or the capacity coefficients) of the
 // analysis just reported. Without a running toolkit (the headless batch run) it starts one
 // that draws offscreen and prints nothing.
-void WriteFigureFile(const AnalysisResult& result, const std::string& dataFileName,
+void WriteFigureFile(const AnalysisResult& result, const ReportOptions& report,
                      const std::string& fileName, FigureKind kind, const FigureOptions& options);
 
 }  // namespace quellon

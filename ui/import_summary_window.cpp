@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/text_file.h"
-#include "report/import_summary.h"
+#include "quellon/report.h"
 #include "ui/info_window.h"
 
 namespace quellon {

@@ -25,12 +25,12 @@
 #include <thread>
 
 #include "app/analysis_route.h"
+#include "app/outcome.h"
 #include "app/table_source.h"
 #include "app/text_file.h"
 #include "quellon/number_chars.h"
+#include "quellon/report.h"
 #include "quellon/table_files.h"
-#include "report/csv_export.h"
-#include "report/results_report.h"
 #include "ui/command_line_window.h"
 #include "ui/data_format_window.h"
 #include "ui/figure_painter.h"
@@ -413,7 +413,7 @@ void MainWindow::ImportTables(const QStringList& names) {
   for (const QString& name : names) paths.push_back(ToUtf8(name));
   // A folder stands for its table files.
   std::optional<TableFileSet> folder;
-  if (paths.size() == 1 && IsFolder(paths.front())) folder = ListTableFiles(paths.front());
+  if (paths.size() == 1 && IsFolder(paths.front())) folder = ValueOf(ListTableFiles(paths.front()));
   const TableSource source = ReadTableSource(
       paths, [](const std::string& path) { return ReadDataFileBytes(path); }, folder);
   const QString shownName =
@@ -424,7 +424,7 @@ void MainWindow::ImportTables(const QStringList& names) {
   if (!settings) return;
   importSettings_ = *settings;
   StoreImportSettings(*settings);
-  const TrialImport table = source.Import(*settings, regional_);
+  const TrialImport table = ValueOf(source.Import(*settings, regional_));
   const QString name = names.size() == 1 ? names.front() : QString();
   const std::string fileName = source.name;
   SetDataText(table.DataText());
@@ -644,7 +644,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   if (CalibratedTestItem->isChecked())
     request.settings.calibrated = permutation ? CalibratedLike(*permutation) : CalibratedSettings{};
   if (permutation) request.settings.permutation = *permutation;
-  request.settings.dataFileName = dataFileName_;
+  request.dataFileName = dataFileName_;
   request.soasFromTexts = true;
   request.regional = regional_;
   // The imported table's study while the box still holds its data lines: it keeps what the

@@ -8,9 +8,7 @@
 #include <optional>
 
 #include "app/figure_options.h"
-#include "report/capacity_figure.h"
-#include "report/figure_model.h"
-#include "report/vertical_figure.h"
+#include "quellon/figures.h"
 #include "ui/dialogs.h"
 
 namespace quellon {

@@ -12,12 +12,13 @@
 #include <exception>
 #include <limits>
 
+#include "app/outcome.h"
 #include "quellon/import_guess.h"
 #include "quellon/number_chars.h"
+#include "quellon/report.h"
 #include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
-#include "report/import_summary.h"
 
 namespace quellon {
 
@@ -341,7 +342,7 @@ void TrialImportDialog::FillSheets(const std::string& wanted) {
   try {
     const std::string_view first = source_.contents.front();
     if (IsZipArchive(first) && !ZipArchiveKind(first))
-      names = WorkbookSheetNames(first, source_.paths.front());
+      names = ValueOf(WorkbookSheetNames(first, source_.paths.front()));
   } catch (const std::exception&) {
     // A damaged workbook: the counts line says so.
   }
@@ -359,7 +360,7 @@ void TrialImportDialog::FillSoas(const ImportSettings& settings) {
   ImportSettings all = settings;
   all.soa.reset();
   try {
-    for (const double soa : source_.Import(all, regional_, false).soas)
+    for (const double soa : ValueOf(source_.Import(all, regional_, false)).soas)
       Soa->addItem(FromUtf8(ShortestDouble(soa)));
   } catch (const std::exception&) {
     // The import of the chosen SOA says what is wrong.
@@ -458,7 +459,7 @@ void TrialImportDialog::Recount() {
     text = QStringLiteral("The RT range must be two numbers.");
   } else {
     try {
-      const TrialImport t = source_.Import(s, regional_, false);
+      const TrialImport t = ValueOf(source_.Import(s, regional_, false));
       text = FromUtf8(ImportCountsText(t, s));
       importable_ = true;
     } catch (const std::exception& e) {
@@ -474,12 +475,13 @@ TableText TrialImportDialog::ReadPreview(int skipRows, const ImportSettings& wan
   try {
     if (!wanted.columns.empty()) {
       // No header row: the first line (after those skipped) is data.
-      return WithColumnNames(ReadAnyTable(source_.contents.front(), source_.paths.front(),
-                                          wanted.sheet, skipRows == GuessSkipRows ? 0 : skipRows),
-                             wanted.columns);
+      return WithColumnNames(
+          ValueOf(ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet,
+                               skipRows == GuessSkipRows ? 0 : skipRows)),
+          wanted.columns);
     }
-    TableText table =
-        ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet, skipRows);
+    TableText table = ValueOf(
+        ReadAnyTable(source_.contents.front(), source_.paths.front(), wanted.sheet, skipRows));
     // The header row found by the remembered columns, else by a column that looks like RTs.
     if (skipRows == GuessSkipRows && !FindHeaderByColumns(table, wanted)) FindHeaderByGuess(table);
     return table;

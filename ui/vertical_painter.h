@@ -3,7 +3,7 @@
 
 #include <QRectF>
 
-#include "report/vertical_figure.h"
+#include "quellon/figures.h"
 
 class QPainter;
 

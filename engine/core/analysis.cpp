@@ -50,7 +50,7 @@ std::optional<Refusal> CheckSettings(std::size_t subjects, const Settings& setti
   }
   const double tableBytes = static_cast<double>(subjects) *
                             (static_cast<double>(settings.percentiles) + 1) * 2 *
-                            sizeof(std::array<double, 4>);
+                            sizeof(PointValues);
   if (tableBytes > MaxTableBytes) {
     return Refusal{std::to_string(settings.percentiles) + " percentiles of " +
                        std::to_string(subjects) +
@@ -208,7 +208,7 @@ AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings
   }
   FinishSubjects(run);
   ComputeResults(run, log, settings.permutation ? &*settings.permutation : nullptr);
-  AnalysisResult result = ResultOf(run, settings.dataFileName, run.SubjectLabels);
+  AnalysisResult result = ResultOf(run, run.SubjectLabels);
   result.messages = std::move(log.messages);
   result.ok = true;
   return result;

@@ -9,19 +9,15 @@
 
 namespace quellon {
 
-AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileName,
-                        const std::vector<std::string>& labels) {
+AnalysisResult ResultOf(const AnalysisWork& state, const std::vector<std::string>& labels) {
   AnalysisResult snap;
   if (static_cast<int>(labels.size()) == state.NSubjects) snap.labels = labels;
-  snap.dataFileName = dataFileName;
-  snap.decimalSeparator = state.DecimalPoint;
   snap.soaX = state.SOAX;
   snap.soaY = state.SOAY;
   const int n = std::max(state.NPctiles, 0);
   for (int i = 1; i <= n; ++i) {
     snap.pcts.push_back(PercentilePoint(i, state.NPctiles));
-    const double* m = state.MeanResults[i].data();
-    snap.means.push_back({m[0], m[1], m[2], m[3]});
+    snap.means.push_back(state.MeanResults[i]);
     snap.tValues.push_back(state.TValues[i]);
     snap.pValues.push_back(state.NSubjects > 1 ? TwoTailedP(state.NSubjects, state.TValues[i])
                                                : std::numeric_limits<double>::quiet_NaN());
@@ -30,8 +26,7 @@ AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileNa
   snap.subjects.resize(state.NSubjects);
   for (int s = 1; s <= state.NSubjects; ++s) {
     for (int i = 1; i <= n; ++i) {
-      const SubjectPoint& r = state.SubjectResults[s][i];
-      snap.subjects[s - 1].push_back({r.x, r.y, r.z, r.bound});
+      snap.subjects[s - 1].push_back(state.SubjectResults[s][i]);
     }
     snap.violations.push_back(ViolationMeasure(state, s));
   }
@@ -40,7 +35,7 @@ AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileNa
     snap.grice.ran = true;
     for (int i = 1; i <= n; ++i) {
       snap.grice.mean.push_back(state.Grice.MeanGrice[i]);
-      snap.grice.z.push_back(state.Grice.MeanZ[i]);
+      snap.grice.xy.push_back(state.Grice.MeanXY[i]);
       snap.grice.t.push_back(state.Grice.t[i]);
       snap.grice.p.push_back(state.Grice.p[i]);
       snap.grice.significant.push_back(state.Grice.Significant[i]);

@@ -12,7 +12,6 @@ namespace quellon {
 // The numbers of the run that ComputeResults has just completed (ok is left false: the
 // caller knows whether the run succeeded). `labels` are the subjects' labels from a trial
 // table, or none.
-AnalysisResult ResultOf(const AnalysisWork& state, const std::string& dataFileName,
-                        const std::vector<std::string>& labels = {});
+AnalysisResult ResultOf(const AnalysisWork& state, const std::vector<std::string>& labels = {});
 
 }  // namespace quellon

@@ -28,10 +28,10 @@ void ComputeSubject(AnalysisWork& state, AnalysisLog& log, int s) {
   if (state.AreaWanted) ComputeSubjectArea(state, s);
   for (int i = 1; i <= state.NPctiles; ++i) {
     const double p = PercentilePoint(i, state.NPctiles);
-    SubjectPoint& r = state.SubjectResults[s][i];
+    PointValues& r = state.SubjectResults[s][i];
     r.x = DistributionPercentile(state, log, state.DistX, s, "X", p);
     r.y = DistributionPercentile(state, log, state.DistY, s, "Y", p);
-    r.z = DistributionPercentile(state, log, state.DistZ, s, "XY", p);
+    r.xy = DistributionPercentile(state, log, state.DistXY, s, "XY", p);
     r.bound = BoundPercentile(state, log, s, state.DistX, state.DistY, p);
     if (state.ErrorCode > 0) return;
   }
@@ -99,7 +99,7 @@ bool ComputeStudySubject(AnalysisWork& state, AnalysisLog& log, const StudySubje
                          int s) {
   static constexpr std::string_view Conditions[3] = {"X", "Y", "XY"};
   const Sample* samples[3] = {&subject.x, &subject.y, &subject.xy};
-  Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistZ};
+  Distribution* dists[3] = {&state.DistX, &state.DistY, &state.DistXY};
   for (int c = 0; c < 3; ++c) {
     if (!LoadSample(state, *dists[c], *samples[c], s, Conditions[c])) return false;
     // LoadSample let only values the tables hold through.
@@ -125,10 +125,9 @@ void ComputeResults(AnalysisWork& state, AnalysisLog& log, const PermutationSett
 }
 
 AnalysisResult FinishAnalysis(AnalysisWork& state, AnalysisLog& log,
-                              const PermutationSettings* permutation,
-                              const std::string& dataFileName) {
+                              const PermutationSettings* permutation) {
   ComputeResults(state, log, permutation);
-  AnalysisResult result = ResultOf(state, dataFileName, state.SubjectLabels);
+  AnalysisResult result = ResultOf(state, state.SubjectLabels);
   result.ok = true;
   return result;
 }

@@ -25,7 +25,7 @@ void StartSubjects(AnalysisWork& work);
 // be sized for the subjects (SizeResultTables).
 bool ComputeStudySubject(AnalysisWork& work, AnalysisLog& log, const StudySubject& subject, int s);
 
-// Subject s from the samples just tabulated in DistX, DistY and DistZ: its capacity test
+// Subject s from the samples just tabulated in DistX, DistY and DistXY: its capacity test
 // when asked for, then its percentile values (stops at the first point that fails).
 void ComputeSubject(AnalysisWork& work, AnalysisLog& log, int s);
 // After the last subject: the capacity test's group statistic.
@@ -44,7 +44,6 @@ void ComputeResults(AnalysisWork& work, AnalysisLog& log, const PermutationSetti
 // ComputeResults and the result value of the subjects computed (ok set, no messages):
 // for tests that fill the subjects' tables themselves.
 AnalysisResult FinishAnalysis(AnalysisWork& work, AnalysisLog& log,
-                              const PermutationSettings* permutation = nullptr,
-                              const std::string& dataFileName = {});
+                              const PermutationSettings* permutation = nullptr);
 
 }  // namespace quellon

@@ -17,13 +17,6 @@ namespace quellon {
 
 // Plain data without member initialisers, so the tables of a subject's points cost nothing
 // beyond their allocation.
-struct SubjectPoint {
-  double x;
-  double y;
-  double z;
-  double bound;
-};
-
 // ErrorCode values.
 constexpr int ErrNone = 0;
 constexpr int ErrDistributionPercentile = 2;
@@ -45,17 +38,17 @@ struct AnalysisWork {
   std::string FailureCause;
   std::string FailureHelp;
 
-  Distribution DistX, DistY, DistZ;
+  Distribution DistX, DistY, DistXY;
 
   // Indexed from 1 by subject and percentile point, sized by SizeResultTables for
   // NSubjects and NPctiles.
-  std::vector<std::vector<SubjectPoint>> SubjectResults;
-  std::vector<std::array<double, 4>> MeanResults;
+  std::vector<std::vector<PointValues>> SubjectResults;
+  std::vector<PointValues> MeanResults;
   std::vector<double> DiffSD;
   std::vector<double> TValues;
   void SizeResultTables() {
     SubjectResults.assign(static_cast<size_t>(NSubjects) + 1,
-                          std::vector<SubjectPoint>(static_cast<size_t>(NPctiles) + 1));
+                          std::vector<PointValues>(static_cast<size_t>(NPctiles) + 1));
     MeanResults.assign(static_cast<size_t>(NPctiles) + 1, {});
     DiffSD.assign(static_cast<size_t>(NPctiles) + 1, 0.0);
     TValues.assign(static_cast<size_t>(NPctiles) + 1, 0.0);

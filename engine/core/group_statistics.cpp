@@ -67,22 +67,20 @@ double TwoTailedP(int nSubjects, double t) {
 void ComputeGroupStatistics(AnalysisWork& state) {
   const int n = state.NSubjects;
   for (int i = 1; i <= state.NPctiles; ++i) {
-    double* mean = state.MeanResults[i].data();
-    for (int c = 0; c < 4; ++c) {
+    PointValues& mean = state.MeanResults[i];
+    for (double PointValues::*const field :
+         {&PointValues::x, &PointValues::y, &PointValues::xy, &PointValues::bound}) {
       double sum = 0.0;
-      for (int s = 1; s <= n; ++s) {
-        const SubjectPoint& r = state.SubjectResults[s][i];
-        const double v = c == ColX ? r.x : c == ColY ? r.y : c == ColZ ? r.z : r.bound;
-        sum = static_cast<double>(static_cast<Ext>(sum) + static_cast<Ext>(v));
-      }
-      mean[c] = static_cast<double>(static_cast<Ext>(sum) / static_cast<Ext>(n));
+      for (int s = 1; s <= n; ++s)
+        sum = static_cast<double>(static_cast<Ext>(sum) +
+                                  static_cast<Ext>(state.SubjectResults[s][i].*field));
+      mean.*field = static_cast<double>(static_cast<Ext>(sum) / static_cast<Ext>(n));
     }
 
-    const double d =
-        static_cast<double>(static_cast<Ext>(mean[ColBound]) - static_cast<Ext>(mean[ColZ]));
+    const double d = static_cast<double>(static_cast<Ext>(mean.bound) - static_cast<Ext>(mean.xy));
     const PairedT test = PairedTStatistic(n, d, [&](int s) {
-      const SubjectPoint& r = state.SubjectResults[s][i];
-      return static_cast<Ext>(r.z) - static_cast<Ext>(r.bound);
+      const PointValues& r = state.SubjectResults[s][i];
+      return static_cast<Ext>(r.xy) - static_cast<Ext>(r.bound);
     });
     state.DiffSD[i] = test.sd;
     state.TValues[i] = test.t;
@@ -140,8 +138,8 @@ bool IsSignificant(const AnalysisWork& state, int i) {
 double ViolationMeasure(const AnalysisWork& state, int subject) {
   double viol = 0.0;
   for (int i = 1; i <= state.NPctiles; ++i) {
-    const SubjectPoint& r = state.SubjectResults[subject][i];
-    if (r.z < r.bound) viol += (r.bound - r.z) / state.NPctiles;
+    const PointValues& r = state.SubjectResults[subject][i];
+    if (r.xy < r.bound) viol += (r.bound - r.xy) / state.NPctiles;
   }
   return viol;
 }

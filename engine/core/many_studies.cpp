@@ -1,5 +1,7 @@
 #include "quellon/many_studies.h"
 
+#include "core/simulation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -135,8 +137,8 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
     };
     for (std::size_t k = 0; k < points; ++k) {
       const bool has = r.ok && k < r.means.size();
-      arrays.xy.push_back(has ? r.means[k][ColZ] : NaN);
-      arrays.bound.push_back(has ? r.means[k][ColBound] : NaN);
+      arrays.xy.push_back(has ? r.means[k].xy : NaN);
+      arrays.bound.push_back(has ? r.means[k].bound : NaN);
       arrays.t.push_back(at(r.tValues, k));
       arrays.p.push_back(at(r.pValues, k));
       arrays.significant.push_back(r.ok && k < r.significant.size() && r.significant[k]);
@@ -166,11 +168,11 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
   }
 }
 
-ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
-                            std::uint64_t seed, const Settings& settings, int threads,
-                            std::uint64_t firstIndex) {
+Outcome<ManyArrays> AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
+                                     std::uint64_t seed, const Settings& settings, int threads,
+                                     std::uint64_t firstIndex) {
   // Settings that make no study fail before any thread starts.
-  SimulateStudy(simulation, DataSeed(seed, firstIndex));
+  if (std::optional<Error> refusal = SimulationRefusal(simulation)) return *refusal;
   ManyArrays arrays;
   ManyProgress many(settings.progress, studies);
   // In blocks, so that a long simulation holds a block's results at a time.
@@ -183,7 +185,7 @@ ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t st
       const std::uint64_t index = firstIndex + first + k;
       results[k] = StudyResult(
           [&] {
-            return Analyze(SimulateStudy(simulation, DataSeed(seed, index)),
+            return Analyze(SimulateValidStudy(simulation, DataSeed(seed, index)),
                            SettingsOfStudy(settings, index, many));
           },
           many);

@@ -1,5 +1,7 @@
 #include "quellon/named_options.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -68,9 +70,7 @@ ExGaussian Channel(const NamedOptions& o, const char* name, ExGaussian fallback)
   return {v[0], v[1], v[2]};
 }
 
-}  // namespace
-
-ImportSettings ImportSettingsFrom(const NamedOptions& o) {
+ImportSettings ImportSettingsOf(const NamedOptions& o) {
   ImportSettings s;
   s.subjectColumn = Text(o, "subject", "subject");
   s.conditionColumn = Text(o, "condition", "condition");
@@ -103,7 +103,7 @@ ImportSettings ImportSettingsFrom(const NamedOptions& o) {
   return s;
 }
 
-Settings SettingsFrom(const NamedOptions& o) {
+Settings SettingsOf(const NamedOptions& o) {
   Settings s;
   s.percentiles = static_cast<int>(Whole(o, "percentiles", 10, 1, MaxPctiles));
   if (o.Has("soa")) {
@@ -142,7 +142,7 @@ Settings SettingsFrom(const NamedOptions& o) {
   return s;
 }
 
-std::uint64_t WholeArgument(const char* name, double value, double lowest, double highest) {
+std::uint64_t WholeArgumentOrThrow(const char* name, double value, double lowest, double highest) {
   if (!(value == std::floor(value) && value >= lowest && value <= highest))
     throw NamedOptionError(std::string(name) + " must be a whole number from " +
                            std::to_string(static_cast<std::uint64_t>(lowest)) + " to " +
@@ -154,7 +154,7 @@ std::uint64_t WholeArgument(const char* name, double value, double lowest, doubl
   return static_cast<std::uint64_t>(value);
 }
 
-SimulationSettings SimulationFrom(const NamedOptions& o) {
+SimulationSettings SimulationOf(const NamedOptions& o) {
   static const char* const Known[] = {"subjects",   "trials", "x",     "y",
                                       "subject_sd", "model",  "shift", "round"};
   for (const std::string& name : o.Names()) {
@@ -180,6 +180,25 @@ SimulationSettings SimulationFrom(const NamedOptions& o) {
   s.shift = Number(o, "shift", s.shift);
   s.roundToMs = !o.Has("round") || Flag(o, "round");
   return s;
+}
+
+}  // namespace
+
+Outcome<ImportSettings> ImportSettingsFrom(const NamedOptions& options) {
+  return Caught([&] { return ImportSettingsOf(options); });
+}
+
+Outcome<Settings> SettingsFrom(const NamedOptions& options) {
+  return Caught([&] { return SettingsOf(options); });
+}
+
+Outcome<SimulationSettings> SimulationFrom(const NamedOptions& options) {
+  return Caught([&] { return SimulationOf(options); });
+}
+
+Outcome<std::uint64_t> WholeArgument(const char* name, double value, double lowest,
+                                     double highest) {
+  return Caught([&] { return WholeArgumentOrThrow(name, value, lowest, highest); });
 }
 
 }  // namespace quellon

@@ -49,7 +49,7 @@ std::string FewerPercentilesHelp(AnalysisWork& state) {
     for (int i = 1; i <= k && all; ++i) {
       const double p = PercentilePoint(i, k);
       all = EstimatePercentile(state.DistX, p) && EstimatePercentile(state.DistY, p) &&
-            EstimatePercentile(state.DistZ, p) &&
+            EstimatePercentile(state.DistXY, p) &&
             EstimateBoundPercentile(state.DistX, state.DistY, state.SOAX, state.SOAY, p);
     }
     if (all) return "fewer percentiles (-pcts " + std::to_string(k) + ")";

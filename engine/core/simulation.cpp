@@ -1,5 +1,8 @@
 #include "quellon/simulation.h"
 
+#include "core/errors.h"
+#include "core/simulation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,7 +10,6 @@
 #include <string>
 
 #include "methods/permutation.h"
-#include "quellon/named_options.h"
 
 namespace quellon {
 namespace {
@@ -85,14 +87,24 @@ double ExGaussianQuantile(const ExGaussian& d, double p) {
   return 0.5 * (low + high);
 }
 
-Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
-  if (settings.subjects < 1 || settings.trials < 1)
-    throw NamedOptionError("A simulated study needs at least one subject and one trial.");
-  Check(settings.x, "X");
-  Check(settings.y, "Y");
-  if (settings.model == RaceModel::Superposition) Check(settings.superposition);
-  if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
-    throw NamedOptionError("The subjects' sd must be 0 or more, the shift finite.");
+std::optional<Error> SimulationRefusal(const SimulationSettings& settings) {
+  return CaughtError([&] {
+    if (settings.subjects < 1 || settings.trials < 1)
+      throw NamedOptionError("A simulated study needs at least one subject and one trial.");
+    Check(settings.x, "X");
+    Check(settings.y, "Y");
+    if (settings.model == RaceModel::Superposition) Check(settings.superposition);
+    if (!(settings.subjectSd >= 0) || !std::isfinite(settings.shift))
+      throw NamedOptionError("The subjects' sd must be 0 or more, the shift finite.");
+  });
+}
+
+Outcome<Study> SimulateStudy(const SimulationSettings& settings, std::uint64_t seed) {
+  if (std::optional<Error> refusal = SimulationRefusal(settings)) return *refusal;
+  return SimulateValidStudy(settings, seed);
+}
+
+Study SimulateValidStudy(const SimulationSettings& settings, std::uint64_t seed) {
   Draws random(seed);
   auto rt = [&](double value) {
     // Within what the analysis tabulates (0 to below 30000 ms).

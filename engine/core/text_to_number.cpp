@@ -195,14 +195,4 @@ std::optional<std::uint64_t> TryTextToUInt64(std::string_view text) {
   return value;
 }
 
-double TextToReal(std::string_view text, const Regional& regional) {
-  if (auto v = TryTextToReal(text, regional)) return *v;
-  throw ConversionError(Quoted(text) + " is an invalid float");
-}
-
-int TextToInt(std::string_view text) {
-  if (auto v = TryTextToInt(text)) return *v;
-  throw ConversionError(Quoted(text) + " is an invalid integer");
-}
-
 }  // namespace quellon

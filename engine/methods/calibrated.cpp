@@ -121,7 +121,7 @@ void ComputeSubjectCalibration(AnalysisWork& state, AnalysisLog& log, int s) {
   const long long total = static_cast<long long>(state.NSubjects) * resamples;
   const long long before = static_cast<long long>(s - 1) * resamples;
   const ResampledDifferences resampled = ResampleAtTheBound(
-      x, y, static_cast<std::size_t>(state.DistZ.NValues), state.SOAX, state.SOAY, probabilities,
+      x, y, static_cast<std::size_t>(state.DistXY.NValues), state.SOAX, state.SOAY, probabilities,
       settings.resamples, CalibrationSeed(settings.seed, s), *state.Resampled, [&](int done) {
         log.Progress(before + done, total);
         return !log.Cancelled();
@@ -182,10 +182,10 @@ void FinishCalibratedTest(AnalysisWork& state, AnalysisLog& log) {
     const auto i = static_cast<std::size_t>(points[k]);
     double sum = 0.0, squares = 0.0, bounds = 0.0, biases = 0.0;
     for (int s = 1; s <= n; ++s) {
-      const SubjectPoint& r = state.SubjectResults[static_cast<std::size_t>(s)][i];
+      const PointValues& r = state.SubjectResults[static_cast<std::size_t>(s)][i];
       const double bias = state.CalibratedBias[static_cast<std::size_t>(s)][k];
       const double corrected = r.bound - bias;
-      const double d = corrected - r.z;
+      const double d = corrected - r.xy;
       sum += d;
       squares += d * d;
       bounds += corrected;

@@ -185,7 +185,7 @@ void ComputeSubjectCapacity(AnalysisWork& state, int s) {
   auto sample = [](const Distribution& dist, double shift) {
     return SortedSample{dist.Values + 1, static_cast<std::size_t>(dist.NValues), shift};
   };
-  const SortedSample samples[3] = {sample(state.DistZ, 0.0),
+  const SortedSample samples[3] = {sample(state.DistXY, 0.0),
                                    sample(state.DistX, RoundShift(state.SOAX)),
                                    sample(state.DistY, RoundShift(state.SOAY))};
   std::vector<CapacitySubject>& subjects = state.Capacity.subjects;

@@ -44,7 +44,7 @@ std::vector<CapacityPoint> AndCapacityCoefficient(const std::vector<double>& z,
 // The two-sided p of a standard normal z.
 double TwoSidedNormalP(double z);
 
-// The test and curve of subject s from the run's DistX, DistY and DistZ, just tabulated.
+// The test and curve of subject s from the run's DistX, DistY and DistXY, just tabulated.
 void ComputeSubjectCapacity(AnalysisWork& state, int s);
 
 // Stouffer's z of the subjects' z values: their sum over the square root of their number.

@@ -15,7 +15,7 @@ struct GriceTable {
   bool ran = false;
   // Indexed from 1 by percentile point.
   std::vector<double> MeanGrice;  // per point, over subjects
-  std::vector<double> MeanZ;
+  std::vector<double> MeanXY;
   std::vector<double> t;          // paired t of Z - Grice bound
   std::vector<double> p;          // its two-tailed p
   std::vector<bool> Significant;  // t > 0 and p < .05

@@ -106,8 +106,8 @@ void RunPermutationTest(AnalysisWork& state, AnalysisLog& log,
   std::vector<std::vector<double>> d(points.size(), std::vector<double>(static_cast<size_t>(n)));
   for (size_t k = 0; k < points.size(); ++k) {
     for (int s = 1; s <= n; ++s) {
-      const SubjectPoint& r = state.SubjectResults[s][points[k]];
-      d[k][static_cast<size_t>(s) - 1] = r.bound - r.z;
+      const PointValues& r = state.SubjectResults[s][points[k]];
+      d[k][static_cast<size_t>(s) - 1] = r.bound - r.xy;
     }
   }
   const MaxTTest test = RunMaxTTest(d, settings.permutations, settings.seed, log);

@@ -128,7 +128,7 @@ bool ComputeSubjectSingle(AnalysisWork& state, AnalysisLog& log, int s) {
   SingleSubjectResult& result = single.subjects[static_cast<std::size_t>(s) - 1];
   const auto nX = static_cast<std::size_t>(state.DistX.NValues);
   const auto nY = static_cast<std::size_t>(state.DistY.NValues);
-  const auto nXY = static_cast<std::size_t>(state.DistZ.NValues);
+  const auto nXY = static_cast<std::size_t>(state.DistXY.NValues);
   result.nX = static_cast<int>(nX);
   result.nY = static_cast<int>(nY);
   result.nXY = static_cast<int>(nXY);
@@ -145,7 +145,7 @@ bool ComputeSubjectSingle(AnalysisWork& state, AnalysisLog& log, int s) {
   long long done = 0;
   const auto tested = RunSingleTest(ShiftedSample(state.DistX, RoundShift(state.SOAX)),
                                     ShiftedSample(state.DistY, RoundShift(state.SOAY)),
-                                    ShiftedSample(state.DistZ, 0.0), single.settings.resamples,
+                                    ShiftedSample(state.DistXY, 0.0), single.settings.resamples,
                                     single.settings.seed, [&] {
                                       done += 256;
                                       log.Progress(before + std::min(done, resamples), total);

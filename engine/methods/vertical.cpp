@@ -92,7 +92,7 @@ void ComputeSubjectVertical(AnalysisWork& state, int s) {
   VerticalSubject subject;
   subject.x = sample(state.DistX, sX);
   subject.y = sample(state.DistY, sY);
-  subject.xy = sample(state.DistZ, 0.0);
+  subject.xy = sample(state.DistXY, 0.0);
   subject.omittedX = state.Omissions[0];
   subject.omittedY = state.Omissions[1];
   subject.omittedXY = state.Omissions[2];

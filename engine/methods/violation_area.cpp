@@ -159,7 +159,7 @@ void ComputeSubjectArea(AnalysisWork& state, int s) {
   area.subjects.resize(static_cast<std::size_t>(s));
   std::vector<double> x = ShiftedSample(state.DistX, RoundShift(state.SOAX));
   std::vector<double> y = ShiftedSample(state.DistY, RoundShift(state.SOAY));
-  std::vector<double> z = ShiftedSample(state.DistZ, 0.0);
+  std::vector<double> z = ShiftedSample(state.DistXY, 0.0);
   if (x.empty() || y.empty() || z.empty()) return;
   std::sort(x.begin(), x.end());
   std::sort(y.begin(), y.end());

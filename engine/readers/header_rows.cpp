@@ -5,8 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/errors.h"
 #include "quellon/table_formats.h"
 #include "readers/cell_reading.h"
+#include "readers/table_readers.h"
 
 namespace quellon {
 
@@ -69,7 +71,9 @@ std::vector<std::string> HeaderNames(const std::vector<std::string_view>& fields
 
 std::vector<std::string> ReadHeader(TableReader& reader, std::string_view tableName) {
   std::vector<std::string_view> fields;
-  if (!reader.Next(fields)) throw TableError("The table " + Quoted(tableName) + " is empty.");
+  if (!reader.Next(fields))
+    throw TableError(!reader.Failure().empty() ? reader.Failure()
+                                               : "The table " + Quoted(tableName) + " is empty.");
   if (reader.MoreFields())
     throw TableError("The header of " + Quoted(tableName) + " has more than " +
                      std::to_string(MaxTableColumns) + " columns.");
@@ -133,9 +137,9 @@ FileTable ReadFileTable(const TableFile& file, const ImportSettings& settings,
   table.stem = FileStem(file.name);
   const bool headerless = !settings.columns.empty();
   // A table without a header row starts with its first line, unless lines are skipped.
-  table.text = ReadAnyTable(
-      file.bytes, file.name, settings.sheet,
-      headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows, &budget);
+  table.text =
+      ReadTable(file.bytes, file.name, settings.sheet,
+                headerless && settings.skipRows == GuessSkipRows ? 0 : settings.skipRows, &budget);
   if (!headerless && settings.skipRows == GuessSkipRows)
     table.headerFound = FindHeaderByColumns(table.text, settings);
   if (headerless) {
@@ -162,13 +166,15 @@ bool FindHeaderByColumns(TableText& table, const ImportSettings& settings) {
 
 std::vector<std::string> TableHeader(const TableText& table) {
   TableReader reader(table);
-  return ReadHeader(reader, "");
+  return Caught([&] { return ReadHeader(reader, ""); }).value_or({});
 }
 
 std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
                                         std::size_t limit) {
   TableReader reader(table);
-  const std::vector<std::string> header = ReadHeader(reader, "");
+  const Outcome<std::vector<std::string>> read = Caught([&] { return ReadHeader(reader, ""); });
+  if (!read) return {};
+  const std::vector<std::string>& header = *read;
   // A condition made of columns joined by "+": their cells joined by "+".
   std::vector<std::size_t> cols;
   for (const std::string_view name : ConditionColumns(column, header)) {

@@ -2,11 +2,13 @@
 // before it or repeated among the rows, and one file of a table read up to its header.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
 #include "quellon/message_text.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"

@@ -81,6 +81,8 @@ bool FindHeaderByGuess(TableText& table) {
             table.skippedByGuess = false;
             return true;
           }
+        } else if (!one.Failure().empty()) {
+          return false;  // a quote the line does not close
         }
       }
       if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
@@ -139,7 +141,7 @@ bool GuessSeconds(const TableText& table, std::string_view rtColumn) {
       std::replace(cell.begin(), cell.end(), ',', '.');
       if (const auto v = TryTextToReal(cell, period)) values.push_back(*v);
     }
-    if (values.empty()) return false;
+    if (values.empty() || !reader.Failure().empty()) return false;
     std::nth_element(values.begin(),
                      values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
     return values[values.size() / 2] < 10.0;

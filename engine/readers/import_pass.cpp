@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/errors.h"
 #include "quellon/limits.h"
 #include "quellon/message_text.h"
 #include "readers/cell_reading.h"
@@ -228,6 +229,7 @@ class Pass {
         }
         ReadRow(table, cols, reader.Row());
       }
+      if (!reader.Failure().empty()) throw TableError(reader.Failure());
     } catch (const TableError& e) {
       throw TableError(InFile(e.what(), table.name, result_.severalFiles));
     }

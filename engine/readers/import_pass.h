@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
 #include "readers/header_rows.h"

@@ -3,6 +3,8 @@
 // costs what its cells cost however many keys other rows bring, and nesting is bounded.
 #include "readers/json_table.h"
 
+#include "readers/table_readers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/errors.h"
 #include "quellon/message_text.h"
 #include "readers/tab_cells.h"
 
@@ -280,7 +283,7 @@ bool LooksLikeJson(std::string_view bytes, std::string_view name) {
   return first != std::string_view::npos && (bytes[first] == '[' || bytes[first] == '{');
 }
 
-std::string JsonTableText(std::string_view bytes, std::string_view name, std::size_t budget) {
+std::string JsonText(std::string_view bytes, std::string_view name, std::size_t budget) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::vector<std::string> columns;
   std::unordered_map<std::string, std::size_t> index;
@@ -302,6 +305,11 @@ std::string JsonTableText(std::string_view bytes, std::string_view name, std::si
   TableEvents events(Pass::Rows, name, budget, columns, index, out);
   nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &events);
   return out;
+}
+
+Outcome<std::string> JsonTableText(std::string_view bytes, std::string_view name,
+                                   std::size_t budget) {
+  return Caught([&] { return JsonText(bytes, name, budget); }, name);
 }
 
 }  // namespace quellon

@@ -1,6 +1,7 @@
 // What the JSON reader tells the table reader that chooses a file's format.
 #pragma once
 
+#include "core/errors.h"
 #include "quellon/table_text.h"
 
 namespace quellon {

@@ -9,11 +9,13 @@
 #include <optional>
 #include <system_error>
 
+#include "core/errors.h"
 #include "quellon/message_text.h"
 #include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
 #include "readers/available_memory.h"
+#include "readers/table_readers.h"
 
 namespace quellon {
 
@@ -105,7 +107,7 @@ TableFileSet Select(const std::string& name, const Where& where,
 
 }  // namespace
 
-TableFileSet ListTableFiles(const std::string& name) {
+TableFileSet TableFilesAt(const std::string& name) {
   const Where where = WhereOf(name);
   const fs::path folder(where.folder.empty() ? std::string(".") : where.folder);
   std::vector<std::string> fileNames;
@@ -122,8 +124,8 @@ TableFileSet ListTableFiles(const std::string& name) {
   return Select(name, where, fileNames);
 }
 
-std::optional<TableFileSet> TableFilesAmong(const std::string& name,
-                                            const std::vector<std::string>& paths) {
+Outcome<std::optional<TableFileSet>> TableFilesAmong(const std::string& name,
+                                                     const std::vector<std::string>& paths) {
   const Where where = WhereOf(name);
   std::vector<std::string> fileNames;
   for (const std::string& path : paths) {
@@ -133,8 +135,9 @@ std::optional<TableFileSet> TableFilesAmong(const std::string& name,
         path.find('/', where.folder.size()) == std::string::npos)
       fileNames.push_back(path.substr(where.folder.size()));
   }
-  if (where.pattern.empty() && fileNames.empty()) return std::nullopt;  // not a folder
-  return Select(name, where, fileNames);
+  // Not a folder: nothing.
+  if (where.pattern.empty() && fileNames.empty()) return std::optional<TableFileSet>();
+  return Caught([&] { return std::optional<TableFileSet>(Select(name, where, fileNames)); });
 }
 
 std::string PassedOverFilesNote(const TableFileSet& set, std::string_view folder) {
@@ -190,7 +193,7 @@ std::optional<std::string> TooLargeForMemory(std::string_view name, std::vector<
          "give the run more memory.";
 }
 
-void CheckTableFilesFit(std::string_view name, const std::vector<std::string>& paths) {
+void CheckFilesFit(std::string_view name, const std::vector<std::string>& paths) {
   const std::optional<std::uint64_t> available = AvailableMemoryBytes();
   if (!available) return;
   std::vector<SizedFile> files;
@@ -207,8 +210,10 @@ void CheckTableFilesFit(std::string_view name, const std::vector<std::string>& p
 
 namespace quellon {
 
-TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
-                               const Regional& regional) {
+namespace {
+
+TrialImport ImportAt(const std::string& name, const ImportSettings& settings,
+                     const Regional& regional) {
   auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
@@ -222,15 +227,31 @@ TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& se
     if (!fs::is_regular_file(name))
       throw TableError("The file " + Quoted(name) + " does not exist.");
     const std::string bytes = read(name);
-    return ImportTrialTable(bytes, settings, name, regional);
+    return ImportFiles({TableFile{name, bytes}}, settings, false, regional, true);
   }
-  const TableFileSet set = ListTableFiles(name);
-  CheckTableFilesFit(name, set.paths);
+  const TableFileSet set = TableFilesAt(name);
+  CheckFilesFit(name, set.paths);
   std::vector<std::string> contents;
   std::vector<TableFile> files;
   for (const std::string& path : set.paths) contents.push_back(read(path));
   for (std::size_t k = 0; k < set.paths.size(); ++k) files.push_back({set.paths[k], contents[k]});
-  return ImportTrialTables(files, settings, regional);
+  return ImportFiles(files, settings, true, regional, true);
+}
+
+}  // namespace
+
+Outcome<TrialImport> ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
+                                        const Regional& regional) {
+  return Caught([&] { return ImportAt(name, settings, regional); }, name);
+}
+
+Outcome<TableFileSet> ListTableFiles(const std::string& name) {
+  return Caught([&] { return TableFilesAt(name); }, name);
+}
+
+std::optional<Error> CheckTableFilesFit(std::string_view name,
+                                        const std::vector<std::string>& paths) {
+  return CaughtError([&] { CheckFilesFit(name, paths); }, name);
 }
 
 }  // namespace quellon

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/errors.h"
 #include "quellon/message_text.h"
 #include "readers/json_table.h"
+#include "readers/table_readers.h"
 
 namespace quellon {
 
@@ -32,8 +34,8 @@ std::string UnreadableFileMessage(std::string_view name, const std::string& kind
   return Quoted(name) + " is " + kind + ", not a table Quellon reads: save it as CSV.";
 }
 
-TableText ReadAnyTable(std::string_view bytes, std::string_view name, const std::string& sheet,
-                       int skipRows, std::size_t* budget) {
+TableText ReadTable(std::string_view bytes, std::string_view name, const std::string& sheet,
+                    int skipRows, std::size_t* budget) {
   if (const std::optional<std::string> kind = UnreadableKind(bytes))
     throw TableError(UnreadableFileMessage(name, *kind));
   std::size_t own = TextBudget(bytes.size());
@@ -44,19 +46,23 @@ TableText ReadAnyTable(std::string_view bytes, std::string_view name, const std:
     table.emptyRuns = true;
     return table;
   };
-  if (IsZipArchive(bytes))
-    return made(WorkbookTableText(bytes, name, sheet, left), "Excel workbook");
+  if (IsZipArchive(bytes)) return made(WorkbookText(bytes, name, sheet, left), "Excel workbook");
   if (LooksLikeJson(bytes, name)) {
     const bool named =
         name.size() >= 5 && EqualsIgnoringCase(name.substr(name.size() - 5), ".json");
     try {
-      return made(JsonTableText(bytes, name, left), "JSON");
+      return made(JsonText(bytes, name, left), "JSON");
     } catch (const NotAJsonTable&) {
       // Text that only starts like JSON ("[" in a header) is read as text.
       if (named) throw;
     }
   }
   return ReadTableText(bytes, skipRows);
+}
+
+Outcome<TableText> ReadAnyTable(std::string_view bytes, std::string_view name,
+                                const std::string& sheet, int skipRows, std::size_t* budget) {
+  return Caught([&] { return ReadTable(bytes, name, sheet, skipRows, budget); }, name);
 }
 
 }  // namespace quellon

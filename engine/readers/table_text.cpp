@@ -268,8 +268,12 @@ bool TableReader::Next(std::vector<std::string_view>& fields) {
         ++p;
         for (;;) {
           const std::size_t q = text_.find('"', p);
-          if (q == std::string_view::npos)
-            throw TableError("Row " + std::to_string(row_) + ": a quoted field is not closed.");
+          if (q == std::string_view::npos) {
+            failure_ = "Row " + std::to_string(row_) + ": a quoted field is not closed.";
+            fields.clear();
+            pos_ = size;
+            return false;
+          }
           for (std::size_t k = p; k < q; ++k)
             if (data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n')))
               ++line_;

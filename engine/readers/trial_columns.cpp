@@ -1,9 +1,12 @@
 #include "quellon/trial_columns.h"
 
+#include "readers/table_readers.h"
+
 #include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "core/errors.h"
 #include "quellon/number_chars.h"
 #include "readers/tab_cells.h"
 
@@ -25,10 +28,8 @@ std::string DataRows(const std::string& message) {
   return "Row " + std::to_string(row - 1) + message.substr(end);
 }
 
-}  // namespace
-
-TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
-                               std::string_view tableName) {
+TrialImport ImportColumns(const TrialColumns& columns, const ImportSettings& settings,
+                          std::string_view tableName) {
   const std::size_t rows = columns.rt.size();
   bool sameLength = columns.subject.size() == rows && columns.condition.size() == rows &&
                     (columns.soa.empty() || columns.soa.size() == rows);
@@ -77,10 +78,17 @@ TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings
   }
   Regional regional;
   try {
-    return ImportTrialTable(text, own, tableName, regional);
+    return ImportFiles({TableFile{std::string(tableName), text}}, own, false, regional, true);
   } catch (const TableError& e) {
     throw TableError(DataRows(e.what()));
   }
+}
+
+}  // namespace
+
+Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
+                                        std::string_view tableName) {
+  return Caught([&] { return ImportColumns(columns, settings, tableName); });
 }
 
 TrialColumns KeptTrialColumns(const TrialImport& table) {

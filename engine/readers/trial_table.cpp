@@ -2,6 +2,8 @@
 // the RT column's commas decide its reading), and the refusals of the table as a whole.
 #include "quellon/trial_table.h"
 
+#include "core/errors.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,10 +14,9 @@
 #include "readers/cell_reading.h"
 #include "readers/header_rows.h"
 #include "readers/import_pass.h"
+#include "readers/table_readers.h"
 
 namespace quellon {
-
-namespace {
 
 TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSettings& settings,
                         bool severalFiles, const Regional& regional, bool buildLines) {
@@ -58,18 +59,22 @@ TrialImport ImportFiles(const std::vector<TableFile>& files, const ImportSetting
   return ImportPass(tables, settings, severalFiles, regional, buildLines,
                     scan.decimal ? Reading::Comma : Reading::Period, scan);
 }
-
-}  // namespace
-TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
-                             std::string_view tableName, const Regional& regional,
-                             bool buildLines) {
-  return ImportFiles({TableFile{std::string(tableName), bytes}}, settings, false, regional,
-                     buildLines);
+Outcome<TrialImport> ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
+                                      std::string_view tableName, const Regional& regional,
+                                      bool buildLines) {
+  return Caught(
+      [&] {
+        return ImportFiles({TableFile{std::string(tableName), bytes}}, settings, false, regional,
+                           buildLines);
+      },
+      tableName);
 }
 
-TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
-                              const Regional& regional, bool buildLines) {
-  return ImportFiles(files, settings, true, regional, buildLines);
+Outcome<TrialImport> ImportTrialTables(const std::vector<TableFile>& files,
+                                       const ImportSettings& settings, const Regional& regional,
+                                       bool buildLines) {
+  return Caught([&] { return ImportFiles(files, settings, true, regional, buildLines); },
+                files.empty() ? std::string_view() : std::string_view(files.front().name));
 }
 
 std::pair<double, double> SoasAt(double soa) {

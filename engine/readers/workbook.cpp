@@ -15,8 +15,10 @@
 #include <functional>
 #include <vector>
 
+#include "core/errors.h"
 #include "quellon/message_text.h"
 #include "readers/tab_cells.h"
+#include "readers/table_readers.h"
 
 namespace quellon {
 
@@ -427,7 +429,7 @@ std::optional<std::string> ZipArchiveKind(std::string_view bytes) {
   return "a zip archive";
 }
 
-std::vector<std::string> WorkbookSheetNames(std::string_view bytes, std::string_view name) {
+std::vector<std::string> SheetNames(std::string_view bytes, std::string_view name) {
   ZipArchive zip(bytes);
   std::vector<std::string> names;
   for (auto& sheet : Sheets(Opened(zip, bytes, name), name))
@@ -435,8 +437,8 @@ std::vector<std::string> WorkbookSheetNames(std::string_view bytes, std::string_
   return names;
 }
 
-std::string WorkbookTableText(std::string_view bytes, std::string_view name,
-                              const std::string& sheet, std::size_t budget) {
+std::string WorkbookText(std::string_view bytes, std::string_view name, const std::string& sheet,
+                         std::size_t budget) {
   ZipArchive zip(bytes);
   Opened(zip, bytes, name);
   const std::string part = SheetPart(zip, name, sheet);
@@ -522,15 +524,24 @@ std::optional<std::string> ZipArchiveKind(std::string_view) {
   return "an Excel workbook or another zip archive, which this build of Quellon does not open";
 }
 
-std::vector<std::string> WorkbookSheetNames(std::string_view, std::string_view name) {
+std::vector<std::string> SheetNames(std::string_view, std::string_view name) {
   throw TableError(UnreadableFileMessage(name, *ZipArchiveKind({})));
 }
 
-std::string WorkbookTableText(std::string_view, std::string_view name, const std::string&,
-                              std::size_t) {
+std::string WorkbookText(std::string_view, std::string_view name, const std::string&, std::size_t) {
   throw TableError(UnreadableFileMessage(name, *ZipArchiveKind({})));
 }
 
 #endif
+
+Outcome<std::string> WorkbookTableText(std::string_view bytes, std::string_view name,
+                                       const std::string& sheet, std::size_t budget) {
+  return Caught([&] { return WorkbookText(bytes, name, sheet, budget); }, name);
+}
+
+Outcome<std::vector<std::string>> WorkbookSheetNames(std::string_view bytes,
+                                                     std::string_view name) {
+  return Caught([&] { return SheetNames(bytes, name); }, name);
+}
 
 }  // namespace quellon

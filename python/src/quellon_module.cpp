@@ -18,10 +18,10 @@
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
+#include "quellon/report.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
-#include "report/import_summary.h"
 
 namespace py = pybind11;
 using namespace quellon;
@@ -32,6 +32,13 @@ namespace {
 struct AnalysisFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The value of a library call, or AnalysisError with its message.
+template <typename T>
+T Take(Outcome<T> outcome) {
+  if (!outcome) throw AnalysisFailure(outcome.error().message);
+  return std::move(outcome).value();
+}
 
 // Keyword options as the library reads them: a text or a list of texts, a number (or bool)
 // or a list of numbers, a list of (name, value) pairs.
@@ -68,19 +75,11 @@ class DictOptions : public NamedOptions {
 };
 
 ImportSettings ImportFrom(const py::dict& options) {
-  try {
-    return ImportSettingsFrom(DictOptions(options));
-  } catch (const NamedOptionError& e) {
-    throw AnalysisFailure(e.what());
-  }
+  return Take(ImportSettingsFrom(DictOptions(options)));
 }
 
 Settings SettingsOf(const py::dict& options) {
-  try {
-    return SettingsFrom(DictOptions(options));
-  } catch (const NamedOptionError& e) {
-    throw AnalysisFailure(e.what());
-  }
+  return Take(SettingsFrom(DictOptions(options)));
 }
 
 TrialColumns ColumnsFrom(const py::dict& data) {
@@ -135,9 +134,11 @@ py::dict ResultDict(const AnalysisResult& r) {
   d["labels"] = r.labels;
   d["pcts"] = r.pcts;
   std::vector<double> means, perSubject;
-  for (const auto& row : r.means) means.insert(means.end(), row.begin(), row.end());
+  for (const PointValues& row : r.means)
+    means.insert(means.end(), {row.x, row.y, row.xy, row.bound});
   for (const auto& subject : r.subjects)
-    for (const auto& row : subject) perSubject.insert(perSubject.end(), row.begin(), row.end());
+    for (const PointValues& row : subject)
+      perSubject.insert(perSubject.end(), {row.x, row.y, row.xy, row.bound});
   d["means"] = Array(means, {points, 4});
   d["subjects"] = Array(perSubject, {subjects, points, 4});
   d["t"] = r.tValues;
@@ -157,7 +158,7 @@ py::dict ResultDict(const AnalysisResult& r) {
   if (r.grice.ran) {
     py::dict g;
     g["mean"] = r.grice.mean;
-    g["xy"] = r.grice.z;
+    g["xy"] = r.grice.xy;
     g["t"] = r.grice.t;
     g["p"] = r.grice.p;
     g["significant"] = Bytes(r.grice.significant);
@@ -268,11 +269,7 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
     throw AnalysisFailure(std::string(name) + " must be a whole number, not " +
                           py::repr(value).cast<std::string>() + ".");
   }
-  try {
-    return WholeArgument(name, number, lowest, highest);
-  } catch (const NamedOptionError& e) {
-    throw AnalysisFailure(e.what());
-  }
+  return Take(WholeArgument(name, number, lowest, highest));
 }
 
 [[noreturn]] void Fail(const AnalysisResult& r) {
@@ -291,7 +288,7 @@ py::dict RaceTest(const py::dict& data, const py::dict& options) {
   settings.progress = UntilStopped(stop);
   TrialImport table;
   const AnalysisResult result = Interruptible(stop, [&] {
-    table = ImportTrialColumns(columns, import, "data");
+    table = Take(ImportTrialColumns(columns, import, "data"));
     return Analyze(table.ToStudy(), settings);
   });
   if (!result.ok) Fail(result);
@@ -345,11 +342,10 @@ py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py
     std::vector<Study> built;
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (stop) break;
-      try {
-        built.push_back(ImportTrialColumns(columns[k], import, "data").ToStudy());
-      } catch (const TableError& e) {
-        throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + e.what());
-      }
+      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], import, "data");
+      if (!table)
+        throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + table.error().message);
+      built.push_back(table->ToStudy());
     }
     ManyArrays many;
     AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
@@ -361,12 +357,7 @@ py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py
 py::dict Simulate(const py::dict& generator, const py::object& studies, const py::object& seed,
                   const py::dict& options, const py::object& threads,
                   const py::object& firstIndex) {
-  SimulationSettings sim;
-  try {
-    sim = SimulationFrom(DictOptions(generator));
-  } catch (const NamedOptionError& e) {
-    throw AnalysisFailure(e.what());
-  }
+  const SimulationSettings sim = Take(SimulationFrom(DictOptions(generator)));
   Settings settings = SettingsOf(options);
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
@@ -374,26 +365,16 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   std::atomic<bool> stop{false};
   settings.progress = UntilStopped(stop);
-  const ManyArrays arrays = Interruptible(stop, [&] {
-    try {
-      return AnalyzeSimulated(sim, count, from, settings, workers, first);
-    } catch (const NamedOptionError& e) {
-      throw AnalysisFailure(e.what());
-    }
-  });
+  const ManyArrays arrays = Interruptible(
+      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); });
   return Arrays(arrays);
 }
 
 py::dict ReadTable(const std::string& path, const py::dict& options) {
   const ImportSettings import = ImportFrom(options);
   std::atomic<bool> stop{false};
-  const TrialImport table = Interruptible(stop, [&] {
-    try {
-      return ImportTrialTableAt(path, import, Regional{});
-    } catch (const TableError& e) {
-      throw AnalysisFailure(e.what());
-    }
-  });
+  const TrialImport table =
+      Interruptible(stop, [&] { return Take(ImportTrialTableAt(path, import, Regional{})); });
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
   const TrialColumns kept = KeptTrialColumns(table);
   py::dict d;

@@ -28,12 +28,10 @@
 #include "app/output_files.h"
 #include "app/text_file.h"
 #include "quellon/analysis.h"
+#include "quellon/figures.h"
+#include "quellon/report.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
-#include "report/capacity_figure.h"
-#include "report/csv_export.h"
-#include "report/figure_model.h"
-#include "report/vertical_section.h"
 
 namespace {
 

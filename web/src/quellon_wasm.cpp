@@ -15,18 +15,17 @@
 
 #include "app/headless_host.h"
 #include "app/headless_run.h"
+#include "app/outcome.h"
 #include "app/text_file.h"
+#include "quellon/figures.h"
 #include "quellon/import_guess.h"
 #include "quellon/message_text.h"
 #include "quellon/number_chars.h"
+#include "quellon/report.h"
 #include "quellon/table_files.h"
 #include "quellon/table_formats.h"
 #include "quellon/table_text.h"
 #include "quellon/trial_table.h"
-#include "report/capacity_figure.h"
-#include "report/figure_model.h"
-#include "report/import_summary.h"
-#include "report/vertical_figure.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/em_js.h>
@@ -70,7 +69,7 @@ class PageHost : public quellon::HeadlessHost {
     if (inputs_ == nullptr) return std::nullopt;
     std::vector<std::string> paths;
     for (const auto& [path, bytes] : *inputs_) paths.push_back(path);
-    return quellon::TableFilesAmong(name, paths);
+    return quellon::ValueOf(quellon::TableFilesAmong(name, paths));
   }
   void SaveResultsFile(const std::string& fileName) override {
     files[fileName] = Results().FileBytes();
@@ -328,12 +327,12 @@ char* TablePreview(
   const bool named = !s.columns.empty();  // a table without a header row (-columns)
   try {
     if (named) {
-      table = quellon::WithColumnNames(
-          quellon::ReadAnyTable(firstBytes, firstName, s.sheet,
-                                s.skipRows == quellon::GuessSkipRows ? 0 : s.skipRows),
-          s.columns);
+      table = quellon::WithColumnNames(quellon::ValueOf(quellon::ReadAnyTable(
+                                           firstBytes, firstName, s.sheet,
+                                           s.skipRows == quellon::GuessSkipRows ? 0 : s.skipRows)),
+                                       s.columns);
     } else {
-      table = quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows);
+      table = quellon::ValueOf(quellon::ReadAnyTable(firstBytes, firstName, s.sheet, s.skipRows));
       // The header row found by the chosen columns, else by a column that looks like RTs.
       if (s.skipRows == quellon::GuessSkipRows && !quellon::FindHeaderByColumns(table, s))
         quellon::FindHeaderByGuess(table);
@@ -378,7 +377,7 @@ char* TablePreview(
   std::vector<std::string> sheets, soas;
   try {
     if (quellon::IsZipArchive(firstBytes) && !quellon::ZipArchiveKind(firstBytes))
-      sheets = quellon::WorkbookSheetNames(firstBytes, firstName);
+      sheets = quellon::ValueOf(quellon::WorkbookSheetNames(firstBytes, firstName));
   } catch (const std::exception&) {
   }
   if (!s.soaColumn.empty() && cl.OptionValueErrors.empty()) {
@@ -431,7 +430,7 @@ QUELLON_EXPORT char* quellon_table_preview(const char* input, int length, const 
                                            const char* choices, int guess) {
   const std::string bytes(input, static_cast<std::size_t>(length));
   return TablePreview(bytes, name, name, choices, guess, [&](const quellon::ImportSettings& s) {
-    return quellon::ImportTrialTable(bytes, s, name, quellon::Regional{}, false);
+    return quellon::ValueOf(quellon::ImportTrialTable(bytes, s, name, quellon::Regional{}, false));
   });
 }
 
@@ -444,7 +443,7 @@ QUELLON_EXPORT char* quellon_table_preview_files(void* files, const char* name, 
   for (const auto& [path, bytes] : all) paths.push_back(path);
   std::optional<quellon::TableFileSet> set;
   try {
-    set = quellon::TableFilesAmong(name, paths);
+    set = quellon::ValueOf(quellon::TableFilesAmong(name, paths));
   } catch (const std::exception& e) {
     return Copy("{\"error\":" + Json(quellon::MessageFor(e, name)) + "}");
   }
@@ -452,10 +451,11 @@ QUELLON_EXPORT char* quellon_table_preview_files(void* files, const char* name, 
   std::vector<quellon::TableFile> tableFiles;
   for (const std::string& path : set->paths) tableFiles.push_back({path, all.at(path)});
   const std::string first = set->paths.front();
-  return TablePreview(
-      all.at(first), first, name, choices, guess, [&](const quellon::ImportSettings& s) {
-        return quellon::ImportTrialTables(tableFiles, s, quellon::Regional{}, false);
-      });
+  return TablePreview(all.at(first), first, name, choices, guess,
+                      [&](const quellon::ImportSettings& s) {
+                        return quellon::ValueOf(
+                            quellon::ImportTrialTables(tableFiles, s, quellon::Regional{}, false));
+                      });
 }
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quellon/analysis.h"
+#include "quellon/study.h"
 #include "quellon/text_to_number.h"
 
 namespace quellon {

@@ -61,9 +61,9 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
 // AnalyzeMany seeds them. On `threads` threads; the arrays do not depend on it, nor on how
 // the studies are split over calls. The settings' progress is heard and cancels as in
 // AnalyzeMany; a cancelled call's arrays end with the block of studies that was running.
-ManyArrays AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
-                            std::uint64_t seed, const Settings& settings, int threads = 1,
-                            std::uint64_t firstIndex = 0);
+Outcome<ManyArrays> AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,
+                                     std::uint64_t seed, const Settings& settings, int threads = 1,
+                                     std::uint64_t firstIndex = 0);
 
 // The seed of simulated study `index`'s data: a stream apart from the sign vectors' even when
 // both come from the same seed.

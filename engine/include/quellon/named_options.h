@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "quellon/analysis.h"
+#include "quellon/settings.h"
 #include "quellon/simulation.h"
+#include "quellon/study.h"
 #include "quellon/trial_table.h"
 
 #include "quellon/message_text.h"
@@ -30,27 +31,21 @@ class NamedOptions {
   virtual std::vector<std::string> Names() const = 0;
 };
 
-// Options that cannot be used: the message says which and what it takes.
-class NamedOptionError : public std::invalid_argument, public UserFacing {
- public:
-  using std::invalid_argument::invalid_argument;
-};
-
 // subject, condition, rt (column names), conditions (three values), catch, keep, drop,
 // rt_range (two numbers), rt_unit ("ms", "s", "0.1ms"), skip_rows, decimal ("guess", "comma",
 // "period"), columns, sheet, soa_column, soa_value.
-ImportSettings ImportSettingsFrom(const NamedOptions& options);
+Outcome<ImportSettings> ImportSettingsFrom(const NamedOptions& options);
 
 // percentiles (1 to the program's limit), soa (two numbers), grice, capacity, design ("or",
 // "and"), permutations (runs the permutation test; also the vertical test's count and the
 // calibrated test's resampled studies), seed (an integer below 2^64, 1 when not given),
 // calibrated, vertical (low, high, step).
-Settings SettingsFrom(const NamedOptions& options);
+Outcome<Settings> SettingsFrom(const NamedOptions& options);
 
 // subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
 // "grice", "superposition" with its default parameters), shift, round. Any other name is
 // refused (a typo would otherwise leave its default in place without a word).
-SimulationSettings SimulationFrom(const NamedOptions& options);
+Outcome<SimulationSettings> SimulationFrom(const NamedOptions& options);
 
 // The most studies one call of a package simulates or analyses, the most threads it runs,
 // and the largest study index or seed a double carries exactly.
@@ -59,7 +54,7 @@ inline constexpr double MaxThreads = 1024;
 inline constexpr double MaxExactWhole = 9007199254740991.0;  // 2^53 - 1
 
 // A count a package was given as a number (studies, threads, an index, a seed): a whole
-// number from `lowest` to `highest`, or NamedOptionError naming it, the range and the value.
-std::uint64_t WholeArgument(const char* name, double value, double lowest, double highest);
+// number from `lowest` to `highest`, or the error that names it, the range and the value.
+Outcome<std::uint64_t> WholeArgument(const char* name, double value, double lowest, double highest);
 
 }  // namespace quellon

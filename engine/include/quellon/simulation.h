@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "quellon/analysis.h"
+#include "quellon/messages.h"
+#include "quellon/study.h"
 
 namespace quellon {
 
@@ -55,10 +57,12 @@ struct SimulationSettings {
   bool roundToMs = true;  // RTs rounded to whole ms, as most experiments record them
 };
 
-// The study of this seed. std::invalid_argument for settings that make no study (no
-// subjects or trials, a sigma or tau not above 0, a superposition without a positive
-// barrier, drifts and sigmas).
-Study SimulateStudy(const SimulationSettings& settings, std::uint64_t seed);
+// Why the settings make no study (no subjects or trials, a sigma or tau not above 0, a
+// superposition without a positive barrier, drifts and sigmas); nothing when they make one.
+std::optional<Error> SimulationRefusal(const SimulationSettings& settings);
+
+// The study of this seed, or the refusal of its settings.
+Outcome<Study> SimulateStudy(const SimulationSettings& settings, std::uint64_t seed);
 
 // The ex-Gaussian's distribution function and its inverse (for the bound's coupling).
 double ExGaussianCdf(const ExGaussian& d, double t);

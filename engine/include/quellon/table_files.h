@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quellon/messages.h"
+
 namespace quellon {
 
 // The endings of the files a folder's table is read from (upper or lower case).
@@ -27,13 +29,13 @@ bool IsFolder(const std::string& name);
 
 // The table files of a folder, or the files a pattern matches (* any run of characters, ?
 // one character; in the last part of the name only), in name order. Hidden files (".x") and
-// Excel's lock files ("~$x") are passed over. TableError when there are none.
-TableFileSet ListTableFiles(const std::string& name);
+// Excel's lock files ("~$x") are passed over. The error when there are none.
+Outcome<TableFileSet> ListTableFiles(const std::string& name);
 
 // The same choice among files known by their paths (a page's dropped files): nothing when
 // `name` is neither a pattern nor a folder of any of them.
-std::optional<TableFileSet> TableFilesAmong(const std::string& name,
-                                            const std::vector<std::string>& paths);
+Outcome<std::optional<TableFileSet>> TableFilesAmong(const std::string& name,
+                                                     const std::vector<std::string>& paths);
 
 // The note that a folder's other files were passed over; empty when none were.
 std::string PassedOverFilesNote(const TableFileSet& set, std::string_view folder);
@@ -50,9 +52,10 @@ struct SizedFile {
 std::optional<std::string> TooLargeForMemory(std::string_view name, std::vector<SizedFile> files,
                                              std::uint64_t available);
 
-// TableError with that message for the files at `paths`, with the memory there is now
-// (nothing is checked where the system does not say).
-void CheckTableFilesFit(std::string_view name, const std::vector<std::string>& paths);
+// The error with that message for the files at `paths`, with the memory there is now
+// (nothing is checked where the system does not say); nothing when they fit.
+std::optional<Error> CheckTableFilesFit(std::string_view name,
+                                        const std::vector<std::string>& paths);
 
 // True when `text` matches the pattern (* and ?), byte by byte.
 bool MatchesPattern(std::string_view text, std::string_view pattern);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quellon/messages.h"
 #include "quellon/table_text.h"
 
 namespace quellon {
@@ -29,12 +30,13 @@ bool LooksLikeJson(std::string_view bytes, std::string_view name);
 // A JSON array of objects as a table: the columns are the keys in the order they first
 // appear, one row per object; null and missing keys are empty cells, strings their text,
 // numbers and booleans their JSON text, nested arrays and objects their JSON text. Runs of
-// empty cells are written as runs (TableText::emptyRuns). TableError naming the file when
+// empty cells are written as runs (TableText::emptyRuns). The error, naming the file, when
 // it is not valid JSON or not an array of objects, when a key appears twice in an object,
 // when values nest more than 100 deep, when it has more than MaxTableColumns keys, or when
 // its text would be larger than `budget` bytes.
-std::string JsonTableText(std::string_view bytes, std::string_view name, std::size_t budget);
-inline std::string JsonTableText(std::string_view bytes, std::string_view name) {
+Outcome<std::string> JsonTableText(std::string_view bytes, std::string_view name,
+                                   std::size_t budget);
+inline Outcome<std::string> JsonTableText(std::string_view bytes, std::string_view name) {
   return JsonTableText(bytes, name, TextBudget(bytes.size()));
 }
 
@@ -53,28 +55,29 @@ std::string UnreadableFileMessage(std::string_view name, const std::string& kind
 // line per row of the sheet (so a row's number is its line's), numbers as the workbook holds
 // them (full precision, not as formatted), texts, booleans as TRUE and FALSE, empty cells
 // empty (long runs of them as runs, TableText::emptyRuns). The sheet is read as a stream.
-// TableError naming the file when the sheet is not there, the file is damaged or
+// The error, naming the file, when the sheet is not there, the file is damaged or
 // incomplete, or it looks like a decompression bomb: a part that unpacks to more than 100
 // times its packed size, or text and shared strings of more than `budget` bytes.
-std::string WorkbookTableText(std::string_view bytes, std::string_view name,
-                              const std::string& sheet, std::size_t budget);
-inline std::string WorkbookTableText(std::string_view bytes, std::string_view name,
-                                     const std::string& sheet) {
+Outcome<std::string> WorkbookTableText(std::string_view bytes, std::string_view name,
+                                       const std::string& sheet, std::size_t budget);
+inline Outcome<std::string> WorkbookTableText(std::string_view bytes, std::string_view name,
+                                              const std::string& sheet) {
   return WorkbookTableText(bytes, name, sheet, TextBudget(bytes.size()));
 }
 
-// The names of a workbook's sheets, in its order. TableError naming the file when it is
+// The names of a workbook's sheets, in its order. The error, naming the file, when it is
 // damaged or has none.
-std::vector<std::string> WorkbookSheetNames(std::string_view bytes, std::string_view name);
+Outcome<std::vector<std::string>> WorkbookSheetNames(std::string_view bytes, std::string_view name);
 
 // True when the bytes are a zip archive (an .xlsx workbook is one).
 bool IsZipArchive(std::string_view bytes);
 
 // Reads a file of any table format as a table: a workbook's sheet (`sheet`, empty: its first
-// one), a JSON array, or delimited text. TableError for files of other kinds. `budget`, when
+// one), a JSON array, or delimited text. The error for files of other kinds. `budget`, when
 // given, is what the text made of a workbook or JSON file may take (files read together
 // share one): the text's size is taken from it. Without it the file has TextBudget of its own.
-TableText ReadAnyTable(std::string_view bytes, std::string_view name, const std::string& sheet,
-                       int skipRows, std::size_t* budget = nullptr);
+Outcome<TableText> ReadAnyTable(std::string_view bytes, std::string_view name,
+                                const std::string& sheet, int skipRows,
+                                std::size_t* budget = nullptr);
 
 }  // namespace quellon

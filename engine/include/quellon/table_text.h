@@ -14,12 +14,6 @@
 
 namespace quellon {
 
-// A table that cannot be read; the message names the row and says what is wrong.
-class TableError : public std::runtime_error, public UserFacing {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A cell without the blanks and tabs around it.
 // (Inline: every cell the import reads goes through it.)
 inline std::string_view TrimCell(std::string_view cell) {
@@ -96,9 +90,11 @@ class TableReader {
       : TableReader(table.FromHeader(), table.HeaderRow(), table.emptyRuns) {}
 
   char Delimiter() const { return delimiter_; }
-  // The next record's fields, views valid until the next call; false at the end.
-  // TableError for a quoted field that is never closed.
+  // The next record's fields, views valid until the next call; false at the end, and when
+  // a quoted field is never closed (then Failure() says so).
   bool Next(std::vector<std::string_view>& fields);
+  // Why the reading stopped before the end; empty when it did not.
+  const std::string& Failure() const { return failure_; }
   // The line of the file where the last record read starts (the header is row 1).
   long long Row() const { return row_; }
   // At most this many fields of a record are kept (MaxTableColumns until set); whether one
@@ -119,6 +115,7 @@ class TableReader {
   std::array<bool, 256> endsField_{};  // the delimiter, CR and LF
   std::deque<std::string> unquoted_;   // fields that needed their quotes removed (stable)
   std::string scratch_;                // a quoted field read past
+  std::string failure_;
 };
 
 }  // namespace quellon

@@ -18,12 +18,6 @@ struct Regional {
   std::string thousandsSeparator = ",";
 };
 
-// A text that is not a number where one is required; reaches the default error report.
-class ConversionError : public std::runtime_error, public UserFacing {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // An optional sign, digits with an optional fraction after the regional decimal separator
 // (a digit on at least one side) and an optional exponent; blanks around it are ignored.
 // Texts holding the thousands separator, or a period where the decimal separator is not a
@@ -37,9 +31,5 @@ std::optional<int> TryTextToInt(std::string_view text);
 // Decimal digits (an optional plus sign) that fit an unsigned 64-bit integer; blanks around
 // them are ignored.
 std::optional<std::uint64_t> TryTextToUInt64(std::string_view text);
-
-// The throwing forms, with the messages of the default error report.
-double TextToReal(std::string_view text, const Regional& regional);
-int TextToInt(std::string_view text);
 
 }  // namespace quellon

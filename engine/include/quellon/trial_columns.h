@@ -24,9 +24,9 @@ struct TrialColumns {
 // Imports the columns as ImportTrialTable imports a file whose header row holds the
 // settings' column names (the subject, condition, RT and SOA columns, then the others);
 // numbers keep their exact values. Messages name rows as the data's own, from 1.
-// TableError as for a file, and for columns of different lengths.
-TrialImport ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
-                               std::string_view tableName);
+// The error as for a file, and for columns of different lengths.
+Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
+                                        std::string_view tableName);
 
 // The kept trials of an import as columns: per subject its RTs of X, Y and XY (conditions
 // "X", "Y", "XY"), one row with NaN per omission, then its catch trials ("catch"), so that

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "quellon/analysis.h"
+#include "quellon/study.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 
@@ -162,27 +162,28 @@ struct TrialImport {
 // is the RT, an empty list an omission. The RTs are kept as numbers; the data lines
 // (DataText) write them with the regional decimal separator, each as the exact text of its
 // double. With buildLines false only the counts are made (a preview).
-// TableError, its message naming the table, row and column, for: a column not in the
+// The error, its message naming the table, row and column, for: a column not in the
 // header, an RT that is not a number or whose commas could be read two ways, an RT of
 // MaxRT ms or more, an empty subject cell in a row of X, Y or XY that the filters keep, a
 // subject that keeps rows but no trials in a condition. A subject whose rows the filters all
 // remove is not a subject of the study: it is listed in `excluded`.
-TrialImport ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
-                             std::string_view tableName, const Regional& regional,
-                             bool buildLines = true);
+Outcome<TrialImport> ImportTrialTable(std::string_view bytes, const ImportSettings& settings,
+                                      std::string_view tableName, const Regional& regional,
+                                      bool buildLines = true);
 
 // Imports several files as one table, in the order given: each file's header row is found
 // on its own, a column the table names must be in every file, a column only a filter names
 // is empty in a file without it, and every message names the file. The subjects' rows may
 // come from several files; a subject's number is that of its first row.
-TrialImport ImportTrialTables(const std::vector<TableFile>& files, const ImportSettings& settings,
-                              const Regional& regional, bool buildLines = true);
+Outcome<TrialImport> ImportTrialTables(const std::vector<TableFile>& files,
+                                       const ImportSettings& settings, const Regional& regional,
+                                       bool buildLines = true);
 
 // Reads and imports the table a name stands for: one file, a folder's table files or the
-// files of a pattern (ListTableFiles), as the batch run reads its data file. TableError also
-// for a file that cannot be read.
-TrialImport ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
-                               const Regional& regional);
+// files of a pattern (ListTableFiles), as the batch run reads its data file; the error also
+// for a file that cannot be read, and for files too large together for the memory.
+Outcome<TrialImport> ImportTrialTableAt(const std::string& name, const ImportSettings& settings,
+                                        const Regional& regional);
 
 // Makes the table's header row the first line that holds every column the settings name
 // (the table's, and the filters' where a line has them), when it comes after the header row
@@ -239,7 +240,8 @@ std::vector<std::string_view> ConditionColumns(std::string_view name,
 // The header texts (without blanks around them, and without the unnamed empty columns that
 // a delimiter at the end of every line makes), and the distinct values of one column in
 // the order first seen (at most `limit`), for choosers; of joined condition columns, their
-// cells joined by "+".
+// cells joined by "+". Nothing for a table whose header cannot be read; the values up to a
+// quoted field that is never closed.
 std::vector<std::string> TableHeader(const TableText& table);
 std::vector<std::string> DistinctValues(const TableText& table, std::string_view column,
                                         std::size_t limit = 200);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,35 @@
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
+#include "quellon/report.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
-#include "report/import_summary.h"
 
 using namespace quellon;
 
 namespace {
+
+// What the library refused, in its words: an R error with that message.
+class Refusal : public std::runtime_error, public UserFacing {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The value of a library call; its error as a Refusal (on the work's thread, where
+// Rcpp::stop must not be called).
+template <typename T>
+T Take(Outcome<T> outcome) {
+  if (!outcome) throw Refusal(outcome.error().message);
+  return std::move(outcome).value();
+}
+
+// The value of a call on R's own thread, or an R error with the library's message.
+template <typename T>
+T TakeOrStop(Outcome<T> outcome) {
+  if (!outcome) Rcpp::stop(outcome.error().message);
+  return std::move(outcome).value();
+}
 
 // The arguments as the library reads them: character, numeric, integer or logical vectors,
 // and named character vectors of filters (column = value).
@@ -61,19 +83,11 @@ class ListOptions : public NamedOptions {
 };
 
 ImportSettings ImportFrom(const Rcpp::List& options) {
-  try {
-    return ImportSettingsFrom(ListOptions(options));
-  } catch (const NamedOptionError& e) {
-    Rcpp::stop(e.what());
-  }
+  return TakeOrStop(ImportSettingsFrom(ListOptions(options)));
 }
 
 Settings SettingsOf(const Rcpp::List& options) {
-  try {
-    return SettingsFrom(ListOptions(options));
-  } catch (const NamedOptionError& e) {
-    Rcpp::stop(e.what());
-  }
+  return TakeOrStop(SettingsFrom(ListOptions(options)));
 }
 
 TrialColumns ColumnsFrom(const Rcpp::List& data) {
@@ -127,10 +141,10 @@ Rcpp::List ResultList(const AnalysisResult& r) {
   std::vector<std::string> messages;
   for (const Message& m : r.messages) messages.push_back(m.text);
   std::vector<std::vector<double>> means, subjects;
-  for (const auto& row : r.means) means.push_back({row.begin(), row.end()});
+  for (const PointValues& row : r.means) means.push_back({row.x, row.y, row.xy, row.bound});
   // Subjects' values: one row per subject and point, the subject's points together.
   for (const auto& subject : r.subjects)
-    for (const auto& row : subject) subjects.push_back({row.begin(), row.end()});
+    for (const PointValues& row : subject) subjects.push_back({row.x, row.y, row.xy, row.bound});
   Rcpp::List out = Rcpp::List::create(
       Rcpp::Named("report") = ReportText(r), Rcpp::Named("messages") = messages,
       Rcpp::Named("labels") = r.labels, Rcpp::Named("pcts") = r.pcts,
@@ -146,7 +160,7 @@ Rcpp::List ResultList(const AnalysisResult& r) {
         Rcpp::Named("exact") = r.permutation.exact);
   if (r.grice.ran)
     out["grice"] =
-        Rcpp::List::create(Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.z,
+        Rcpp::List::create(Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.xy,
                            Rcpp::Named("t") = r.grice.t, Rcpp::Named("p") = r.grice.p,
                            Rcpp::Named("significant") = Logical(r.grice.significant));
   if (r.capacity.ran) {
@@ -244,13 +258,7 @@ std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) 
 
 // A count from R (a double): a whole number in its range, or an R error naming it.
 std::uint64_t Count(double value, const char* name, double lowest, double highest) {
-  std::string message;
-  try {
-    return WholeArgument(name, value, lowest, highest);
-  } catch (const NamedOptionError& e) {
-    message = e.what();
-  }
-  Rcpp::stop(message);
+  return TakeOrStop(WholeArgument(name, value, lowest, highest));
 }
 
 }  // namespace
@@ -264,7 +272,7 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   settings.progress = UntilStopped(stop);
   TrialImport table;
   const AnalysisResult result = Interruptible(stop, [&] {
-    table = ImportTrialColumns(columns, import, "data");
+    table = Take(ImportTrialColumns(columns, import, "data"));
     return Analyze(table.ToStudy(), settings);
   });
   if (!result.ok) {
@@ -293,11 +301,9 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
   const ManyArrays arrays = Interruptible(stop, [&] {
     std::vector<Study> built;
     for (std::size_t k = 0; k < columns.size() && !stop; ++k) {
-      try {
-        built.push_back(ImportTrialColumns(columns[k], import, "data").ToStudy());
-      } catch (const TableError& e) {
-        throw TableError("Study " + std::to_string(k + 1) + ": " + e.what());
-      }
+      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], import, "data");
+      if (!table) throw Refusal("Study " + std::to_string(k + 1) + ": " + table.error().message);
+      built.push_back(table->ToStudy());
     }
     ManyArrays many;
     AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
@@ -309,14 +315,7 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
 // [[Rcpp::export(.simulate_many)]]
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
                          double threads, double firstIndex) {
-  SimulationSettings sim;
-  std::string refusal;
-  try {
-    sim = SimulationFrom(ListOptions(generator));
-  } catch (const NamedOptionError& e) {
-    refusal = e.what();
-  }
-  if (!refusal.empty()) Rcpp::stop(refusal);
+  const SimulationSettings sim = TakeOrStop(SimulationFrom(ListOptions(generator)));
   Settings settings = SettingsOf(options);
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
@@ -325,7 +324,7 @@ Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp
   std::atomic<bool> stop{false};
   settings.progress = UntilStopped(stop);
   const ManyArrays arrays = Interruptible(
-      stop, [&] { return AnalyzeSimulated(sim, count, from, settings, workers, first); });
+      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); });
   return Arrays(arrays);
 }
 
@@ -334,7 +333,7 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   const ImportSettings import = ImportFrom(options);
   std::atomic<bool> stop{false};
   const TrialImport table =
-      Interruptible(stop, [&] { return ImportTrialTableAt(path, import, Regional{}); });
+      Interruptible(stop, [&] { return Take(ImportTrialTableAt(path, import, Regional{})); });
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch; R's
   // missing value for an omission.
   TrialColumns kept = KeptTrialColumns(table);
