@@ -46,8 +46,9 @@ namespace {
 
 void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
                        const Regional& regional, BatchHost& host) {
-  for (const ImportNotice& notice : ImportNotices(table, cl.Import, cl.InputFileName,
-                                                  cl.RtUnitGiven, regional.decimalSeparator)) {
+  for (const ImportNotice& notice :
+       ImportNotices(table, cl.Settings.import, cl.InputFileName, cl.Settings.rtUnitGiven,
+                     regional.decimalSeparator)) {
     if (notice.message)
       host.ShowMessage(notice.text);
     else
@@ -64,42 +65,61 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
   } else {
     host.LoadDataFile(cl.InputFileName);
   }
-  if (cl.PctsGiven) host.SetNPctilesText(cl.PctsText);
+  if (const Choice* pcts = cl.Options.Find("-percentiles")) host.SetNPctilesText(pcts->texts[0]);
   RouteRequest request;
   // A table's study goes to the analysis as numbers; its data lines only where they are shown.
   const Study study = table && !host.ShowsData() ? table->ToStudy() : Study{};
   if (table && !host.ShowsData()) request.study = &study;
   if (table) request.labels = table->Labels();
-  request.settings = cl.Analysis;
-  if (cl.PermutationGiven) request.settings.permutation = cl.Permutation;
-  request.showWarnings = cl.ShowWarnings;
+  request.settings = cl.Settings.analysis;
+  request.showWarnings = cl.Settings.showWarnings;
   request.regional = regional;
   const AnalysisResult result = AnalyseAndReport(host, request);
   const bool analysed = result.ok;
   host.SaveResultsFile(cl.OutputFileName);
-  if (table && cl.SaveDataGiven) host.SaveFile(cl.SaveDataFileName, table->DataText());
-  if (table && cl.SummaryGiven) host.SaveFile(cl.SummaryFileName, ImportSummaryCsv(*table));
-  // After a failed analysis the table holds its header only, never older numbers.
-  if (cl.CsvGiven) {
-    host.SaveFile(cl.CsvFileName, analysed ? ResultsCsv(result) : CsvHeader());
+  const ReportOptions report{cl.InputFileName, regional.decimalSeparator};
+  // Each output the options name, in the order the program has always written them. After a
+  // failed analysis a table holds its header only, never older numbers; no figure is drawn.
+  for (const OutputKind kind :
+       {OutputKind::SavedData, OutputKind::ImportSummary, OutputKind::ResultsCsv,
+        OutputKind::VerticalCsv, OutputKind::SingleCsv, OutputKind::AreaCsv, OutputKind::Figure,
+        OutputKind::CapacityFigure}) {
+    for (const OptionSpec& option : Options()) {
+      if (option.output != kind || !cl.Settings.Writes(option.name)) continue;
+      const std::string& file = cl.Settings.OutputFile(option.name);
+      switch (kind) {
+        case OutputKind::SavedData:
+          if (table) host.SaveFile(file, table->DataText());
+          break;
+        case OutputKind::ImportSummary:
+          if (table) host.SaveFile(file, ImportSummaryCsv(*table));
+          break;
+        case OutputKind::ResultsCsv:
+          host.SaveFile(file, analysed ? ResultsCsv(result) : CsvHeader());
+          break;
+        case OutputKind::VerticalCsv:
+          host.SaveFile(
+              file, analysed && result.vertical.ran ? VerticalCsv(result) : VerticalCsvHeader());
+          break;
+        case OutputKind::SingleCsv:
+          host.SaveFile(file,
+                        analysed && result.single.ran ? SingleCsv(result) : SingleCsvHeader());
+          break;
+        case OutputKind::AreaCsv:
+          host.SaveFile(file, analysed && result.area.ran ? AreaCsv(result) : AreaCsvHeader());
+          break;
+        case OutputKind::Figure:
+        case OutputKind::CapacityFigure:
+          if (analysed && writeFigure)
+            writeFigure(result, report, file,
+                        kind == OutputKind::Figure ? FigureKind::Cdf : FigureKind::Capacity,
+                        cl.Settings.figure);
+          break;
+        case OutputKind::None:
+          break;
+      }
+    }
   }
-  if (cl.VerticalCsvGiven) {
-    host.SaveFile(cl.VerticalCsvFileName,
-                  analysed && result.vertical.ran ? VerticalCsv(result) : VerticalCsvHeader());
-  }
-  if (cl.SingleCsvGiven) {
-    host.SaveFile(cl.SingleCsvFileName,
-                  analysed && result.single.ran ? SingleCsv(result) : SingleCsvHeader());
-  }
-  if (cl.AreaCsvGiven)
-    host.SaveFile(cl.AreaCsvFileName,
-                  analysed && result.area.ran ? AreaCsv(result) : AreaCsvHeader());
-  if (analysed && cl.PlotGiven && writeFigure)
-    writeFigure(result, ReportOptions{cl.InputFileName, regional.decimalSeparator}, cl.PlotFileName,
-                FigureKind::Cdf, cl.Figure);
-  if (analysed && cl.CapacityPlotGiven && writeFigure)
-    writeFigure(result, ReportOptions{cl.InputFileName, regional.decimalSeparator},
-                cl.CapacityPlotFileName, FigureKind::Capacity, cl.Figure);
   if (!analysed) {
     host.Note(AnalysisFailedLine(result, cl.OutputFileName));
     return std::nullopt;
@@ -111,13 +131,12 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
 // that SOA, and (when the run has an analysis per SOA) its output files named after it.
 CommandLineState AtSoa(const CommandLineState& cl, double soa, bool namedAfterSoa) {
   CommandLineState one = cl;
-  one.Import.soa = soa;
-  std::tie(one.Analysis.soaX, one.Analysis.soaY) = SoasAt(soa);
+  one.Settings.import.soa = soa;
+  std::tie(one.Settings.analysis.soaX, one.Settings.analysis.soaY) = SoasAt(soa);
   if (!namedAfterSoa) return one;
-  for (std::string* name : {&one.OutputFileName, &one.CsvFileName, &one.PlotFileName,
-                            &one.CapacityPlotFileName, &one.SaveDataFileName, &one.SummaryFileName,
-                            &one.VerticalCsvFileName, &one.SingleCsvFileName, &one.AreaCsvFileName})
-    if (!name->empty()) *name = NameAtSoa(*name, soa);
+  one.OutputFileName = NameAtSoa(one.OutputFileName, soa);
+  for (auto& [option, name] : one.Settings.outputs)
+    if (!name.empty()) name = NameAtSoa(name, soa);
   return one;
 }
 
@@ -125,8 +144,8 @@ CommandLineState AtSoa(const CommandLineState& cl, double soa, bool namedAfterSo
 std::string SoaLine(const CommandLineState& one, double soa,
                     const std::optional<AnalysisResult>& result) {
   std::string line = "SOA " + ShortestDouble(soa) + " ms (-soas " +
-                     ShortestDouble(one.Analysis.soaX) + " " + ShortestDouble(one.Analysis.soaY) +
-                     "): ";
+                     ShortestDouble(one.Settings.analysis.soaX) + " " +
+                     ShortestDouble(one.Settings.analysis.soaY) + "): ";
   if (!result) return line + "the analysis failed; " + Quoted(one.OutputFileName) + " is empty.";
   const auto marked = std::count(result->significant.begin(), result->significant.end(), true);
   return line +
@@ -145,20 +164,20 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (!cl.OptionValueErrors.empty()) throw OptionError(cl.OptionValueErrors.front());
   // A trial table may be a folder of files or a pattern of file names.
   const std::optional<TableFileSet> fileSet =
-      cl.TableGiven ? host.DataFileSet(cl.InputFileName) : std::nullopt;
+      cl.Settings.table ? host.DataFileSet(cl.InputFileName) : std::nullopt;
   const std::vector<std::string> dataFiles = fileSet ? fileSet->paths : std::vector<std::string>{};
-  if (!cl.TableGiven) {
+  if (!cl.Settings.table) {
     host.CheckOutputs(cl, dataFiles);
     return AnalyseAndSave(cl, regional, host, writeFigure, nullptr);
   }
-  const bool soaColumn = !cl.Import.soaColumn.empty();
+  const bool soaColumn = !cl.Settings.import.soaColumn.empty();
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
   TableSource input = ReadTableSource(
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
       fileSet);
   if (const std::string note = input.PassedOverNote(); !note.empty()) host.Note(note);
   // With an SOA column, the table of every SOA: its notices, and the SOAs there are.
-  ImportSettings settings = cl.Import;
+  ImportSettings settings = cl.Settings.import;
   if (soaColumn) settings.soa.reset();
   const TrialImport table = ValueOf(input.Import(settings, regional));
   ShowImportNotices(table, cl, regional, host);
@@ -171,32 +190,32 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   // One analysis per SOA of the XY rows (or of the one -soa names), X and Y shared; every
   // output name is checked first.
   std::vector<double> soas = table.soas;
-  if (const std::optional<double> chosen = cl.Import.soa) {
+  if (const std::optional<double> chosen = cl.Settings.import.soa) {
     if (!std::binary_search(soas.begin(), soas.end(), *chosen)) {
       std::string listed;
       for (const double soa : soas) listed += (listed.empty() ? "" : ", ") + ShortestDouble(soa);
-      throw DataError("The SOA column " + Quoted(cl.Import.soaColumn) + " holds no XY row of SOA " +
-                      ShortestDouble(*chosen) +
+      throw DataError("The SOA column " + Quoted(cl.Settings.import.soaColumn) +
+                      " holds no XY row of SOA " + ShortestDouble(*chosen) +
                       " ms; its SOAs: " + (listed.empty() ? "none" : listed) + ".");
     }
     soas = {*chosen};
   }
   std::vector<CommandLineState> runs;
   for (const double soa : soas) {
-    runs.push_back(AtSoa(cl, soa, !cl.Import.soa));
+    runs.push_back(AtSoa(cl, soa, !cl.Settings.import.soa));
     host.CheckOutputs(runs.back(), dataFiles);
   }
   // Every SOA's table is checked (its counts only) before any file is written: a subject
   // without XY trials at one SOA stops the run there, naming the SOA.
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    const Outcome<TrialImport> checked = input.Import(runs[k].Import, regional, false);
+    const Outcome<TrialImport> checked = input.Import(runs[k].Settings.import, regional, false);
     if (!checked)
       throw DataError("SOA " + ShortestDouble(soas[k]) + " ms: " + checked.error().message);
   }
   std::vector<std::string> summary;
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    const TrialImport atSoa = ValueOf(input.Import(runs[k].Import, regional));
+    const TrialImport atSoa = ValueOf(input.Import(runs[k].Settings.import, regional));
     last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
     summary.push_back(SoaLine(runs[k], soas[k], last));
   }

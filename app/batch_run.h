@@ -7,8 +7,8 @@
 
 #include "app/analysis_route.h"
 #include "app/command_line.h"
-#include "app/figure_options.h"
 #include "app/run_shell.h"
+#include "quellon/figure_options.h"
 #include "quellon/table_files.h"
 
 namespace quellon {

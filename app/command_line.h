@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/figure_options.h"
-#include "app/option_table.h"
 #include "quellon/analysis.h"
+#include "quellon/options.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
 
@@ -20,47 +19,13 @@ namespace quellon {
 
 struct CommandLineState {
   bool CommandLineMode = false;  // two parameters or more: a batch run
-  bool ShowWarnings = true;      // "-skipwarnings" clears it
-  // The analyses asked for: the SOAs, the Grice bound, the capacity test and its design, the
-  // vertical test (set after the scan from VerticalGiven and Vertical).
-  Settings Analysis;
-  VerticalSettings Vertical;  // "-verticalpoints" and the permutation test's count and seed
   std::string InputFileName;
   std::string OutputFileName;
-  bool PctsGiven = false;
-  std::string PctsText;
-  bool PlotGiven = false;
-  std::string PlotFileName;       // the figure file of "-plot"
-  bool PermutationGiven = false;  // "-permutations" with a valid count: run the test
-  PermutationSettings Permutation;
-  bool CalibratedGiven = false;  // "-calibrated": with the permutation test's count, range, seed
-  bool CsvGiven = false;
-  std::string CsvFileName;
-  bool CapacityPlotGiven = false;
-  std::string CapacityPlotFileName;  // the C(t) figure of "-capacityplot"
-  FigureOptions Figure;              // "-plotsize", "-plotdpi", "-plottitle": both figures
-  bool VerticalGiven = false;        // "-vertical": the vertical test
-  bool VerticalCsvGiven = false;
-  std::string VerticalCsvFileName;  // "-verticalcsv"
-  bool SingleGiven = false;         // "-single": each participant's own test
-  SingleSettings Single;            // "-resamples", and the seed of "-seed"
-  bool SingleCsvGiven = false;
-  std::string SingleCsvFileName;  // "-singlecsv"
-  bool AreaGiven = false;         // "-area": the violation area and its group test
-  bool AreaCsvGiven = false;
-  std::string AreaCsvFileName;  // "-areacsv"
-  // A trial table as the data file ("-table" and its options).
-  bool TableGiven = false;
-  ImportSettings Import;
-  bool RtUnitGiven = false;  // "-rtunit": no warning about RTs that look like seconds
-  bool SoasGiven = false;    // "-soas"
-  // Bad values of the table's options with -table, and of the figure's options: the run
-  // stops before reading anything.
+  Choices Options;            // the options given, with their values
+  ResolvedSettings Settings;  // what they set (ResolveSettings)
+  // Bad values of the table's options with -table, bad values of the others, choices that
+  // cannot go together and misplaced file names: the run stops before reading anything.
   std::vector<std::string> OptionValueErrors;
-  bool SaveDataGiven = false;
-  std::string SaveDataFileName;  // the three data lines made from the table
-  bool SummaryGiven = false;
-  std::string SummaryFileName;  // the import summary as CSV
   bool ParamError = false;
   bool ShowCmdHelpPending = false;
   // Lines for standard error: unknown options, file name options without a name. They never

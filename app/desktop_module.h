@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/batch_run.h"
-#include "app/figure_options.h"
+#include "quellon/figure_options.h"
 #include "quellon/text_to_number.h"
 
 extern "C" {

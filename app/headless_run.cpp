@@ -29,7 +29,7 @@ int RunBatch(const std::vector<std::string>& params, const Regional& regional, B
     // No window to open: the message (already shown for one parameter), the command-line
     // help and a short usage.
     if (params.empty()) host.ShowMessage(IllegalParamsMessage);
-    std::fwrite(CommandLineHelpText.data(), 1, CommandLineHelpText.size(), out);
+    std::fwrite(CommandLineHelpText().data(), 1, CommandLineHelpText().size(), out);
     std::fputc('\n', out);
     std::fwrite(UsageText().data(), 1, UsageText().size(), out);
     std::fflush(out);

@@ -4,6 +4,7 @@
 
 #include "quellon/version.h"
 
+#include <string>
 #include <string_view>
 
 namespace quellon {
@@ -68,69 +69,9 @@ filters (for example, correct trials only). OK fills the Data box with three lin
 subject and shows a summary of what was kept and what was left out.
 )TXT";
 
-// The "Running from command line" window.
-inline constexpr std::string_view CommandLineHelpText = R"TXT(Quellon can also be run from a terminal (or a script, a batch file or a cluster job),
-without operator intervention, for use in simulation studies.
-
-The command looks like this:
-
-   quellon data.txt results.txt [options]
-
-The data are read from the file data.txt, and the results are written to the file results.txt.
-Without a screen no window opens: messages are printed one per line on standard error and
-questions are answered No, so a run never waits. The exit code is 0 when the run reached its
-end (the results file is empty after a failed analysis), 1 after a fatal data error and 2 when
-a file or a parameter is wrong. The list of options is also printed by:
-
-   quellon --help
-
-Options (from the third parameter on, matched exactly):
- -percentiles NN, -pcts NN, -npcts NN
-                       compute the CDFs at NN percentile points (default 10, at most 100)
- -soas MM NN           delays of MM and NN ms for stimulus X and Y in the redundant condition
-                       (default 0 0). For example, -soas 0 20 means that stimulus Y comes on
-                       20 msec after stimulus X (X comes on at time 0 and Y at time 20).
- -skipwarnings         do not stop for the operator when some percentiles cannot be estimated
- -plot FILE            also write the group figure: PNG, SVG or PDF by the name's extension
- -csv FILE             also write the results as a CSV table
- -permutations K       also run the permutation test of the largest t with at most K sign
-                       vectors
- -permrange LO HI      the percentile points the permutation test covers (default 0 1)
- -seed S               seed of the permutation test's sign vectors (default 1)
- -grice                also test the race model's lower (Grice) bound: is Z slower than the
-                       faster single target?
- -capacity             also run the capacity test (Houpt & Townsend's UCIP test, OR design)
- -capacityplot FILE    also write the capacity figure C(t): PNG, SVG or PDF by the extension
- -design and|or        the task of the capacity test: OR (either target) or AND (both)
- -plotsize WxH         the figures' size in cm or in, e.g. 16x10cm (default 1000 x 700 pixels)
- -plotdpi N            the resolution of a PNG figure in dots per inch (default 96)
- -plottitle TEXT       the figures' title; "" for none (default: what they show)
- -vertical             also run the vertical test at fixed times (defective CDFs, maximum t)
- -vpoints LO HI STEP   the probabilities of its time points (default 0.05 0.30 0.05)
- -verticalcsv FILE     also write the vertical test's table as CSV (implies -vertical)
-
-Which test when: the percentile test of the (Miller) bound looks for coactivation, Z faster
-than any race model allows; the Grice bound looks for the opposite, Z slower than the faster
-single target (limited capacity or interference); the capacity test looks in both
-directions at once and over the whole distribution.
-
-Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime write them):
- -table S C R          the data file is a trial table; S, C and R are the header texts of its
-                       subject, condition and RT columns
- -conditions X Y XY    the condition column's values for X, Y and the redundant condition
-                       (default X Y XY)
- -keep COLUMN VALUE    use only rows where COLUMN is VALUE (repeatable)
- -drop COLUMN VALUE    leave out rows where COLUMN is VALUE (repeatable)
- -rtrange MIN MAX      use only RTs from MIN to MAX ms
- -rtunit s|ms|0.1ms    the unit of the RT column (default ms)
- -skiprows N           N lines stand before the header row (default: a first line that is
-                       not a header row is skipped)
- -decimal comma|period how the RT column's commas read (default: the column decides)
- -savedata FILE        also save the data lines made from the table
- -summary FILE         also save the import summary (trials kept and left out per subject) as CSV
-
- --help, -h, -help     print the usage;  --version  print the version
-)TXT";
+// The "Running from command line" window: how a run looks, then every option of the table
+// with its values and default, as the usage lists them.
+const std::string& CommandLineHelpText();
 
 // The "Explanation of results" window.
 // Lines indented by four spaces are report examples, shown in a monospaced font.

@@ -1,5 +1,6 @@
 #include "app/output_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -66,47 +67,38 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>& dataFiles) {
   struct Output {
-    bool given;
-    const std::string& name;
-    const char* what;
-    const char* asOther;  // how a later output names this one
+    std::string name;
+    std::string what;  // "CSV file"
   };
-  const std::vector<Output> outputs = {
-      {true, cl.OutputFileName, "results file", "the results file"},
-      {cl.CsvGiven, cl.CsvFileName, "CSV file", "the CSV file"},
-      {cl.PlotGiven, cl.PlotFileName, "figure file", "the figure file"},
-      {cl.CapacityPlotGiven, cl.CapacityPlotFileName, "capacity figure file",
-       "the capacity figure file"},
-      {cl.SaveDataGiven, cl.SaveDataFileName, "saved data file", "the saved data file"},
-      {cl.SummaryGiven, cl.SummaryFileName, "summary file", "the summary file"},
-      {cl.VerticalCsvGiven, cl.VerticalCsvFileName, "vertical test's CSV file",
-       "the vertical test's CSV file"},
-      {cl.SingleCsvGiven, cl.SingleCsvFileName, "single-participant test's CSV file",
-       "the single-participant test's CSV file"},
-      {cl.AreaCsvGiven, cl.AreaCsvFileName, "violation area's CSV file",
-       "the violation area's CSV file"},
-  };
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const Output& out = outputs[i];
-    if (!out.given) continue;
-    const std::string subject = std::string("The ") + out.what + " " + Quoted(out.name);
+  // The results file, then the options' outputs in the order they have always been checked.
+  std::vector<std::pair<int, Output>> ordered = {{0, {cl.OutputFileName, "results file"}}};
+  for (const OptionSpec& option : Options())
+    if (option.output != OutputKind::None && cl.Settings.Writes(option.name))
+      ordered.push_back({option.outputOrder,
+                         {cl.Settings.OutputFile(option.name), std::string(option.outputName)}});
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const Output& out = ordered[i].second;
+    const std::string subject = "The " + out.what + " " + Quoted(out.name);
     if (SameFile(out.name, cl.InputFileName)) throw FileError(subject + " is the data file.");
     for (const std::string& data : dataFiles)
       if (SameFile(out.name, data)) throw FileError(subject + " is one of the data files.");
     for (std::size_t j = 0; j < i; ++j) {
-      if (outputs[j].given && SameFile(out.name, outputs[j].name))
-        throw FileError(subject + " is also " + outputs[j].asOther + ".");
+      if (SameFile(out.name, ordered[j].second.name))
+        throw FileError(subject + " is also the " + ordered[j].second.what + ".");
     }
   }
-  if (cl.PlotGiven && !FigureTypeOf(cl.PlotFileName))
-    throw FileError(UnknownFigureTypeMessage(cl.PlotFileName));
-  if (cl.CapacityPlotGiven && !FigureTypeOf(cl.CapacityPlotFileName))
-    throw FileError(UnknownFigureTypeMessage(cl.CapacityPlotFileName));
+  bool png = false;
+  for (const char* figure : {"-plot", "-capacityplot"}) {
+    if (!cl.Settings.Writes(figure)) continue;
+    const std::string& name = cl.Settings.OutputFile(figure);
+    const std::optional<FigureType> type = FigureTypeOf(name);
+    if (!type) throw FileError(UnknownFigureTypeMessage(name));
+    png = png || type == FigureType::Png;
+  }
   // A PNG file of a size the memory of an ordinary machine can hold.
-  const auto [width, height] = FigurePixelSize(cl.Figure);
-  const bool png =
-      (cl.PlotGiven && FigureTypeOf(cl.PlotFileName) == FigureType::Png) ||
-      (cl.CapacityPlotGiven && FigureTypeOf(cl.CapacityPlotFileName) == FigureType::Png);
+  const auto [width, height] = FigurePixelSize(cl.Settings.figure);
   if (png && double(width) * height > MaxFigurePixels) {
     throw FileError("A PNG figure of " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels is too large (at most 100 million); use a smaller "

@@ -30,6 +30,15 @@ std::unique_ptr<Scan> ScanParams(const std::vector<std::string>& params, Regiona
   return scan;
 }
 
+// The permutation test's count (its default without -permutations), range and seed the
+// options give: as the calibrated test takes them.
+PermutationSettings PermutationOf(const CommandLineState& cl) {
+  Choices choices = cl.Options;
+  choices.Add("-calibrated");
+  const CalibratedSettings c = *ResolveSettings(choices).analysis.calibrated;
+  return PermutationSettings{c.resamples, c.low, c.high, c.seed};
+}
+
 TEST(CommandLineScan, OptionRules) {
   struct Case {
     const char* name;
@@ -129,12 +138,12 @@ TEST(CommandLineScan, OptionRules) {
     EXPECT_EQ(scan->messages, c.messages);
     EXPECT_EQ(scan->cl.ParamError, c.messages > 0);
     EXPECT_EQ(scan->cl.ShowCmdHelpPending, c.messages > 0);
-    EXPECT_EQ(scan->cl.Analysis.soaX, c.soaX);
-    EXPECT_EQ(scan->cl.Analysis.soaY, c.soaY);
-    EXPECT_EQ(scan->cl.ShowWarnings, c.showWarnings);
-    EXPECT_EQ(scan->cl.PctsGiven, c.pctsGiven);
+    EXPECT_EQ(scan->cl.Settings.analysis.soaX, c.soaX);
+    EXPECT_EQ(scan->cl.Settings.analysis.soaY, c.soaY);
+    EXPECT_EQ(scan->cl.Settings.showWarnings, c.showWarnings);
+    EXPECT_EQ(scan->cl.Options.Has("-percentiles"), c.pctsGiven);
     if (c.pctsGiven) {
-      EXPECT_EQ(scan->cl.PctsText, c.pctsText);
+      EXPECT_EQ(scan->cl.Options.Find("-percentiles")->texts.at(0), c.pctsText);
     }
     if (c.batch) {
       EXPECT_EQ(scan->cl.InputFileName, c.params[0]);
@@ -145,8 +154,8 @@ TEST(CommandLineScan, OptionRules) {
 
 TEST(CommandLineScan, SOAsUseTheRegionalSeparator) {
   auto comma = ScanParams({"d", "r", "-soas", "2,5", "1.5"}, Regional{",", "."});
-  EXPECT_EQ(comma->cl.Analysis.soaX, 2.5);
-  EXPECT_EQ(comma->cl.Analysis.soaY, 0.0);
+  EXPECT_EQ(comma->cl.Settings.analysis.soaX, 2.5);
+  EXPECT_EQ(comma->cl.Settings.analysis.soaY, 0.0);
   EXPECT_EQ(comma->messages, 1);
 }
 
@@ -158,11 +167,13 @@ namespace {
 
 TEST(CommandLineScan, PlotOption) {
   auto plot = ScanParams({"d", "r", "-plot", "fig.svg", "-pcts", "5"});
-  EXPECT_TRUE(plot->cl.PlotGiven);
-  EXPECT_EQ(plot->cl.PlotFileName, "fig.svg");
-  EXPECT_FALSE(ScanParams({"d", "r", "-plot"})->cl.PlotGiven) << "a missing name is no figure";
-  EXPECT_FALSE(ScanParams({"d", "r", "-PLOT", "x"})->cl.PlotGiven);
-  EXPECT_FALSE(ScanParams({"-plot", "x"})->cl.PlotGiven) << "file positions are never options";
+  EXPECT_TRUE(plot->cl.Settings.Writes("-plot"));
+  EXPECT_EQ(plot->cl.Settings.OutputFile("-plot"), "fig.svg");
+  EXPECT_FALSE(ScanParams({"d", "r", "-plot"})->cl.Settings.Writes("-plot"))
+      << "a missing name is no figure";
+  EXPECT_FALSE(ScanParams({"d", "r", "-PLOT", "x"})->cl.Settings.Writes("-plot"));
+  EXPECT_FALSE(ScanParams({"-plot", "x"})->cl.Settings.Writes("-plot"))
+      << "file positions are never options";
 }
 
 // Lines for standard error: what the scan did not understand, and file options without a
@@ -193,8 +204,9 @@ TEST(CommandLineScan, Notices) {
     EXPECT_EQ(scan->cl.Notices, c.notices) << c.name;
   }
   auto csv = ScanParams({"d", "r", "-csv", "-pcts", "20"});
-  EXPECT_FALSE(csv->cl.CsvGiven);
-  EXPECT_EQ(csv->cl.PctsText, "20") << "the option after a nameless -csv still counts";
+  EXPECT_FALSE(csv->cl.Settings.Writes("-csv"));
+  EXPECT_EQ(csv->cl.Options.Find("-percentiles")->texts.at(0), "20")
+      << "the option after a nameless -csv still counts";
 }
 
 TEST(CommandLineScan, HelpAndVersionRequests) {
@@ -261,15 +273,15 @@ TEST(CommandLineScan, PermutationAndCsvOptions) {
     auto scan = ScanParams(c.params);
     EXPECT_EQ(scan->messages, 0);
     EXPECT_EQ(scan->cl.OptionValueErrors.size(), static_cast<size_t>(c.errors));
-    EXPECT_EQ(scan->cl.PermutationGiven, c.given);
-    EXPECT_EQ(scan->cl.Permutation.permutations, c.permutations);
-    EXPECT_EQ(scan->cl.Permutation.low, c.low);
-    EXPECT_EQ(scan->cl.Permutation.high, c.high);
-    EXPECT_EQ(scan->cl.Permutation.seed, c.seed);
+    EXPECT_EQ(scan->cl.Settings.analysis.permutation.has_value(), c.given);
+    EXPECT_EQ(PermutationOf(scan->cl).permutations, c.permutations);
+    EXPECT_EQ(PermutationOf(scan->cl).low, c.low);
+    EXPECT_EQ(PermutationOf(scan->cl).high, c.high);
+    EXPECT_EQ(PermutationOf(scan->cl).seed, c.seed);
   }
   auto csv = ScanParams({"d", "r", "-csv", "table.csv"});
-  EXPECT_TRUE(csv->cl.CsvGiven);
-  EXPECT_EQ(csv->cl.CsvFileName, "table.csv");
+  EXPECT_TRUE(csv->cl.Settings.Writes("-csv"));
+  EXPECT_EQ(csv->cl.Settings.OutputFile("-csv"), "table.csv");
 }
 
 }  // namespace
@@ -425,8 +437,8 @@ TEST(CommandLineScan, BadOptionValuesStopTheRun) {
       ScanParams({"d", "r", "-permutations", "1000000000", "-permrange", "0", "1", "-vertical",
                   "-vpoints", "0.001", "0.999", "0.001", "-rtrange", "100", "100"});
   EXPECT_TRUE(good->cl.OptionValueErrors.empty());
-  EXPECT_EQ(good->cl.Permutation.permutations, 1000000000);
-  EXPECT_EQ(good->cl.Vertical.step, 0.001);
+  EXPECT_EQ(good->cl.Settings.analysis.permutation->permutations, 1000000000);
+  EXPECT_EQ(good->cl.Settings.analysis.vertical->step, 0.001);
 }
 
 }  // namespace
@@ -436,27 +448,76 @@ namespace quellon {
 namespace {
 
 // The option table: one row per name, each row's usage line names it with as many values as
-// the scan takes (the words after the name in the usage's first column).
+// its metavariable has words, keywords and outputs are each one row's.
 TEST(OptionTable, RowsAgreeWithTheirUsage) {
   std::set<std::string_view> names;
-  for (const OptionRow& row : OptionTable()) {
+  std::set<std::string> keywords;
+  std::set<int> outputOrders;
+  for (const OptionSpec& row : Options()) {
     SCOPED_TRACE(std::string(row.name));
     EXPECT_TRUE(names.insert(row.name).second) << "a name given twice";
     EXPECT_EQ(FindOption(row.name), &row);
-    if (row.usage.empty()) continue;  // a second name of an option (-pcts)
-    EXPECT_TRUE(row.usage.starts_with("  " + std::string(row.name) + ' '));
+    EXPECT_TRUE(row.usage.starts_with("  " + std::string(row.name) + (row.values ? " " : "")));
     EXPECT_TRUE(row.usage.ends_with('\n'));
-    if (row.name == "-percentiles") continue;  // three names on one line
-    // The usage's first column: 21 characters after two blanks, the description after it.
-    std::istringstream words{std::string(row.usage.substr(2, 21))};
+    EXPECT_FALSE(row.help.empty());
+    std::istringstream words{std::string(row.metavar)};
     std::string word;
-    words >> word;  // the name
-    size_t values = 0;
+    int values = 0;
     while (words >> word) ++values;
+    // A choice's values are one word ("and|or"), the column names of -columns too.
     EXPECT_EQ(values, row.values);
+    std::istringstream keys{std::string(row.keyword)};
+    while (keys >> word) {
+      EXPECT_TRUE(keywords.insert(word).second) << "a keyword given twice";
+      EXPECT_EQ(FindKeyword(word), &row);
+    }
+    if (row.output != OutputKind::None) {
+      EXPECT_EQ(row.type, OptionType::FileName);
+      EXPECT_FALSE(row.outputName.empty());
+      EXPECT_TRUE(outputOrders.insert(row.outputOrder).second);
+    }
+    if (!row.implies.empty()) {
+      EXPECT_NE(FindOption(row.implies), nullptr);
+    }
   }
+  EXPECT_EQ(FindOption("-pcts"), FindOption("-percentiles"));
+  EXPECT_EQ(FindOption("-npcts"), FindOption("-percentiles"));
   EXPECT_EQ(FindOption("-PCTS"), nullptr);
+  EXPECT_EQ(FindOption("-"), nullptr);
   EXPECT_TRUE(UsageText().starts_with("Usage: quellon DATAFILE RESULTSFILE [options]\n"));
+}
+
+// The same choices give the same settings from the command line and from a package's
+// keywords: both go through ResolveSettings.
+TEST(OptionTable, OneDerivationForEveryFrontEnd) {
+  auto scanned = ScanParams(
+      {"d",     "r",      "-permutations", "500",         "-permrange", "0.1",        "0.3",
+       "-seed", "7",      "-vertical",     "-calibrated", "-single",    "-resamples", "99",
+       "-area", "-grice", "-table",        "s",           "c",          "rt"});
+  Choices same;
+  same.Add("-table", {}, {"s", "c", "rt"});
+  same.Add("-permutations", {500});
+  same.Add("-permrange", {0.1, 0.3});
+  same.Add("-seed", {7});
+  for (const char* flag : {"-vertical", "-calibrated", "-single", "-area", "-grice"})
+    same.Add(flag);
+  same.Add("-resamples", {99});
+  const Settings a = scanned->cl.Settings.analysis;
+  const Settings b = ResolveSettings(same).analysis;
+  EXPECT_EQ(a.calibrated->resamples, 500);
+  EXPECT_EQ(a.calibrated->low, 0.1);
+  EXPECT_EQ(a.vertical->permutations, 500);
+  EXPECT_EQ(a.single->seed, 7u);
+  EXPECT_EQ(a.area->permutations, 500);
+  for (const auto& [x, y] : {std::pair{a.calibrated->resamples, b.calibrated->resamples},
+                             std::pair{a.vertical->permutations, b.vertical->permutations},
+                             std::pair{a.single->resamples, b.single->resamples},
+                             std::pair{a.area->permutations, b.area->permutations},
+                             std::pair{a.permutation->permutations, b.permutation->permutations}})
+    EXPECT_EQ(x, y);
+  EXPECT_EQ(a.calibrated->seed, b.calibrated->seed);
+  EXPECT_EQ(a.permutation->low, b.permutation->low);
+  EXPECT_EQ(a.grice, b.grice);
 }
 
 }  // namespace

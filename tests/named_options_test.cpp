@@ -50,10 +50,13 @@ using Numbers = std::vector<double>;
 
 TEST(NamedOptionsTest, DefaultsAreThePrograms) {
   const MapOptions none({});
-  const Settings s = Must(SettingsFrom(none));
+  const ResolvedSettings resolved = Must(ResolveNamedOptions(none));
+  const Settings& s = resolved.analysis;
   EXPECT_EQ(s.percentiles, 10);
-  EXPECT_FALSE(s.permutation || s.vertical || s.calibrated || s.grice || s.capacity || s.andDesign);
-  const ImportSettings i = Must(ImportSettingsFrom(none));
+  EXPECT_FALSE(s.permutation || s.vertical || s.calibrated || s.grice || s.capacity ||
+               s.andDesign || s.single || s.area);
+  EXPECT_TRUE(resolved.table && resolved.showWarnings);
+  const ImportSettings& i = resolved.import;
   EXPECT_EQ(i.subjectColumn, "subject");
   EXPECT_EQ(i.conditionValues[2], "XY");
   EXPECT_EQ(i.skipRows, GuessSkipRows);
@@ -74,8 +77,13 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
                       {"rt_range", Numbers{100, 2000}},
                       {"rt_unit", Texts{"s"}},
                       {"decimal", Texts{"comma"}},
-                      {"soa_value", Numbers{33}}});
-  const Settings s = Must(SettingsFrom(o));
+                      {"single", Numbers{1}},
+                      {"resamples", Numbers{499}},
+                      {"area", Numbers{1}},
+                      {"permrange", Numbers{0.1, 0.4}},
+                      {"skipwarnings", Numbers{1}}});
+  const ResolvedSettings resolved = Must(ResolveNamedOptions(o));
+  const Settings& s = resolved.analysis;
   EXPECT_EQ(s.percentiles, 4);
   EXPECT_EQ(s.soaX, -5);
   EXPECT_TRUE(s.grice && s.andDesign);
@@ -85,13 +93,23 @@ TEST(NamedOptionsTest, EveryOptionReachesItsSetting) {
   EXPECT_EQ(s.vertical->seed, 9007199254740991ULL);
   EXPECT_EQ(s.calibrated->resamples, 2000);
   EXPECT_EQ(s.calibrated->seed, 9007199254740991ULL);
-  const ImportSettings i = Must(ImportSettingsFrom(o));
+  EXPECT_EQ(s.calibrated->low, 0.1);
+  EXPECT_EQ(s.permutation->high, 0.4);
+  EXPECT_EQ(s.single->resamples, 499);
+  EXPECT_EQ(s.single->seed, 9007199254740991ULL);
+  EXPECT_EQ(s.area->permutations, 2000);
+  EXPECT_FALSE(resolved.showWarnings);
+  const ImportSettings& i = resolved.import;
   EXPECT_EQ(i.conditionValues[2], "av|va");
   EXPECT_EQ(i.keep.at(0).column, "ok");
   EXPECT_TRUE(i.rangeGiven);
   EXPECT_EQ(i.rtUnit, RtUnit::Seconds);
   EXPECT_EQ(i.decimal, DecimalMark::Comma);
-  EXPECT_EQ(*i.soa, 33);
+  const ImportSettings atSoa = Must(ResolveNamedOptions(MapOptions({{"soa_value", Numbers{33}},
+                                                                    {"soa_column", Texts{"lag"}}})))
+                                   .import;
+  EXPECT_EQ(*atSoa.soa, 33);
+  EXPECT_EQ(atSoa.soaColumn, "lag");
   const SimulationSettings sim = Must(
       SimulationFrom(MapOptions({{"model", Texts{"independent"}}, {"x", Numbers{300, 20, 50}}})));
   EXPECT_EQ(sim.model, RaceModel::Independent);
@@ -121,13 +139,16 @@ TEST(NamedOptionsTest, RefusalsNameTheOption) {
       {"two conditions", {{"conditions", Texts{"X", "Y"}}}, "conditions must name three values"},
       {"unit", {{"rt_unit", Texts{"min"}}}, "rt_unit must be \"ms\", \"s\" or \"0.1ms\""},
       {"vertical", {{"vertical", Numbers{0.1, 0.2}}}, "vertical must give three probabilities"},
+      {"range out of order", {{"permrange", Numbers{0.4, 0.1}}}, "permrange must be two numbers"},
+      {"resamples", {{"resamples", Numbers{0}}}, "resamples must be a whole number from 1 to"},
+      {"a typo",
+       {{"permutation", Numbers{100}}},
+       "There is no option \"permutation\"; the options:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MapOptions o(c.values);
-    const Outcome<Settings> settings = SettingsFrom(o);
-    const std::string message =
-        settings ? ErrorText(ImportSettingsFrom(o)) : settings.error().message;
+    const std::string message = ErrorText(ResolveNamedOptions(o));
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
   }
   EXPECT_EQ(SimulationFrom(MapOptions({{"model", Texts{"coactive"}}})).error().kind,

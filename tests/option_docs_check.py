@@ -34,7 +34,7 @@ for i, line in enumerate(lines):
     if line.startswith(".SH"):
         in_options = line.strip() == ".SH OPTIONS"
     elif in_options and i > 0 and lines[i - 1].startswith(".TP"):
-        from_man |= set(OPTION.findall(line.replace("\\-", "-").replace("\\fR", " ").replace("\\fI", " ")))
+        from_man |= set(OPTION.findall(line.replace("\\-", "-").replace("\\fR", " ").replace("\\fI", " ").replace("\\fB", " ")))
 
 ok = True
 for name, found in (("--help", from_help), ("README", from_readme), ("manual page", from_man)):

@@ -15,7 +15,7 @@ CommandLineWindow::CommandLineWindow(QWidget* mainWindow)
               .title = QStringLiteral("Running from command line"),
               .titlePlace = {25, 16, 599, 57},
               .titleFont = MakeFont(Family::Arial, 38, true),
-              .text = CommandLineHelpText,
+              .text = CommandLineHelpText(),
               .textPlace = {9, 88, 672, 329},
               .textFont = MakeFont(Family::Arial, 15),
               .textBorder = false,

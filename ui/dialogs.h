@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/figure_options.h"
+#include "quellon/figure_options.h"
 #include "quellon/settings.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/figure_options.h"
+#include "quellon/figure_options.h"
 
 class QWidget;
 

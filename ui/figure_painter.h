@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/batch_run.h"
-#include "app/figure_options.h"
 #include "app/output_files.h"
+#include "quellon/figure_options.h"
 #include "quellon/figures.h"
 
 class QPainter;

@@ -612,38 +612,22 @@ void MainWindow::onPermutationTest() {
 void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   ResultsBox->setPlaceholderText(QString());
   RouteRequest request;
-  request.settings.grice = GriceBoundItem->isChecked();
-  request.settings.capacity = CapacityTestItem->isChecked();
-  // The vertical test with its defaults, and the permutation test's count and seed when the
-  // Permutation test dialog set them.
-  if (VerticalTestItem->isChecked()) {
-    VerticalSettings vertical;
-    if (permutation) {
-      vertical.permutations = permutation->permutations;
-      vertical.seed = permutation->seed;
-    }
-    request.settings.vertical = vertical;
+  // The menu's tests and the Permutation test dialog's count, range and seed as the options
+  // of a batch run: the vertical, calibrated, single-participant and area tests take the
+  // dialog's settings as they take the command line's.
+  Choices choices;
+  const std::pair<QAction*, const char*> tests[] = {
+      {GriceBoundItem, "-grice"},      {CapacityTestItem, "-capacity"},
+      {VerticalTestItem, "-vertical"}, {SingleTestItem, "-single"},
+      {AreaTestItem, "-area"},         {CalibratedTestItem, "-calibrated"}};
+  for (const auto& [item, option] : tests)
+    if (item->isChecked()) choices.Add(option);
+  if (permutation) {
+    choices.Add("-permutations", {static_cast<double>(permutation->permutations)});
+    choices.Add("-permrange", {permutation->low, permutation->high});
+    choices.Add(Choice{FindOption("-seed"), {}, {}, permutation->seed});
   }
-  // Each participant's test and the violation area likewise: their defaults, the dialog's
-  // seed (and for the area's sign-flip test its count).
-  if (SingleTestItem->isChecked()) {
-    SingleSettings single;
-    if (permutation) single.seed = permutation->seed;
-    request.settings.single = single;
-  }
-  if (AreaTestItem->isChecked()) {
-    AreaSettings area;
-    if (permutation) {
-      area.permutations = permutation->permutations;
-      area.seed = permutation->seed;
-    }
-    request.settings.area = area;
-  }
-  // The calibrated test: as many resampled studies as the dialog's sign vectors, its range and
-  // seed (its defaults without the dialog).
-  if (CalibratedTestItem->isChecked())
-    request.settings.calibrated = permutation ? CalibratedLike(*permutation) : CalibratedSettings{};
-  if (permutation) request.settings.permutation = *permutation;
+  request.settings = ResolveSettings(choices).analysis;
   request.dataFileName = dataFileName_;
   request.soasFromTexts = true;
   request.regional = regional_;

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/figure_options.h"
+#include "quellon/figure_options.h"
 #include "quellon/figures.h"
 #include "ui/dialogs.h"
 

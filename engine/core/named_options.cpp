@@ -70,76 +70,134 @@ ExGaussian Channel(const NamedOptions& o, const char* name, ExGaussian fallback)
   return {v[0], v[1], v[2]};
 }
 
-ImportSettings ImportSettingsOf(const NamedOptions& o) {
-  ImportSettings s;
-  s.subjectColumn = Text(o, "subject", "subject");
-  s.conditionColumn = Text(o, "condition", "condition");
-  s.rtColumn = Text(o, "rt", "rt");
-  if (o.Has("conditions")) {
-    const std::vector<std::string> conditions = o.Texts("conditions");
-    if (conditions.size() != 3)
-      throw NamedOptionError("conditions must name three values: those of X, Y and XY.");
-    s.conditionValues = {conditions[0], conditions[1], conditions[2]};
-  }
-  s.catchValue = Text(o, "catch", "");
-  for (const auto& [column, value] : Pairs(o, "keep")) s.keep.push_back({column, value});
-  for (const auto& [column, value] : Pairs(o, "drop")) s.drop.push_back({column, value});
-  if (o.Has("rt_range")) {
-    const std::vector<double> range = Numbers(o, "rt_range", 2);
-    s.rangeGiven = true;
-    s.rtMin = range[0];
-    s.rtMax = range[1];
-  }
-  s.rtUnit = *RtUnitNamed(OneOf(o, "rt_unit", {"ms", "s", "0.1ms"}));
-  if (o.Has("skip_rows")) s.skipRows = static_cast<int>(Whole(o, "skip_rows", 0, 0, 1e9));
-  const std::string decimal = OneOf(o, "decimal", {"guess", "comma", "period"});
-  s.decimal = decimal == "comma"    ? DecimalMark::Comma
-              : decimal == "period" ? DecimalMark::Period
-                                    : DecimalMark::Guess;
-  if (o.Has("columns")) s.columns = o.Texts("columns");
-  s.sheet = Text(o, "sheet", "");
-  s.soaColumn = Text(o, "soa_column", "");
-  if (o.Has("soa_value")) s.soa = Number(o, "soa_value", 0.0);
-  return s;
+// The packages' seeds pass through a double: 2^53 and more are refused rather than rounded.
+constexpr double MaxPackageSeed = 9007199254740991.0;
+
+std::vector<double> FiniteNumbers(const NamedOptions& o, const char* name, std::size_t count) {
+  return Numbers(o, name, count);
 }
 
-Settings SettingsOf(const NamedOptions& o) {
-  Settings s;
-  s.percentiles = static_cast<int>(Whole(o, "percentiles", 10, 1, MaxPctiles));
-  if (o.Has("soa")) {
-    const std::vector<double> soa = Numbers(o, "soa", 2);
-    s.soaX = soa[0];
-    s.soaY = soa[1];
+// The row's values from its keyword(s).
+Choice ChoiceOf(const NamedOptions& o, const OptionSpec& row, const char* name) {
+  Choice c;
+  c.option = &row;
+  const auto count = static_cast<std::size_t>(row.values);
+  switch (row.type) {
+    case OptionType::Flag:
+      break;
+    case OptionType::Whole:
+    case OptionType::Percentiles:
+      c.numbers = {static_cast<double>(Whole(o, name, 0, row.low, row.high))};
+      break;
+    case OptionType::Seed:
+      c.seed = static_cast<std::uint64_t>(Whole(o, name, 0, 0, MaxPackageSeed));
+      c.numbers = {static_cast<double>(c.seed)};
+      break;
+    case OptionType::Number:
+    case OptionType::Soas:
+      c.numbers = FiniteNumbers(o, name, count);
+      break;
+    case OptionType::Range:
+      c.numbers = FiniteNumbers(o, name, 2);
+      if (c.numbers[0] > c.numbers[1])
+        throw NamedOptionError(std::string(name) +
+                               " must be two numbers (low, high) with low "
+                               "<= high.");
+      break;
+    case OptionType::Points: {
+      const std::vector<double> points = o.Numbers(name);
+      if (points.size() != 3)
+        throw NamedOptionError(std::string(name) +
+                               " must give three probabilities: low, high and step.");
+      const Choice read =
+          ReadOption(row,
+                     std::vector<std::string>{ShortestDouble(points[0]), ShortestDouble(points[1]),
+                                              ShortestDouble(points[2])},
+                     Regional{})
+              .choice.value_or(Choice{});
+      if (read.option == nullptr)
+        throw NamedOptionError(std::string(name) +
+                               " must give three probabilities low <= high "
+                               "between 0 and 1 and a step above 0, with at most 1000 points.");
+      c.numbers = points;
+      break;
+    }
+    case OptionType::Choice: {
+      std::vector<std::string> values;
+      for (std::string_view list = row.choices; !list.empty();) {
+        const std::size_t bar = list.find('|');
+        values.emplace_back(list.substr(0, bar));
+        list.remove_prefix(bar == std::string_view::npos ? list.size() : bar + 1);
+      }
+      c.texts = {OneOf(o, name, values)};
+      break;
+    }
+    case OptionType::Text:
+      if (count == 3) {
+        const std::vector<std::string> texts = o.Texts(name);
+        if (texts.size() != 3)
+          throw NamedOptionError(std::string(name) +
+                                 " must name three values: those of X, Y "
+                                 "and XY.");
+        c.texts = texts;
+      } else {
+        c.texts = {Text(o, name, "")};
+      }
+      break;
+    case OptionType::Names:
+      c.texts = o.Texts(name);
+      break;
+    case OptionType::Filter:
+    case OptionType::Title:
+    case OptionType::FileName:
+    case OptionType::FigureSize:
+      break;
   }
-  s.grice = Flag(o, "grice");
-  s.capacity = Flag(o, "capacity");
-  s.andDesign = OneOf(o, "design", {"or", "and"}) == "and";
-  // Seeds of 2^53 and more do not pass through a double exactly: refused rather than rounded.
-  const auto seed = static_cast<std::uint64_t>(Whole(o, "seed", 1, 0, 9007199254740991.0));
-  if (o.Has("permutations")) {
-    PermutationSettings p;
-    p.permutations = static_cast<int>(Whole(o, "permutations", 10000, 1, MaxPermutations));
-    p.seed = seed;
-    s.permutation = p;
+  return c;
+}
+
+Choices ChoicesOf(const NamedOptions& o) {
+  // Every name must be a keyword of the table.
+  for (const std::string& name : o.Names()) {
+    if (FindKeyword(name) != nullptr) continue;
+    std::string known;
+    for (const OptionSpec& row : Options())
+      if (!row.keyword.empty()) known += (known.empty() ? "" : ", ") + std::string(row.keyword);
+    throw NamedOptionError("There is no option " + Quoted(name) + "; the options: " + known + ".");
   }
-  // The calibrated test resamples as many studies as the permutation test draws sign vectors.
-  if (Flag(o, "calibrated")) {
-    s.calibrated = s.permutation ? CalibratedLike(*s.permutation) : CalibratedSettings{};
-    s.calibrated->seed = seed;
+  Choices choices;
+  // The data are a table whose columns are named by three keywords (their defaults when not
+  // given).
+  Choice table;
+  table.option = FindOption("-table");
+  for (const char* column : {"subject", "condition", "rt"})
+    table.texts.push_back(Text(o, column, column));
+  choices.Add(table);
+  for (const OptionSpec& row : Options()) {
+    if (row.keyword.empty() || row.name == "-table") continue;
+    const std::string keyword(row.keyword);
+    const char* name = keyword.c_str();
+    if (!o.Has(name)) continue;
+    if (row.type == OptionType::Flag) {
+      // The vertical test's points as vertical = (low, high, step): its first form.
+      if (row.name == "-vertical" && o.Numbers(name).size() != 1) {
+        choices.Add(ChoiceOf(o, *FindOption("-vpoints"), name));
+        choices.Add(Choice{&row, {}, {}, 0});
+        continue;
+      }
+      if (Flag(o, name)) choices.Add(Choice{&row, {}, {}, 0});
+      continue;
+    }
+    if (row.type == OptionType::Filter) {
+      for (const auto& [column, value] : Pairs(o, name))
+        choices.Add(Choice{&row, {column, value}, {}, 0});
+      continue;
+    }
+    // "guess": the column decides, as when no decimal separator is chosen.
+    if (row.name == "-decimal" && Text(o, name, "") == "guess") continue;
+    choices.Add(ChoiceOf(o, row, name));
   }
-  if (o.Has("vertical")) {
-    const std::vector<double> points = o.Numbers("vertical");
-    if (points.size() != 3)
-      throw NamedOptionError("vertical must give three probabilities: low, high and step.");
-    VerticalSettings v;
-    v.low = points[0];
-    v.high = points[1];
-    v.step = points[2];
-    if (s.permutation) v.permutations = s.permutation->permutations;
-    v.seed = seed;
-    s.vertical = v;
-  }
-  return s;
+  return choices;
 }
 
 std::uint64_t WholeArgumentOrThrow(const char* name, double value, double lowest, double highest) {
@@ -184,12 +242,16 @@ SimulationSettings SimulationOf(const NamedOptions& o) {
 
 }  // namespace
 
-Outcome<ImportSettings> ImportSettingsFrom(const NamedOptions& options) {
-  return Caught([&] { return ImportSettingsOf(options); });
+Outcome<Choices> ChoicesFrom(const NamedOptions& options) {
+  return Caught([&] { return ChoicesOf(options); });
 }
 
-Outcome<Settings> SettingsFrom(const NamedOptions& options) {
-  return Caught([&] { return SettingsOf(options); });
+Outcome<ResolvedSettings> ResolveNamedOptions(const NamedOptions& options) {
+  const Outcome<Choices> choices = ChoicesFrom(options);
+  if (!choices) return choices.error();
+  ResolvedSettings settings = ResolveSettings(*choices);
+  if (!settings.conflicts.empty()) return Error{ErrorKind::Setting, settings.conflicts.front()};
+  return settings;
 }
 
 Outcome<SimulationSettings> SimulationFrom(const NamedOptions& options) {

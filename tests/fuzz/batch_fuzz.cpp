@@ -25,8 +25,10 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/headless_host.h"
+#include "app/outcome.h"
 #include "app/output_files.h"
 #include "app/text_file.h"
+#include "app/text_numbers.h"
 #include "quellon/analysis.h"
 #include "quellon/figures.h"
 #include "quellon/report.h"
@@ -209,20 +211,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       params, Regional{}, cl, [&](std::string_view text) { host.ShowMessage(text); },
       [](const std::string&) { return false; });
   // The figures are made in memory below, never written to files.
-  const bool plot = cl.PlotGiven || cl.CapacityPlotGiven;
-  if (cl.PlotGiven) (void)FigureTypeOf(cl.PlotFileName);
-  cl.PlotGiven = cl.CapacityPlotGiven = false;
-  cl.Permutation.permutations = std::min(cl.Permutation.permutations, MaxFuzzPermutations);
-  if (cl.Analysis.vertical)
-    cl.Analysis.vertical->permutations =
-        std::min(cl.Analysis.vertical->permutations, MaxFuzzPermutations);
-  if (cl.Analysis.calibrated)
-    cl.Analysis.calibrated->resamples =
-        std::min(cl.Analysis.calibrated->resamples, MaxFuzzResamples);
-  if (cl.Analysis.single)
-    cl.Analysis.single->resamples = std::min(cl.Analysis.single->resamples, MaxFuzzResamples);
-  if (cl.Analysis.area)
-    cl.Analysis.area->permutations = std::min(cl.Analysis.area->permutations, MaxFuzzPermutations);
+  ResolvedSettings& settings = cl.Settings;
+  const bool plot = settings.Writes("-plot") || settings.Writes("-capacityplot");
+  if (settings.Writes("-plot")) (void)FigureTypeOf(settings.OutputFile("-plot"));
+  settings.outputs.erase("-plot");
+  settings.outputs.erase("-capacityplot");
+  Settings& analysis = settings.analysis;
+  if (analysis.permutation)
+    analysis.permutation->permutations =
+        std::min(analysis.permutation->permutations, MaxFuzzPermutations);
+  if (analysis.vertical)
+    analysis.vertical->permutations =
+        std::min(analysis.vertical->permutations, MaxFuzzPermutations);
+  if (analysis.calibrated)
+    analysis.calibrated->resamples = std::min(analysis.calibrated->resamples, MaxFuzzResamples);
+  if (analysis.single)
+    analysis.single->resamples = std::min(analysis.single->resamples, MaxFuzzResamples);
+  if (analysis.area)
+    analysis.area->permutations = std::min(analysis.area->permutations, MaxFuzzPermutations);
   std::optional<AnalysisResult> analysed;
   try {
     analysed = RunFromCommandLine(cl, Regional{}, host);
@@ -230,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } catch (const OptionError&) {
   } catch (const FileError&) {
   } catch (const ConversionError&) {
-  } catch (const TableError&) {
+  } catch (const DataError&) {
   } catch (const std::exception& e) {
     // Only the program's own messages may reach a user.
     Fail("an exception that is not the program's own message", e.what());

@@ -36,10 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const Names[] = {"t.json", "t.xlsx", "t.csv", "t.tsv", "t"};
   const std::string name = Names[data[0] % 5];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // No exception crosses the library's API: every refusal is an Error, and an internal one
+  // is a fault.
+  const auto internal = [](const Error& e) {
+    if (e.kind == ErrorKind::Internal) Fail("an internal error", e.message.c_str());
+  };
   try {
     // A small budget, so that the readers' refusals are reached by small inputs.
     std::size_t budget = bytes.size() + (std::size_t{1} << 20);
-    TableText table = ReadAnyTable(bytes, name, "", GuessSkipRows, &budget);
+    Outcome<TableText> read = ReadAnyTable(bytes, name, "", GuessSkipRows, &budget);
+    if (!read) {
+      internal(read.error());
+      return 0;
+    }
+    TableText& table = *read;
     TableReader reader(table);
     std::vector<std::string_view> fields;
     for (int rows = 0; rows < 100000 && reader.Next(fields); ++rows) {
@@ -47,11 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportSettings guessed = GuessImportSettings(table, ImportSettings{});
     if (!guessed.rtColumn.empty() && !guessed.subjectColumn.empty() &&
         !guessed.conditionColumn.empty())
-      (void)ImportTrialTable(bytes, guessed, name, Regional{});
-  } catch (const TableError&) {
-  } catch (const ConversionError&) {
+      if (const Outcome<TrialImport> t = ImportTrialTable(bytes, guessed, name, Regional{}); !t)
+        internal(t.error());
   } catch (const std::exception& e) {
-    Fail("an exception that is not the program's own message", e.what());
+    Fail("an exception crossed the library's API", e.what());
   }
   return 0;
 }

@@ -322,7 +322,7 @@ char* TablePreview(
   quellon::ScanCommandLine(
       params, quellon::Regional{}, cl, [](std::string_view) {},
       [](const std::string&) { return false; });
-  quellon::ImportSettings s = cl.Import;
+  quellon::ImportSettings s = cl.Settings.import;
   quellon::TableText table;
   const bool named = !s.columns.empty();  // a table without a header row (-columns)
   try {
@@ -368,7 +368,7 @@ char* TablePreview(
     // A choice left empty is guessed: the values after a change of the condition column, the
     // unit after a change of the RT column.
     s.conditionValues = quellon::ChooseConditionValues(values, s.conditionValues);
-    if (!cl.RtUnitGiven)
+    if (!cl.Settings.rtUnitGiven)
       s.rtUnit = quellon::GuessSeconds(table, s.rtColumn) ? quellon::RtUnit::Seconds
                                                           : quellon::RtUnit::Milliseconds;
   }

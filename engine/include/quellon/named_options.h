@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "quellon/options.h"
 #include "quellon/settings.h"
 #include "quellon/simulation.h"
 #include "quellon/study.h"
@@ -31,16 +32,16 @@ class NamedOptions {
   virtual std::vector<std::string> Names() const = 0;
 };
 
-// subject, condition, rt (column names), conditions (three values), catch, keep, drop,
-// rt_range (two numbers), rt_unit ("ms", "s", "0.1ms"), skip_rows, decimal ("guess", "comma",
-// "period"), columns, sheet, soa_column, soa_value.
-Outcome<ImportSettings> ImportSettingsFrom(const NamedOptions& options);
+// The choices a package's keywords make: each keyword of the option table (Options()) read as
+// its row's values are (a flag as true or false, numbers, texts, (column, value) pairs of
+// filters); the vertical test's points are also taken as vertical = (low, high, step), the
+// packages' first form. A name the table does not have is refused, and so is a value of the
+// wrong kind or out of range, with the keyword's name.
+Outcome<Choices> ChoicesFrom(const NamedOptions& options);
 
-// percentiles (1 to the program's limit), soa (two numbers), grice, capacity, design ("or",
-// "and"), permutations (runs the permutation test; also the vertical test's count and the
-// calibrated test's resampled studies), seed (an integer below 2^64, 1 when not given),
-// calibrated, vertical (low, high, step).
-Outcome<Settings> SettingsFrom(const NamedOptions& options);
+// ResolveSettings of those choices (the data of a package are always a trial table, its
+// columns named by subject, condition and rt); choices that cannot go together are refused.
+Outcome<ResolvedSettings> ResolveNamedOptions(const NamedOptions& options);
 
 // subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
 // "grice", "superposition" with its default parameters), shift, round. Any other name is

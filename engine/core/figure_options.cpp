@@ -1,4 +1,4 @@
-#include "app/figure_options.h"
+#include "quellon/figure_options.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,0 +1,92 @@
+// The settings of a front end's choices: each option's row sets its own, then the tests that
+// take the permutation test's count, range and seed get them.
+#include "quellon/options.h"
+
+namespace quellon {
+
+namespace {
+
+// An option chosen, or set by another chosen one (-verticalcsv sets -vertical).
+bool Chosen(const Choices& choices, std::string_view name) {
+  if (choices.Has(name)) return true;
+  for (const Choice& c : choices.List())
+    if (c.option->implies == name) return true;
+  return false;
+}
+
+void AddConflicts(const Choices& choices, ResolvedSettings& s) {
+  if (!s.table) return;
+  // A value that stands for two conditions would give one of them the other's trials.
+  if (auto clash = ConditionValueClash(s.import)) s.conflicts.push_back(*clash);
+  // Each SOA's analysis takes its SOAs from the column.
+  if (!s.import.soaColumn.empty() && choices.Has("-soas"))
+    s.conflicts.push_back(
+        "Options -soas and -soacolumn cannot be combined: the SOA column gives each analysis "
+        "its SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0).");
+  if (s.import.soa && s.import.soaColumn.empty())
+    s.conflicts.push_back("Option -soa needs -soacolumn: it chooses one SOA of the SOA column.");
+}
+
+}  // namespace
+
+ResolvedSettings ResolveSettings(const Choices& choices) {
+  ResolvedSettings s;
+  for (const Choice& c : choices.List()) {
+    if (c.option->apply != nullptr) c.option->apply(c, s);
+    // The option another one sets, with no values of its own (-capacity of -capacityplot).
+    if (const OptionSpec* implied = FindOption(c.option->implies);
+        implied != nullptr && implied->apply != nullptr && !choices.Has(implied->name)) {
+      implied->apply(Choice{implied, {}, {}, 0}, s);
+    }
+  }
+
+  // The permutation test's count (when it runs), range and seed, which the other
+  // resampling tests share.
+  const Choice* count = choices.Find("-permutations");
+  PermutationSettings permutation;
+  if (count) permutation.permutations = static_cast<int>(count->numbers.at(0));
+  if (const Choice* range = choices.Find("-permrange")) {
+    permutation.low = range->numbers.at(0);
+    permutation.high = range->numbers.at(1);
+  }
+  if (const Choice* seed = choices.Find("-seed")) permutation.seed = seed->seed;
+  if (count)
+    s.analysis.permutation = permutation;
+  else
+    s.analysis.permutation.reset();
+
+  if (Chosen(choices, "-vertical")) {
+    VerticalSettings vertical;
+    if (const Choice* points = choices.Find("-vpoints")) {
+      vertical.low = points->numbers.at(0);
+      vertical.high = points->numbers.at(1);
+      vertical.step = points->numbers.at(2);
+    }
+    if (count) vertical.permutations = permutation.permutations;
+    vertical.seed = permutation.seed;
+    s.analysis.vertical = vertical;
+  }
+  // As many resampled studies as the permutation test's sign vectors (its default without
+  // them), over its range of points, from its seed.
+  if (Chosen(choices, "-calibrated")) {
+    s.analysis.calibrated = CalibratedLike(permutation);
+    if (!count) s.analysis.calibrated->resamples = CalibratedSettings{}.resamples;
+  }
+  if (Chosen(choices, "-single")) {
+    SingleSettings single;
+    if (const Choice* resamples = choices.Find("-resamples"))
+      single.resamples = static_cast<int>(resamples->numbers.at(0));
+    single.seed = permutation.seed;
+    s.analysis.single = single;
+  }
+  if (Chosen(choices, "-area")) {
+    AreaSettings area;
+    if (count) area.permutations = permutation.permutations;
+    area.seed = permutation.seed;
+    s.analysis.area = area;
+  }
+  AddConflicts(choices, s);
+  return s;
+}
+
+}  // namespace quellon
