@@ -69,7 +69,7 @@ std::vector<std::string> Words(const std::string& text) {
 
 TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
   const auto cases = Cases();
-  ASSERT_GE(cases.size(), 6u);
+  ASSERT_GE(cases.size(), 8u);
   const fs::path scratch =
       fs::temp_directory_path() / ("quellon-shared-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
@@ -77,71 +77,25 @@ TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
     SCOPED_TRACE(c.at("name"));
     const std::string expected = ReadFile(Folder / (c.at("name") + ".txt"));
     ASSERT_FALSE(expected.empty());
-    const std::vector<std::string> conditions = Words(c.at("conditions"));
-    const std::vector<std::string> soa = Words(c.at("soa"));
-    const std::vector<std::string> vertical = Words(c.at("vertical"));
-    ASSERT_EQ(conditions.size(), 3u);
-    ASSERT_EQ(soa.size(), 2u);
+    const fs::path results = scratch / "results.txt";
+    std::vector<std::string> params = {(Folder / c.at("data")).string(), results.string()};
+    for (const std::string& word : Words(c.at("options"))) params.push_back(word);
 
-    // The library: the table read into a study, analysed.
-    ImportSettings import;
-    import.subjectColumn = c.at("subject");
-    import.conditionColumn = c.at("condition");
-    import.rtColumn = c.at("rt");
-    import.conditionValues = {conditions[0], conditions[1], conditions[2]};
-    import.catchValue = c.at("catch");
+    // The library: the options' settings, the table read into a study, analysed.
+    CommandLineState cl;
+    ScanCommandLine(params, Regional{}, cl, [](std::string_view) {});
+    ASSERT_TRUE(cl.OptionValueErrors.empty());
+    Settings settings = cl.Settings.analysis;
+    if (const Choice* pcts = cl.Options.Find("-percentiles"))
+      settings.percentiles = std::stoi(pcts->texts.at(0));
     const std::string bytes = ReadFile(Folder / c.at("data"));
-    const Study study = Must(ImportTrialTable(bytes, import, c.at("data"), Regional{})).ToStudy();
-    Settings settings;
-    settings.percentiles = std::stoi(c.at("percentiles"));
-    settings.soaX = std::stod(soa[0]);
-    settings.soaY = std::stod(soa[1]);
-    settings.grice = c.at("grice") == "1";
-    settings.capacity = c.at("capacity") == "1";
-    settings.andDesign = c.at("design") == "and";
-    if (!c.at("permutations").empty())
-      settings.permutation =
-          PermutationSettings{std::stoi(c.at("permutations")), 0.0, 1.0, std::stoull(c.at("seed"))};
-    if (c.at("calibrated") == "1")
-      settings.calibrated =
-          CalibratedSettings{std::stoi(c.at("permutations")), 0.0, 1.0, std::stoull(c.at("seed"))};
-    if (!vertical.empty()) {
-      VerticalSettings v;
-      v.low = std::stod(vertical[0]);
-      v.high = std::stod(vertical[1]);
-      v.step = std::stod(vertical[2]);
-      settings.vertical = v;
-    }
+    const Study study =
+        Must(ImportTrialTable(bytes, cl.Settings.import, c.at("data"), Regional{})).ToStudy();
     const AnalysisResult result = Analyze(study, settings);
     ASSERT_TRUE(result.ok) << result.failureCause;
     EXPECT_EQ(ReportText(result), expected);
 
-    // The batch run with the options the row stands for.
-    const fs::path results = scratch / "results.txt";
-    std::vector<std::string> params = {(Folder / c.at("data")).string(),
-                                       results.string(),
-                                       "-table",
-                                       c.at("subject"),
-                                       c.at("condition"),
-                                       c.at("rt"),
-                                       "-conditions",
-                                       conditions[0],
-                                       conditions[1],
-                                       conditions[2],
-                                       "-pcts",
-                                       c.at("percentiles"),
-                                       "-soas",
-                                       soa[0],
-                                       soa[1]};
-    if (settings.grice) params.push_back("-grice");
-    if (settings.capacity) params.push_back("-capacity");
-    if (settings.andDesign) params.insert(params.end(), {"-design", "and"});
-    if (settings.permutation)
-      params.insert(params.end(), {"-permutations", c.at("permutations"), "-seed", c.at("seed")});
-    if (settings.vertical)
-      params.insert(params.end(), {"-vertical", "-vpoints", vertical[0], vertical[1], vertical[2]});
-    if (!import.catchValue.empty()) params.insert(params.end(), {"-catch", import.catchValue});
-    if (settings.calibrated) params.push_back("-calibrated");
+    // The batch run.
     std::FILE* sink = std::tmpfile();
     HeadlessHost host(sink);
     EXPECT_EQ(RunBatch(params, Regional{}, host, sink), 0);

@@ -165,7 +165,59 @@ void AppendMany(ManyArrays& arrays, const std::vector<AnalysisResult>& results,
       arrays.calibratedP.push_back(tested ? c.p[k] : NaN);
     }
     arrays.calibratedMinP.push_back(r.ok && c.ran ? c.overallP : NaN);
+    const AreaResult& area = r.area;
+    const bool areaTested = r.ok && area.ran && area.subjects.size() >= 2;
+    arrays.areaT.push_back(areaTested ? area.a.t : NaN);
+    arrays.areaP.push_back(areaTested ? area.a.pSignFlip : NaN);
+    arrays.areaBcT.push_back(areaTested ? area.aBc.t : NaN);
+    arrays.areaBcP.push_back(areaTested ? area.aBc.pSignFlip : NaN);
+    double tested = NaN, rejectedD = NaN, rejectedArea = NaN;
+    if (r.ok && r.single.ran) {
+      tested = rejectedD = rejectedArea = 0;
+      for (const SingleSubjectResult& one : r.single.subjects) {
+        if (!one.tested) continue;
+        ++tested;
+        rejectedD += one.p < 0.05;
+        rejectedArea += one.pArea < 0.05;
+      }
+    }
+    arrays.singleTested.push_back(tested);
+    arrays.singleRejectedD.push_back(rejectedD);
+    arrays.singleRejectedArea.push_back(rejectedArea);
   }
+}
+
+std::vector<ManyColumn> ManyColumns(const ManyArrays& a) {
+  const std::size_t p = a.points, v = a.verticalPoints;
+  return {
+      {"ok", 1, nullptr, &a.ok, nullptr},
+      {"failure", 1, nullptr, nullptr, &a.failure},
+      {"xy", p, &a.xy, nullptr, nullptr},
+      {"bound", p, &a.bound, nullptr, nullptr},
+      {"t", p, &a.t, nullptr, nullptr},
+      {"p", p, &a.p, nullptr, nullptr},
+      {"significant", p, nullptr, &a.significant, nullptr},
+      {"permutation_p", p, &a.permutationP, nullptr, nullptr},
+      {"permutation_min_p", 1, &a.permutationMinP, nullptr, nullptr},
+      {"grice_t", p, &a.griceT, nullptr, nullptr},
+      {"grice_p", p, &a.griceP, nullptr, nullptr},
+      {"grice_significant", p, nullptr, &a.griceSignificant, nullptr},
+      {"capacity_z", 1, &a.capacityZ, nullptr, nullptr},
+      {"capacity_p", 1, &a.capacityP, nullptr, nullptr},
+      {"vertical_t", v, &a.verticalT, nullptr, nullptr},
+      {"vertical_p", v, &a.verticalP, nullptr, nullptr},
+      {"vertical_min_p", 1, &a.verticalMinP, nullptr, nullptr},
+      {"calibrated_t", p, &a.calibratedT, nullptr, nullptr},
+      {"calibrated_p", p, &a.calibratedP, nullptr, nullptr},
+      {"calibrated_min_p", 1, &a.calibratedMinP, nullptr, nullptr},
+      {"area_t", 1, &a.areaT, nullptr, nullptr},
+      {"area_p", 1, &a.areaP, nullptr, nullptr},
+      {"area_bc_t", 1, &a.areaBcT, nullptr, nullptr},
+      {"area_bc_p", 1, &a.areaBcP, nullptr, nullptr},
+      {"single_tested", 1, &a.singleTested, nullptr, nullptr},
+      {"single_rejected_d", 1, &a.singleRejectedD, nullptr, nullptr},
+      {"single_rejected_area", 1, &a.singleRejectedArea, nullptr, nullptr},
+  };
 }
 
 Outcome<ManyArrays> AnalyzeSimulated(const SimulationSettings& simulation, std::size_t studies,

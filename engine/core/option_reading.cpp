@@ -363,6 +363,43 @@ OptionReading ReadOption(const OptionSpec& o, std::span<const std::string> after
   return Bad(o, after);
 }
 
+std::vector<PackageKeyword> PackageKeywords(PackageCall call) {
+  std::vector<PackageKeyword> out;
+  for (const OptionSpec& o : Options()) {
+    if (o.keyword.empty() || o.output != OutputKind::None) continue;
+    if (call == PackageCall::ReadTrialTable && o.method != OptionMethod::Import) continue;
+    if (call == PackageCall::RaceTest && o.readerOnly) continue;
+    std::string_view keywords = o.keyword;
+    while (!keywords.empty()) {
+      const std::size_t blank = keywords.find(' ');
+      PackageKeyword k{std::string(keywords.substr(0, blank)), &o, {}};
+      keywords.remove_prefix(blank == std::string_view::npos ? keywords.size() : blank + 1);
+      PackageDefault& d = k.fallback;
+      std::vector<std::string> words;
+      for (std::string_view rest = o.defaultValue; !rest.empty();) {
+        const std::size_t gap = rest.find(' ');
+        words.emplace_back(rest.substr(0, gap));
+        rest.remove_prefix(gap == std::string_view::npos ? rest.size() : gap + 1);
+      }
+      if (o.type == OptionType::Flag) {
+        d.kind = PackageDefault::Kind::False;
+      } else if (o.name == "-table") {
+        d = {PackageDefault::Kind::Texts, {}, {k.keyword}};
+      } else if (o.type == OptionType::Percentiles || o.type == OptionType::Soas) {
+        d.kind = PackageDefault::Kind::Numbers;
+        for (const std::string& w : words) d.numbers.push_back(std::stod(w));
+      } else if (o.type == OptionType::Text && o.values == 3) {
+        d = {PackageDefault::Kind::Texts, {}, words};
+      } else if (o.type == OptionType::Choice && o.method != OptionMethod::Import &&
+                 InList(o.choices, o.defaultValue, '|')) {
+        d = {PackageDefault::Kind::Texts, {}, {std::string(o.defaultValue)}};
+      }
+      out.push_back(std::move(k));
+    }
+  }
+  return out;
+}
+
 std::string OptionsJson() {
   std::string out = "[";
   for (const OptionSpec& o : Options()) {
@@ -375,6 +412,8 @@ std::string OptionsJson() {
            ",\"help\":" + Json(o.help) + ",\"method\":\"" + MethodName(o.method) +
            "\",\"table\":" + (o.group == OptionGroup::TrialTable ? "true" : "false") +
            ",\"repeatable\":" + (o.repeatable ? "true" : "false") +
+           ",\"readerOnly\":" + (o.readerOnly ? "true" : "false") +
+           ",\"details\":" + Json(o.details) +
            ",\"output\":" + (o.output != OutputKind::None ? "true" : "false") +
            ",\"implies\":" + Json(o.implies) + "}";
   }

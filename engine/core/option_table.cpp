@@ -528,6 +528,7 @@ constexpr OptionSpec Rows[] = {
               "                        the columns named)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "a number of lines",
      .apply = [](const C& c, R& s) { s.import.skipRows = static_cast<int>(c.numbers.at(0)); }},
     {.name = "-columns",
@@ -544,6 +545,7 @@ constexpr OptionSpec Rows[] = {
               "                        its header row)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "the column names separated by commas (\"subject,condition,rt\")",
      .apply = [](const C& c, R& s) { s.import.columns = c.texts; }},
     {.name = "-soacolumn",
@@ -564,6 +566,7 @@ constexpr OptionSpec Rows[] = {
               "                        its output files named -soa<SOA> (default: none)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "the name of the SOA column",
      .apply = [](const C& c, R& s) { s.import.soaColumn = c.texts.at(0); }},
     {.name = "-soa",
@@ -581,6 +584,7 @@ constexpr OptionSpec Rows[] = {
               "                        output files keep their names (default: every SOA)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "an SOA of the SOA column (ms)",
      .apply =
          [](const C& c, R& s) {
@@ -599,6 +603,7 @@ constexpr OptionSpec Rows[] = {
               "first)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "the name of a sheet",
      .apply = [](const C& c, R& s) { s.import.sheet = c.texts.at(0); }},
     {.name = "-decimal",
@@ -617,6 +622,7 @@ constexpr OptionSpec Rows[] = {
               "decides)\n",
      .method = OptionMethod::Import,
      .group = Table,
+     .readerOnly = true,
      .needs = "comma or period",
      .apply =
          [](const C& c, R& s) {

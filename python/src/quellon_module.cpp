@@ -1,5 +1,7 @@
-// The Python module quellon._core: the library's trial-table import and analysis behind
-// plain Python values and NumPy arrays. The analysis runs without the GIL.
+// The Python module quellon._core: the library's option table, trial-table import and
+// analysis behind plain Python values and NumPy arrays. Columns of a data frame cross as
+// arrays (a numeric column's buffer, a categorical column's codes and categories); the
+// analysis runs without the GIL, and results come back as the library's tables.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <limits>
@@ -18,7 +21,10 @@
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
+#include "quellon/number_chars.h"
+#include "quellon/options.h"
 #include "quellon/report.h"
+#include "quellon/result_tables.h"
 #include "quellon/simulation.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
@@ -74,25 +80,160 @@ class DictOptions : public NamedOptions {
   const py::dict& values_;
 };
 
-ImportSettings ImportFrom(const py::dict& options) {
-  return Take(ImportSettingsFrom(DictOptions(options)));
+// The settings of the keywords; a value Python cannot give as asked is refused by name.
+ResolvedSettings Resolve(const py::dict& options) {
+  try {
+    return Take(ResolveNamedOptions(DictOptions(options)));
+  } catch (const py::cast_error&) {
+    throw AnalysisFailure(
+        "An option has a value of the wrong kind (a text, a number, a list "
+        "of them, or (column, value) pairs for keep and drop).");
+  }
 }
 
-Settings SettingsOf(const py::dict& options) {
-  return Take(SettingsFrom(DictOptions(options)));
+// --- Columns of a data frame --------------------------------------------------------------
+
+// A cell's text as the program reads it from a file: missing values are empty, whole
+// numbers have no decimals.
+std::string NumberText(double value) {
+  if (std::isnan(value)) return {};
+  if (value == std::floor(value) && std::abs(value) < 9.2e18) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
+  }
+  return ShortestDouble(value);
 }
 
-TrialColumns ColumnsFrom(const py::dict& data) {
+class Frame {
+ public:
+  explicit Frame(py::object data) : data_(std::move(data)) {
+    py::module_ pandas = py::module_::import("pandas");
+    na_ = pandas.attr("NA");
+    numpy_ = py::module_::import("numpy");
+  }
+
+  // The column of this name; a name the data lack or hold twice is refused.
+  py::object Column(const std::string& name) const {
+    if (py::hasattr(data_, "columns")) {
+      int count = 0;
+      for (const py::handle column : data_.attr("columns"))
+        count += py::str(column).cast<std::string>() == name;
+      if (count > 1)
+        throw AnalysisFailure("Column " + Quoted(name) +
+                              " appears more than once in the data, so its name does not say "
+                              "which one is meant.");
+    }
+    try {
+      return data_[py::str(name)];
+    } catch (const py::error_already_set&) {
+      std::string names;
+      if (py::hasattr(data_, "keys"))
+        for (const py::handle key : data_.attr("keys")())
+          names += (names.empty() ? "" : ", ") + py::str(key).cast<std::string>();
+      throw AnalysisFailure("The data have no column " + Quoted(name) + ". Its columns: " + names +
+                            ".");
+    }
+  }
+
+  // A column's cells as texts: a categorical column by its codes, a numeric one from its
+  // buffer, any other cell by cell.
+  std::vector<std::string> Texts(const std::string& name) const {
+    const py::object values = Column(name);
+    std::vector<std::string> out;
+    if (py::hasattr(values, "cat") &&
+        py::str(values.attr("dtype")).cast<std::string>() == "category") {
+      std::vector<std::string> categories;
+      for (const py::handle c : values.attr("cat").attr("categories"))
+        categories.push_back(Cell(c));
+      const py::array_t<long long> codes =
+          numpy_.attr("asarray")(values.attr("cat").attr("codes"), "int64");
+      const long long* code = codes.data();
+      out.reserve(static_cast<std::size_t>(codes.size()));
+      for (py::ssize_t k = 0; k < codes.size(); ++k)
+        out.push_back(code[k] < 0 ? std::string()
+                                  : categories.at(static_cast<std::size_t>(code[k])));
+      return out;
+    }
+    const py::array array = numpy_.attr("asarray")(values);
+    const char kind = array.dtype().kind();
+    if (kind == 'i' || kind == 'u' || kind == 'f') {
+      const py::array_t<double> numbers = numpy_.attr("asarray")(array, "float64");
+      out.reserve(static_cast<std::size_t>(numbers.size()));
+      for (py::ssize_t k = 0; k < numbers.size(); ++k) out.push_back(NumberText(numbers.data()[k]));
+      return out;
+    }
+    out.reserve(static_cast<std::size_t>(array.size()));
+    for (const py::handle cell : array.attr("ravel")()) out.push_back(Cell(cell));
+    return out;
+  }
+
+  // A column's cells as numbers (NaN for a missing cell, an omission): a numeric column
+  // from its buffer, any other cell by cell, a text that is no number refused with its row.
+  std::vector<double> Numbers(const std::string& name) const {
+    const py::object values = Column(name);
+    py::array array = numpy_.attr("asarray")(values);
+    const char kind = array.dtype().kind();
+    if (kind == 'i' || kind == 'u' || kind == 'f' || kind == 'b') {
+      const py::array_t<double, py::array::c_style> numbers =
+          numpy_.attr("asarray")(array, "float64");
+      return std::vector<double>(numbers.data(), numbers.data() + numbers.size());
+    }
+    std::vector<double> out;
+    out.reserve(static_cast<std::size_t>(array.size()));
+    long long row = 0;
+    for (const py::handle cell : array.attr("ravel")()) {
+      ++row;
+      if (Missing(cell)) {
+        out.push_back(std::nan(""));
+        continue;
+      }
+      try {
+        out.push_back(py::float_(py::reinterpret_borrow<py::object>(cell)).cast<double>());
+      } catch (const py::error_already_set&) {
+        throw AnalysisFailure("Row " + std::to_string(row) + ", column " + Quoted(name) + ": " +
+                              Quoted(py::str(cell).cast<std::string>()) + " is not a number.");
+      }
+    }
+    return out;
+  }
+
+ private:
+  bool Missing(const py::handle cell) const {
+    if (cell.is_none() || cell.is(na_)) return true;
+    return py::isinstance<py::float_>(cell) && std::isnan(cell.cast<double>());
+  }
+  std::string Cell(const py::handle cell) const {
+    if (Missing(cell)) return {};
+    if (py::isinstance<py::str>(cell)) return cell.cast<std::string>();
+    if (py::isinstance<py::float_>(cell)) return NumberText(cell.cast<double>());
+    return py::str(cell).cast<std::string>();
+  }
+
+  py::object data_;
+  py::object na_;
+  py::module_ numpy_;
+};
+
+// The columns the import needs: subject, condition and RT, the filters' columns.
+TrialColumns ColumnsOf(const py::object& data, const ImportSettings& import) {
+  const Frame frame(data);
   TrialColumns c;
-  c.subject = data["subject"].cast<std::vector<std::string>>();
-  c.condition = data["condition"].cast<std::vector<std::string>>();
-  c.rt = data["rt"].cast<std::vector<double>>();
-  if (data.contains("soa") && !data["soa"].is_none())
-    c.soa = data["soa"].cast<std::vector<double>>();
-  if (data.contains("other"))
-    c.other = data["other"].cast<std::vector<std::pair<std::string, std::vector<std::string>>>>();
+  c.subject = frame.Texts(import.subjectColumn);
+  c.condition = frame.Texts(import.conditionColumn);
+  c.rt = frame.Numbers(import.rtColumn);
+  for (const std::vector<RowFilter>* filters : {&import.keep, &import.drop})
+    for (const RowFilter& f : *filters) {
+      const bool known = f.column == import.subjectColumn || f.column == import.conditionColumn ||
+                         f.column == import.rtColumn;
+      bool already = known;
+      for (const auto& [name, cells] : c.other) already = already || name == f.column;
+      if (!already) c.other.emplace_back(f.column, frame.Texts(f.column));
+    }
   return c;
 }
+
+// --- Results ------------------------------------------------------------------------------
 
 py::array_t<double> Array(const std::vector<double>& values, std::vector<py::ssize_t> shape) {
   py::array_t<double> a(shape);
@@ -106,9 +247,54 @@ py::array_t<bool> Flags(const std::vector<unsigned char>& values, std::vector<py
   return a;
 }
 
-template <typename Bools>
-std::vector<unsigned char> Bytes(const Bools& flags) {
-  return std::vector<unsigned char>(flags.begin(), flags.end());
+// A column as a NumPy array (numbers, whole numbers, flags) or a list of texts.
+py::object ColumnValues(const ResultColumn& c) {
+  const auto n = static_cast<py::ssize_t>(c.Rows());
+  switch (c.kind) {
+    case ResultColumn::Kind::Number:
+      return Array(c.numbers, {n});
+    case ResultColumn::Kind::Integer: {
+      py::array_t<long long> a({n});
+      for (py::ssize_t k = 0; k < n; ++k)
+        a.mutable_data()[k] = static_cast<long long>(c.numbers[static_cast<std::size_t>(k)]);
+      return std::move(a);
+    }
+    case ResultColumn::Kind::Logical: {
+      py::array_t<bool> a({n});
+      for (py::ssize_t k = 0; k < n; ++k)
+        a.mutable_data()[k] = c.numbers[static_cast<std::size_t>(k)] != 0;
+      return std::move(a);
+    }
+    case ResultColumn::Kind::Text:
+      return py::cast(c.texts);
+  }
+  return py::none();
+}
+
+// Each table as (columns, attributes): the columns in order as arrays, the attributes a
+// dict; the Python side makes a DataFrame of a table when it is first asked for.
+py::dict Tables(const AnalysisResult& r) {
+  py::dict tables;
+  for (const ResultTable& t : ResultTables(r)) {
+    py::list columns;
+    for (const ResultColumn& c : t.columns) columns.append(py::make_tuple(c.name, ColumnValues(c)));
+    py::dict attributes;
+    for (const auto& [name, value] : t.numbers) attributes[py::str(name)] = value;
+    for (const auto& [name, value] : t.texts) attributes[py::str(name)] = value;
+    tables[py::str(t.name)] = py::make_tuple(columns, attributes);
+  }
+  return tables;
+}
+
+py::dict ResultDict(const AnalysisResult& r) {
+  py::dict d;
+  d["ok"] = r.ok;
+  d["report"] = py::bytes(ReportText(r));
+  py::list messages;
+  for (const Message& m : r.messages) messages.append(m.text);
+  d["messages"] = messages;
+  d["tables"] = Tables(r);
+  return d;
 }
 
 py::dict Notices(const TrialImport& table, const ImportSettings& settings, bool unitGiven) {
@@ -121,100 +307,25 @@ py::dict Notices(const TrialImport& table, const ImportSettings& settings, bool 
   return d;
 }
 
-// Everything the Python side turns into a RaceTestResult.
-py::dict ResultDict(const AnalysisResult& r) {
+// The arrays of many studies: [study] or [study, point].
+py::dict Arrays(const ManyArrays& arrays) {
   py::dict d;
-  d["ok"] = r.ok;
-  d["report"] = py::bytes(ReportText(r));
-  py::list messages;
-  for (const Message& m : r.messages) messages.append(m.text);
-  d["messages"] = messages;
-  const auto points = static_cast<py::ssize_t>(r.pcts.size());
-  const auto subjects = static_cast<py::ssize_t>(r.subjects.size());
-  d["labels"] = r.labels;
-  d["pcts"] = r.pcts;
-  std::vector<double> means, perSubject;
-  for (const PointValues& row : r.means)
-    means.insert(means.end(), {row.x, row.y, row.xy, row.bound});
-  for (const auto& subject : r.subjects)
-    for (const PointValues& row : subject)
-      perSubject.insert(perSubject.end(), {row.x, row.y, row.xy, row.bound});
-  d["means"] = Array(means, {points, 4});
-  d["subjects"] = Array(perSubject, {subjects, points, 4});
-  d["t"] = r.tValues;
-  d["p"] = r.pValues;
-  d["significant"] = Bytes(r.significant);
-  d["violations"] = r.violations;
-  if (r.permutation.ran) {
-    py::dict p;
-    p["tested"] = Bytes(r.permutation.tested);
-    p["t"] = r.permutation.t;
-    p["p"] = r.permutation.p;
-    p["overall_p"] = r.permutation.overallP;
-    p["sign_vectors"] = r.permutation.signVectors;
-    p["exact"] = r.permutation.exact;
-    d["permutation"] = p;
-  }
-  if (r.grice.ran) {
-    py::dict g;
-    g["mean"] = r.grice.mean;
-    g["xy"] = r.grice.xy;
-    g["t"] = r.grice.t;
-    g["p"] = r.grice.p;
-    g["significant"] = Bytes(r.grice.significant);
-    g["subjects"] = r.grice.subjects;
-    d["grice"] = g;
-  }
-  if (r.capacity.ran) {
-    py::dict c;
-    c["and_design"] = r.capacity.andDesign;
-    std::vector<double> z, p;
-    py::list curves;
-    for (const CapacitySubject& s : r.capacity.subjects) {
-      z.push_back(s.test.z);
-      p.push_back(s.test.p);
-      std::vector<double> t, value;
-      for (const CapacityPoint& point : s.curve) {
-        t.push_back(point.t);
-        value.push_back(point.c);
-      }
-      curves.append(py::make_tuple(t, value));
-    }
-    c["z"] = z;
-    c["p"] = p;
-    c["curves"] = curves;
-    c["group_z"] = r.capacity.group.z;
-    c["group_p"] = r.capacity.group.p;
-    d["capacity"] = c;
-  }
-  if (r.vertical.ran) {
-    py::dict v;
-    v["p"] = r.vertical.p;
-    v["times"] = r.vertical.times;
-    v["d"] = r.vertical.d;
-    v["mean_time"] = r.vertical.meanTime;
-    v["mean_d"] = r.vertical.meanD;
-    v["t"] = r.vertical.t;
-    v["p_fwer"] = r.vertical.pFwer;
-    v["overall_p"] = r.vertical.overallP;
-    v["sign_vectors"] = r.vertical.signVectors;
-    v["catch_subjects"] = r.vertical.catchSubjects;
-    d["vertical"] = v;
-  }
-  if (r.calibrated.ran) {
-    py::dict c;
-    c["tested"] = Bytes(r.calibrated.tested);
-    c["bound"] = r.calibrated.bound;
-    c["bias"] = r.calibrated.bias;
-    c["t"] = r.calibrated.t;
-    c["p"] = r.calibrated.p;
-    c["overall_p"] = r.calibrated.overallP;
-    c["resamples"] = r.calibrated.settings.resamples;
-    c["subjects"] = r.calibrated.subjects;
-    d["calibrated"] = c;
+  const auto n = static_cast<py::ssize_t>(arrays.studies);
+  for (const ManyColumn& c : ManyColumns(arrays)) {
+    const std::vector<py::ssize_t> shape =
+        c.perStudy == 1 ? std::vector<py::ssize_t>{n}
+                        : std::vector<py::ssize_t>{n, static_cast<py::ssize_t>(c.perStudy)};
+    if (c.numbers)
+      d[c.name] = Array(*c.numbers, shape);
+    else if (c.flags)
+      d[c.name] = Flags(*c.flags, shape);
+    else
+      d[c.name] = *c.texts;
   }
   return d;
 }
+
+// --- Running the library ------------------------------------------------------------------
 
 // Runs `work`, which must not touch Python, on a thread of its own while this thread (the
 // interpreter's) looks for Ctrl-C every 50 ms: an interrupt sets `stop`, which the work's
@@ -280,75 +391,53 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
   throw AnalysisFailure(text + ".");
 }
 
-py::dict RaceTest(const py::dict& data, const py::dict& options) {
-  const ImportSettings import = ImportFrom(options);
-  Settings settings = SettingsOf(options);
-  const TrialColumns columns = ColumnsFrom(data);
+py::dict RaceTest(const py::object& data, const py::dict& options) {
+  ResolvedSettings resolved = Resolve(options);
+  const TrialColumns columns = ColumnsOf(data, resolved.import);
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  resolved.analysis.progress = UntilStopped(stop);
   TrialImport table;
   const AnalysisResult result = Interruptible(stop, [&] {
-    table = Take(ImportTrialColumns(columns, import, "data"));
-    return Analyze(table.ToStudy(), settings);
+    table = Take(ImportTrialColumns(columns, resolved.import, "data"));
+    return Analyze(table.ToStudy(), resolved.analysis);
   });
   if (!result.ok) Fail(result);
   py::dict d = ResultDict(result);
-  d["import"] = Notices(table, import, true);
-  return d;
-}
-
-// The arrays of many studies: [study] or [study, point].
-py::dict Arrays(const ManyArrays& arrays) {
-  py::dict d;
-  const auto n = static_cast<py::ssize_t>(arrays.studies);
-  const auto p = static_cast<py::ssize_t>(arrays.points);
-  const auto v = static_cast<py::ssize_t>(arrays.verticalPoints);
-  d["ok"] = Flags(arrays.ok, {n});
-  d["failure"] = arrays.failure;
-  d["xy"] = Array(arrays.xy, {n, p});
-  d["bound"] = Array(arrays.bound, {n, p});
-  d["t"] = Array(arrays.t, {n, p});
-  d["p"] = Array(arrays.p, {n, p});
-  d["significant"] = Flags(arrays.significant, {n, p});
-  d["permutation_p"] = Array(arrays.permutationP, {n, p});
-  d["permutation_min_p"] = Array(arrays.permutationMinP, {n});
-  d["grice_t"] = Array(arrays.griceT, {n, p});
-  d["grice_p"] = Array(arrays.griceP, {n, p});
-  d["grice_significant"] = Flags(arrays.griceSignificant, {n, p});
-  d["capacity_z"] = Array(arrays.capacityZ, {n});
-  d["capacity_p"] = Array(arrays.capacityP, {n});
-  d["vertical_t"] = Array(arrays.verticalT, {n, v});
-  d["vertical_p"] = Array(arrays.verticalP, {n, v});
-  d["vertical_min_p"] = Array(arrays.verticalMinP, {n});
-  d["calibrated_t"] = Array(arrays.calibratedT, {n, p});
-  d["calibrated_p"] = Array(arrays.calibratedP, {n, p});
-  d["calibrated_min_p"] = Array(arrays.calibratedMinP, {n});
+  // skipwarnings: the percentiles that cannot be estimated are not reported.
+  if (!resolved.showWarnings) {
+    py::list kept;
+    for (const Message& m : result.messages)
+      if (m.code != MessageCode::PercentileNotEstimated && m.code != MessageCode::BoundNotEstimated)
+        kept.append(m.text);
+    d["messages"] = kept;
+  }
+  d["import"] = Notices(table, resolved.import, true);
   return d;
 }
 
 py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py::object& threads,
                       const py::object& firstIndex) {
-  const ImportSettings import = ImportFrom(options);
-  Settings settings = SettingsOf(options);
+  ResolvedSettings resolved = Resolve(options);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   if (static_cast<double>(studies.size()) > MaxStudiesPerCall)
     throw AnalysisFailure("studies must hold at most 100000000 studies.");
   std::vector<TrialColumns> columns;
-  for (const py::handle study : studies) columns.push_back(ColumnsFrom(study.cast<py::dict>()));
+  for (const py::handle study : studies)
+    columns.push_back(ColumnsOf(py::reinterpret_borrow<py::object>(study), resolved.import));
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  resolved.analysis.progress = UntilStopped(stop);
   const ManyArrays arrays = Interruptible(stop, [&] {
     std::vector<Study> built;
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (stop) break;
-      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], import, "data");
+      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], resolved.import, "data");
       if (!table)
         throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + table.error().message);
       built.push_back(table->ToStudy());
     }
     ManyArrays many;
-    AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
+    AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
     return many;
   });
   return Arrays(arrays);
@@ -358,7 +447,7 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
                   const py::dict& options, const py::object& threads,
                   const py::object& firstIndex) {
   const SimulationSettings sim = Take(SimulationFrom(DictOptions(generator)));
-  Settings settings = SettingsOf(options);
+  Settings settings = Resolve(options).analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
@@ -371,7 +460,8 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
 }
 
 py::dict ReadTable(const std::string& path, const py::dict& options) {
-  const ImportSettings import = ImportFrom(options);
+  const ResolvedSettings resolved = Resolve(options);
+  const ImportSettings& import = resolved.import;
   std::atomic<bool> stop{false};
   const TrialImport table =
       Interruptible(stop, [&] { return Take(ImportTrialTableAt(path, import, Regional{})); });
@@ -382,9 +472,63 @@ py::dict ReadTable(const std::string& path, const py::dict& options) {
   d["condition"] = kept.condition;
   d["rt"] = Array(kept.rt, {static_cast<py::ssize_t>(kept.rt.size())});
   d["soas"] = table.soas;
-  d["import"] =
-      Notices(table, import, options.contains("rt_unit") && !options["rt_unit"].is_none());
+  d["import"] = Notices(table, import, resolved.rtUnitGiven);
   return d;
+}
+
+// The option table, a dict per row, for the package's keywords and their documentation.
+py::list OptionRows() {
+  py::list rows;
+  const auto text = [](std::string_view s) { return py::str(s.data(), s.size()); };
+  for (const OptionSpec& o : Options()) {
+    py::dict row;
+    row["name"] = text(o.name);
+    row["keyword"] = text(o.keyword);
+    row["type"] = static_cast<int>(o.type);
+    row["values"] = o.values;
+    row["metavar"] = text(o.metavar);
+    row["choices"] = text(o.choices);
+    row["default"] = text(o.defaultValue);
+    row["help"] = text(o.help);
+    row["details"] = text(o.details);
+    row["import"] = o.method == OptionMethod::Import;
+    row["reader_only"] = o.readerOnly;
+    row["output"] = o.output != OutputKind::None;
+    rows.append(row);
+  }
+  return rows;
+}
+
+// The keywords of a call with their defaults (None: not given) and their rows.
+py::list Keywords(const std::string& call) {
+  py::list out;
+  const py::list rows = OptionRows();
+  const auto all = Options();
+  for (const PackageKeyword& k : PackageKeywords(
+           call == "read_trial_table" ? PackageCall::ReadTrialTable : PackageCall::RaceTest)) {
+    py::object fallback = py::none();
+    switch (k.fallback.kind) {
+      case PackageDefault::Kind::None:
+        break;
+      case PackageDefault::Kind::False:
+        fallback = py::bool_(false);
+        break;
+      case PackageDefault::Kind::Numbers:
+        if (k.fallback.numbers.size() == 1 && k.option->type == OptionType::Percentiles)
+          fallback = py::int_(static_cast<long long>(k.fallback.numbers[0]));
+        else
+          fallback = py::tuple(py::cast(k.fallback.numbers));
+        break;
+      case PackageDefault::Kind::Texts:
+        if (k.fallback.texts.size() == 1)
+          fallback = py::str(k.fallback.texts[0]);
+        else
+          fallback = py::tuple(py::cast(k.fallback.texts));
+        break;
+    }
+    out.append(py::make_tuple(k.keyword, fallback, rows[k.option - all.data()]));
+  }
+  return out;
 }
 
 }  // namespace
@@ -398,5 +542,24 @@ PYBIND11_MODULE(_core, m) {
   m.def("simulate_many", &Simulate, py::arg("generator"), py::arg("studies"), py::arg("seed"),
         py::arg("options"), py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0));
   m.def("read_trial_table", &ReadTable, py::arg("path"), py::arg("options"));
+  m.def("options", &OptionRows);
+  m.def("keywords", &Keywords, py::arg("call"));
+  // The option types' numbers, as "type" holds them.
+  py::dict types;
+  for (const auto& [name, type] : std::initializer_list<std::pair<const char*, OptionType>>{
+           {"flag", OptionType::Flag},
+           {"whole", OptionType::Whole},
+           {"number", OptionType::Number},
+           {"range", OptionType::Range},
+           {"points", OptionType::Points},
+           {"seed", OptionType::Seed},
+           {"choice", OptionType::Choice},
+           {"text", OptionType::Text},
+           {"filter", OptionType::Filter},
+           {"names", OptionType::Names},
+           {"soas", OptionType::Soas},
+           {"percentiles", OptionType::Percentiles}})
+    types[name] = static_cast<int>(type);
+  m.attr("option_types") = types;
   m.attr("version") = Version();
 }

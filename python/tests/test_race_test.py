@@ -1,5 +1,6 @@
 """The package's behaviour beyond the shared reports: results as tables and figures, errors
 and warnings, seeds, pickling, threads and many studies."""
+import inspect
 import os
 import pickle
 import random
@@ -142,9 +143,9 @@ def test_calibrated_table_and_many_studies():
     assert c.attrs["resamples"] == 300 and c.attrs["overall_p"] == c["p"].min()
     # The corrected bound is the uncorrected one less the bias, as the subjects' bounds say.
     assert np.allclose(c["bound"] + c["bias"], result.points["bound"])
-    corrected = np.array(c.attrs["subjects"])
-    assert corrected.shape == (result.subjects["subject"].nunique(), 5)
-    assert np.allclose(corrected.mean(axis=0), c["bound"])
+    corrected = result.calibrated_subjects
+    assert len(corrected) == result.subjects["subject"].nunique() * 5
+    assert np.allclose(corrected.groupby("point")["bound"].mean().to_numpy(), c["bound"])
     assert quellon.race_test(permutation_data(), percentiles=5).calibrated is None
     many = quellon.race_test_many(generator=dict(subjects=6, trials=30, model="superposition"),
                                   n=3, seed=2, percentiles=4, permutations=100, calibrated=True)
@@ -165,6 +166,50 @@ def test_simulated_studies_do_not_depend_on_the_split():
         quellon.race_test_many()
     with pytest.raises(quellon.AnalysisError, match="subjects must be a whole number from 1"):
         quellon.race_test_many(generator=dict(subjects=0), n=1)
+
+
+def test_single_participant_and_area_tables_and_many_studies():
+    result = quellon.race_test(permutation_data(), percentiles=5, single=True, resamples=199,
+                               area=True, permutations=300, seed=4)
+    single, area, tests = result.single, result.area, result.area_tests
+    assert list(single.columns) == ["subject", "label", "tested", "n_x", "n_y", "n_xy", "d", "t",
+                                    "f_xy", "bound", "p", "a_plus", "p_area"]
+    assert single["tested"].all() and single.attrs["resamples"] == 199
+    assert ((single["p"] >= 1 / 200) & (single["p"] <= 1)).all()
+    assert list(tests["statistic"]) == ["A", "A_bc"]
+    assert np.isclose(tests["mean"][0], area["a"].mean())
+    assert tests.attrs["sign_vectors"] == 300
+    # The tables are those of the CSV files of the batch run.
+    assert len(area) == len(single) == result.subjects["subject"].nunique()
+    many = quellon.race_test_many(generator=dict(subjects=6, trials=30), n=3, seed=2,
+                                  percentiles=4, single=True, resamples=99, area=True,
+                                  permutations=100)
+    assert many["area_bc_p"].shape == (3,) and not np.isnan(many["area_bc_p"]).any()
+    assert (many["single_tested"] == 6).all()
+    assert (many["single_rejected_d"] <= many["single_tested"]).all()
+
+
+def test_keywords_are_the_option_tables():
+    table = {row["keyword"] for row in quellon.options() if row["keyword"]}
+    signature = set(inspect.signature(quellon.race_test).parameters) - {"data"}
+    for keyword in signature:
+        assert any(keyword in k.split() for k in table), keyword
+        assert f"``{keyword}``" in quellon.race_test.__doc__
+    for keyword in ("single", "area", "resamples", "permrange", "skipwarnings", "calibrated"):
+        assert keyword in signature
+    with pytest.raises(quellon.AnalysisError, match='There is no option "permutation"'):
+        quellon.race_test(permutation_data(), permutation=10)
+    assert inspect.signature(quellon.race_test).parameters["percentiles"].default == 10
+
+
+def test_categorical_and_numeric_label_columns_cross_as_arrays():
+    data = permutation_data()
+    coded = data.assign(subject=data["subject"].astype("category"),
+                        condition=data["condition"].astype("category"))
+    assert quellon.race_test(coded, percentiles=5).report == quellon.race_test(
+        data, percentiles=5).report
+    numbered = data.assign(subject=data["subject"].str[1:].astype(int))
+    assert quellon.race_test(numbered, percentiles=5).subjects["label"].iloc[0] == "1"
 
 
 def test_read_trial_table_folder_and_summary(tmp_path):

@@ -1,4 +1,5 @@
-"""Every shared case gives the batch run's report bytes through the Python package."""
+"""Every shared case gives the batch run's report bytes through the Python package: the
+case's options become the package's keywords through the option table."""
 import csv
 
 import pandas as pd
@@ -10,6 +11,7 @@ from conftest import ROOT
 pytestmark = pytest.mark.filterwarnings("ignore::quellon.QuellonWarning")
 
 FOLDER = ROOT / "tests" / "shared_cases"
+TYPES = quellon._core.option_types
 
 
 def cases():
@@ -17,42 +19,47 @@ def cases():
         return list(csv.DictReader(f, delimiter="\t"))
 
 
+def keywords(options: str) -> dict:
+    """The batch run's options as keywords, by the option table."""
+    rows = {}
+    for row in quellon.options():
+        rows[row["name"]] = row
+    aliases = {"-pcts": "-percentiles", "-npcts": "-percentiles"}
+    words = options.split()
+    out, k = {}, 0
+    while k < len(words):
+        row = rows[aliases.get(words[k], words[k])]
+        values = words[k + 1:k + 1 + row["values"]]
+        k += 1 + row["values"]
+        names = row["keyword"].split()
+        if row["type"] == TYPES["flag"]:
+            out[names[0]] = True
+        elif len(names) > 1:
+            out.update(zip(names, values))
+        elif row["type"] in (TYPES["whole"], TYPES["percentiles"], TYPES["seed"]):
+            out[names[0]] = int(values[0])
+        elif row["type"] in (TYPES["number"], TYPES["soas"], TYPES["range"], TYPES["points"]):
+            numbers = [float(v) for v in values]
+            out[names[0]] = numbers[0] if len(numbers) == 1 else tuple(numbers)
+        elif row["values"] == 1:
+            out[names[0]] = values[0]
+        else:
+            out[names[0]] = tuple(values)
+    return out
+
+
 @pytest.mark.parametrize("case", cases(), ids=lambda c: c["name"])
 def test_report_bytes(case):
     data = pd.read_csv(FOLDER / case["data"], float_precision="round_trip")
-    conditions = case["conditions"].split()
-    soa = [float(v) for v in case["soa"].split()]
-    result = quellon.race_test(
-        data,
-        subject=case["subject"],
-        condition=case["condition"],
-        rt=case["rt"],
-        conditions=conditions,
-        percentiles=int(case["percentiles"]),
-        soa=soa,
-        grice=case["grice"] == "1",
-        capacity=case["capacity"] == "1",
-        design=case["design"],
-        permutations=int(case["permutations"]) if case["permutations"] else None,
-        seed=int(case["seed"]) if case["seed"] else None,
-        vertical=[float(v) for v in case["vertical"].split()] or None,
-        catch=case["catch"] or None,
-        calibrated=case["calibrated"] == "1",
-    )
+    given = keywords(case["options"])
     expected = (FOLDER / (case["name"] + ".txt")).read_bytes()
-    assert result.report.encode("utf-8") == expected
-    # Read by the package's own reader too.
+    assert quellon.race_test(data, **given).report.encode("utf-8") == expected
+    # Read by the package's own reader too: its conditions are X, Y, XY and catch.
     trials = quellon.read_trial_table(
-        str(FOLDER / case["data"]), case["subject"], case["condition"], case["rt"],
-        conditions=conditions, catch=case["catch"] or None,
-    )
-    again = quellon.race_test(
-        trials, conditions=("X", "Y", "XY"), percentiles=int(case["percentiles"]), soa=soa,
-        grice=case["grice"] == "1", capacity=case["capacity"] == "1", design=case["design"],
-        permutations=int(case["permutations"]) if case["permutations"] else None,
-        seed=int(case["seed"]) if case["seed"] else None,
-        vertical=[float(v) for v in case["vertical"].split()] or None,
-        catch="catch" if case["catch"] else None,
-        calibrated=case["calibrated"] == "1",
-    )
-    assert again.report.encode("utf-8") == expected
+        str(FOLDER / case["data"]), given["subject"], given["condition"], given["rt"],
+        conditions=given.get("conditions", ("X", "Y", "XY")), catch=given.get("catch"))
+    again = dict(given, subject="subject", condition="condition", rt="rt",
+                 conditions=("X", "Y", "XY"))
+    if "catch" in given:
+        again["catch"] = "catch"
+    assert quellon.race_test(trials, **again).report.encode("utf-8") == expected

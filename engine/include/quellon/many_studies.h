@@ -49,7 +49,24 @@ struct ManyArrays {
   std::vector<double> verticalMinP;              // [study]
   std::vector<double> calibratedT, calibratedP;  // [study][point]: t, family-wise p (NaN untested)
   std::vector<double> calibratedMinP;            // [study]
+  // [study]: the area's group tests, t and sign-flip p of A and of A_bc.
+  std::vector<double> areaT, areaP, areaBcT, areaBcP;
+  // [study]: participants tested alone, and of them those whose D or A+ has p < .05.
+  std::vector<double> singleTested, singleRejectedD, singleRejectedArea;
 };
+
+// One array of ManyArrays by its name, as the packages return it: its values per study
+// (`perStudy` 1), per study and percentile point, or per study and vertical point.
+struct ManyColumn {
+  const char* name;
+  std::size_t perStudy;                     // values per study
+  const std::vector<double>* numbers;       // or
+  const std::vector<unsigned char>* flags;  // or
+  const std::vector<std::string>* texts;
+};
+
+// Every array, in the order the packages list them.
+std::vector<ManyColumn> ManyColumns(const ManyArrays& arrays);
 
 // Appends the results of studies analysed with `settings` to the arrays (whose point counts
 // the settings fix).

@@ -98,6 +98,8 @@ struct OptionSpec {
   OptionMethod method = OptionMethod::Analysis;
   OptionGroup group = OptionGroup::Analysis;
   bool repeatable = false;
+  // The packages take it where they read files (read_trial_table), not with a data frame.
+  bool readerOnly = false;
   // An output file: what it is, what the messages call it, and the order in which outputs
   // are checked against each other (the results file comes first).
   OutputKind output = OutputKind::None;
@@ -195,6 +197,28 @@ struct ResolvedSettings {
   const std::string& OutputFile(std::string_view option) const;
 };
 ResolvedSettings ResolveSettings(const Choices& choices);
+
+// The calls of the R and Python packages that take the table's keywords: the analysis of a
+// data frame, and the reading of a trial table's file.
+enum class PackageCall { RaceTest, ReadTrialTable };
+
+// A keyword's default in the packages: not given, false (a flag), numbers or texts.
+struct PackageDefault {
+  enum class Kind { None, False, Numbers, Texts };
+  Kind kind = Kind::None;
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+};
+
+struct PackageKeyword {
+  std::string keyword;
+  const OptionSpec* option = nullptr;
+  PackageDefault fallback;
+};
+
+// The keywords of a call, in the table's order: race_test takes every option with a keyword
+// but those of reading files; read_trial_table those of the import.
+std::vector<PackageKeyword> PackageKeywords(PackageCall call);
 
 // The table as JSON, for the page's controls and the packages' keywords and documents: an
 // array of objects with the fields of OptionSpec (numbers where they are numbers).

@@ -1,7 +1,9 @@
 """Quellon: the race model inequality test of redundant-targets experiments.
 
 The analysis is Quellon's C++ library, the one the program ``quellon`` runs: the same
-numbers, bit for bit, and the same report text as its batch run.
+numbers, bit for bit, and the same report text as its batch run. The keywords are the
+program's options (``-single`` is ``single=True``, ``-permrange 0.1 0.4`` is
+``permrange=(0.1, 0.4)``), read from its option table: :func:`options` lists them.
 
 >>> import pandas as pd, quellon
 >>> data = pd.read_csv("trials.csv")                       # one row per trial
@@ -10,6 +12,7 @@ numbers, bit for bit, and the same report text as its batch run.
 """
 from __future__ import annotations
 
+import inspect
 import random
 import warnings
 from typing import Any, Iterable, Mapping, Sequence
@@ -21,6 +24,7 @@ __all__ = [
     "AnalysisError",
     "QuellonWarning",
     "RaceTestResult",
+    "options",
     "race_test",
     "race_test_many",
     "read_trial_table",
@@ -33,12 +37,49 @@ AnalysisError = _core.AnalysisError
 AnalysisError.__doc__ = "An analysis or an import that failed: the cause and what helps."
 
 
+
 class QuellonWarning(UserWarning):
     """A warning of the import or the analysis (few trials, one subject, ...)."""
 
 
+def options() -> list:
+    """The program's option table: a dict per option with its command-line ``name``, the
+    package's ``keyword`` (empty where the package has none), ``default``, ``help`` and
+    ``details``."""
+    return _core.options()
+
+
+# --- The keywords, from the option table ---------------------------------------------------
+
+def _rows(call: str) -> list:
+    """(keyword, default, row) of a call's keywords, from the option table."""
+    return [tuple(k) for k in _core.keywords(call)]
+
+
+_ANALYSIS = _rows("race_test")
+_READER = _rows("read_trial_table")
+
+
+def _doc(rows) -> str:
+    lines = []
+    for keyword, default, row in rows:
+        if keyword == "seed":
+            default = "None: drawn from Python's random"
+        lines.append(f"``{keyword}`` ({row['name']}; default {default!r}): {row['details']}.")
+    return "\n\n    ".join(lines)
+
+
+def _signature(leading: list, rows, extra=()) -> inspect.Signature:
+    params = list(leading)
+    for keyword, default, row in rows:
+        default = None if keyword == "seed" else default
+        params.append(inspect.Parameter(keyword, inspect.Parameter.KEYWORD_ONLY, default=default))
+    params += list(extra)
+    return inspect.Signature(params)
+
+
 def _text(value: Any) -> str:
-    """A cell as the program reads it from a file: missing values are empty."""
+    """A value as the program reads it from a file: missing values are empty."""
     if value is None:
         return ""
     if isinstance(value, float):
@@ -49,75 +90,41 @@ def _text(value: Any) -> str:
     return str(value)
 
 
-def _column(data: Any, name: str) -> list:
-    # pandas gives both columns of a name a frame has twice: neither is meant.
-    columns = getattr(data, "columns", None)
-    if columns is not None and list(columns).count(name) > 1:
-        raise AnalysisError(
-            f'Column "{name}" appears more than once in the data, so its name does not say '
-            "which one is meant."
-        )
-    try:
-        values = data[name]
-    except (KeyError, IndexError, TypeError):
-        columns = list(data.keys()) if hasattr(data, "keys") else []
-        raise AnalysisError(
-            f'The data have no column "{name}". Its columns: {", ".join(map(str, columns))}.'
-        ) from None
-    values = list(values)
-    try:
-        import pandas as pd
-
-        missing = pd.isna(values)
-        return [None if m else v for v, m in zip(values, missing)]
-    except ImportError:
-        return values
-
-
-def _numbers(values: list, name: str) -> list[float]:
-    out = []
-    for row, value in enumerate(values, start=1):
+def _option_values(given: dict, rows) -> dict:
+    """The keywords as the library reads them: flags as bools, numbers as floats, texts,
+    filters as (column, value) pairs; None where not given. A keyword the table lacks is
+    refused by the library, with the table's keywords."""
+    known = {keyword for keyword, _, _ in rows}
+    out = {}
+    for keyword, value in given.items():
         if value is None:
-            out.append(float("nan"))
             continue
-        try:
-            out.append(float(value))
-        except (TypeError, ValueError):
-            raise AnalysisError(f'Row {row}, column "{name}": "{value}" is not a number.') from None
+        if keyword in ("keep", "drop"):
+            out[keyword] = [(str(k), _text(v)) for k, v in dict(value).items()]
+        elif isinstance(value, bool):
+            out[keyword] = value
+        elif isinstance(value, (int, float)):
+            out[keyword] = float(value)
+        elif isinstance(value, str):
+            out[keyword] = value
+        elif keyword not in known:
+            out[keyword] = value
+        else:
+            values = list(value)
+            out[keyword] = ([float(v) for v in values]
+                            if all(isinstance(v, (int, float)) and not isinstance(v, bool)
+                                   for v in values) else [_text(v) for v in values])
     return out
 
 
-def _columns(data: Any, subject: str, condition: str, rt: str) -> dict:
-    return {
-        "subject": [_text(v) for v in _column(data, subject)],
-        "condition": [_text(v) for v in _column(data, condition)],
-        "rt": _numbers(_column(data, rt), rt),
-    }
-
-
-def _options(
-    *, subject, condition, rt, conditions, percentiles, soa, grice, capacity, design, permutations,
-    seed, vertical, catch, calibrated,
-) -> dict:
-    if seed is None and (permutations is not None or vertical is not None or calibrated):
-        # Drawn from Python's generator, so that random.seed() makes the run repeatable.
-        seed = random.getrandbits(53)
-    return {
-        "subject": subject,
-        "condition": condition,
-        "rt": rt,
-        "conditions": [_text(c) for c in conditions],
-        "percentiles": float(percentiles),
-        "soa": [float(v) for v in soa],
-        "grice": bool(grice),
-        "capacity": bool(capacity),
-        "design": design,
-        "permutations": None if permutations is None else float(permutations),
-        "seed": None if seed is None else int(seed),
-        "vertical": None if vertical is None else [float(v) for v in vertical],
-        "catch": None if catch is None else _text(catch),
-        "calibrated": bool(calibrated),
-    }
+def _with_seed(given: dict) -> dict:
+    # Drawn from Python's generator where a test draws at random, so that random.seed()
+    # makes the run repeatable.
+    draws = (given.get("permutations") is not None or given.get("vertical") not in (None, False)
+             or any(given.get(k) for k in ("calibrated", "single", "area")))
+    if given.get("seed") is None and draws:
+        given = dict(given, seed=random.getrandbits(53))
+    return given
 
 
 def _warn(texts: Iterable[str]) -> None:
@@ -125,79 +132,62 @@ def _warn(texts: Iterable[str]) -> None:
         warnings.warn(text, QuellonWarning, stacklevel=3)
 
 
-def race_test(
-    data: Any,
-    *,
-    subject: str = "subject",
-    condition: str = "condition",
-    rt: str = "rt",
-    conditions: Sequence[Any] = ("X", "Y", "XY"),
-    percentiles: int = 10,
-    soa: Sequence[float] = (0, 0),
-    grice: bool = False,
-    capacity: bool = False,
-    design: str = "or",
-    permutations: int | None = None,
-    seed: int | None = None,
-    vertical: Sequence[float] | None = None,
-    catch: Any = None,
-    calibrated: bool = False,
-) -> RaceTestResult:
-    """Tests the race model inequality on a table of trials.
+def _defaults(rows) -> dict:
+    return {keyword: (None if keyword == "seed" else default) for keyword, default, _ in rows}
 
-    ``data`` is a pandas DataFrame (or a mapping of columns) with one row per trial: the
-    subject, the condition and the RT in ms (NaN or None: no response). Rows of other
-    conditions are left out. ``conditions`` gives the condition values of X, Y and XY
-    (``"a|b"`` means either), ``catch`` that of catch trials.
 
-    ``percentiles`` points (i + 0.5)/percentiles; ``soa`` the SOAs of X and Y in ms;
-    ``grice`` also tests the lower bound; ``capacity`` runs the capacity test (``design``
-    "or" or "and"); ``permutations`` K runs the permutation test of the largest t with at
-    most K sign vectors; ``vertical`` (low, high, step) runs the vertical test at those
-    probabilities; ``calibrated`` runs the calibrated test (the largest t on bounds less
-    their small-sample bias, against K studies resampled at each subject's race-model bound;
-    K = ``permutations``, 10000 when not given). ``seed`` seeds the sign vectors and the
-    resamples; None draws it from ``random``.
-
-    Returns a :class:`RaceTestResult`; raises :class:`AnalysisError` when the data cannot
-    be analysed. Warnings (few trials, one subject) go through :mod:`warnings`.
-    """
-    options = _options(
-        subject=subject, condition=condition, rt=rt, conditions=conditions,
-        percentiles=percentiles, soa=soa, grice=grice, capacity=capacity, design=design,
-        permutations=permutations, seed=seed, vertical=vertical, catch=catch,
-        calibrated=calibrated,
-    )
-    raw = _core.race_test(_columns(data, subject, condition, rt), options)
+def race_test(data: Any, **keywords) -> RaceTestResult:
+    given = _defaults(_ANALYSIS)
+    given.update(keywords)
+    raw = _core.race_test(data, _option_values(_with_seed(given), _ANALYSIS))
     _warn(raw["import"]["notices"])
     result = result_from(raw)
     _warn(result.messages)
     return result
 
 
-def race_test_many(
-    studies: Sequence[Any] | None = None,
-    *,
-    generator: Mapping[str, Any] | None = None,
-    n: int | None = None,
-    threads: int = 1,
-    first_index: int = 0,
-    subject: str = "subject",
-    condition: str = "condition",
-    rt: str = "rt",
-    conditions: Sequence[Any] = ("X", "Y", "XY"),
-    percentiles: int = 10,
-    soa: Sequence[float] = (0, 0),
-    grice: bool = False,
-    capacity: bool = False,
-    design: str = "or",
-    permutations: int | None = None,
-    seed: int = 1,
-    vertical: Sequence[float] | None = None,
-    catch: Any = None,
-    calibrated: bool = False,
-) -> dict:
-    """Analyses many studies in one call, for simulation studies; returns NumPy arrays.
+race_test.__signature__ = _signature(
+    [inspect.Parameter("data", inspect.Parameter.POSITIONAL_OR_KEYWORD)], _ANALYSIS)
+race_test.__doc__ = f"""Tests the race model inequality on a table of trials.
+
+    ``data`` is a pandas DataFrame (or a mapping of columns) with one row per trial: the
+    subject, the condition and the RT in ms (NaN or None: no response). Rows of other
+    conditions are left out; numeric columns cross to the library as arrays, categorical ones
+    as their codes. The keywords are the program's options:
+
+    {_doc(_ANALYSIS)}
+
+    Returns a :class:`RaceTestResult`; raises :class:`AnalysisError` when the data cannot
+    be analysed or a keyword is not one of these. Warnings (few trials, one subject) go
+    through :mod:`warnings`.
+    """
+
+
+def race_test_many(studies: Sequence[Any] | None = None, *, generator: Mapping[str, Any] | None = None,
+                   n: int | None = None, threads: int = 1, first_index: int = 0,
+                   **keywords) -> dict:
+    given = _defaults(_ANALYSIS)
+    given["seed"] = 1
+    given.update(keywords)
+    options = _option_values(given, _ANALYSIS)
+    if (studies is None) == (generator is None):
+        raise AnalysisError("Give either studies or a generator (with n).")
+    if generator is not None:
+        if n is None:
+            raise AnalysisError("A generator needs n, the number of studies.")
+        return _core.simulate_many(dict(generator), n, given["seed"], options, threads, first_index)
+    return _core.race_test_many(list(studies), options, threads, first_index)
+
+
+race_test_many.__signature__ = _signature(
+    [inspect.Parameter("studies", inspect.Parameter.POSITIONAL_OR_KEYWORD, default=None),
+     inspect.Parameter("generator", inspect.Parameter.KEYWORD_ONLY, default=None),
+     inspect.Parameter("n", inspect.Parameter.KEYWORD_ONLY, default=None),
+     inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=1),
+     inspect.Parameter("first_index", inspect.Parameter.KEYWORD_ONLY, default=0)],
+    [k for k in _ANALYSIS if k[0] != "seed"],
+    [inspect.Parameter("seed", inspect.Parameter.KEYWORD_ONLY, default=1)])
+race_test_many.__doc__ = f"""Analyses many studies in one call, for simulation studies; returns NumPy arrays.
 
     Give either ``studies`` (a list of DataFrames or mappings, as :func:`race_test` takes)
     or ``generator`` with ``n``: studies simulated in C++ from ex-Gaussian channels, a dict
@@ -212,88 +202,53 @@ def race_test_many(
     and ``seed`` from 0 to 2**53 - 1; a generator setting of another name is an error. Ctrl-C
     stops the call within a fraction of a second (KeyboardInterrupt; nothing is returned).
 
-    Study k (counted from ``first_index``) has its sign vectors seeded from (seed, k), and
+    Study k (counted from ``first_index``) has its tests seeded from (seed, k), and
     simulated data from (seed, k) too: results do not depend on ``threads`` nor on how the
     studies are split over calls. Returns a dict of arrays: ``ok``, ``failure``; per
     [study, point] ``xy``, ``bound``, ``t``, ``p``, ``significant``, ``permutation_p``,
     ``grice_t``, ``grice_p``, ``grice_significant``, ``vertical_t``, ``vertical_p``,
     ``calibrated_t``, ``calibrated_p``; per study ``permutation_min_p``, ``capacity_z``,
-    ``capacity_p``, ``vertical_min_p``, ``calibrated_min_p``
-    (NaN where a test was not run or a study failed).
+    ``capacity_p``, ``vertical_min_p``, ``calibrated_min_p``, ``area_t``, ``area_p``,
+    ``area_bc_t``, ``area_bc_p`` (the area's sign-flip p), ``single_tested``,
+    ``single_rejected_d``, ``single_rejected_area`` (participants tested alone and those
+    rejected at .05); NaN where a test was not run or a study failed. The keywords are
+    :func:`race_test`'s, ``seed`` 1 when not given.
     """
-    options = _options(
-        subject=subject, condition=condition, rt=rt, conditions=conditions,
-        percentiles=percentiles, soa=soa, grice=grice, capacity=capacity, design=design,
-        permutations=permutations, seed=seed, vertical=vertical, catch=catch,
-        calibrated=calibrated,
-    )
-    if (studies is None) == (generator is None):
-        raise AnalysisError("Give either studies or a generator (with n).")
-    if generator is not None:
-        if n is None:
-            raise AnalysisError("A generator needs n, the number of studies.")
-        return _core.simulate_many(dict(generator), n, seed, options, threads, first_index)
-    columns = [_columns(study, subject, condition, rt) for study in studies]
-    return _core.race_test_many(columns, options, threads, first_index)
 
 
-def read_trial_table(
-    path: str,
-    subject: str = "subject",
-    condition: str = "condition",
-    rt: str = "rt",
-    *,
-    conditions: Sequence[Any] = ("X", "Y", "XY"),
-    catch: Any = None,
-    keep: Mapping[str, Any] | None = None,
-    drop: Mapping[str, Any] | None = None,
-    rt_range: Sequence[float] | None = None,
-    rt_unit: str | None = None,
-    skip_rows: int | None = None,
-    decimal: str = "guess",
-    columns: Sequence[str] | None = None,
-    sheet: str | None = None,
-    soa_column: str | None = None,
-    soa: float | None = None,
-):
-    """Reads a trial table as the program does: a CSV/TSV/text file, a workbook (where the
-    package was built with workbooks), JSON, a folder of per-participant files or a pattern
-    ("data/*.csv"); ``subject`` "@file" takes the subject from each file's name.
-
-    ``keep``/``drop`` are {column: value} filters; ``rt_range`` (min, max) ms; ``rt_unit``
-    "ms", "s" or "0.1ms"; ``skip_rows`` lines before the header row (None: the first line
-    holding the columns); ``decimal`` "guess", "comma" or "period"; ``columns`` names the
-    columns of a table without a header row; ``sheet`` a workbook's sheet; ``soa_column``
-    and ``soa`` keep the XY rows of one SOA.
-
-    Returns a DataFrame of the kept trials (columns subject, condition as X, Y, XY or catch,
-    rt in ms; NaN for no response) with ``df.attrs["summary"]``, the import summary as a
-    DataFrame, and ``df.attrs["soas"]``, the SOA column's values.
-    """
+def read_trial_table(path: str, subject: str = "subject", condition: str = "condition",
+                     rt: str = "rt", **keywords):
     import io
 
     import pandas as pd
 
-    options = {
-        "subject": subject,
-        "condition": condition,
-        "rt": rt,
-        "conditions": [_text(c) for c in conditions],
-        "catch": None if catch is None else _text(catch),
-        "keep": [(str(k), _text(v)) for k, v in (keep or {}).items()],
-        "drop": [(str(k), _text(v)) for k, v in (drop or {}).items()],
-        "rt_range": None if rt_range is None else [float(v) for v in rt_range],
-        "rt_unit": rt_unit,
-        "skip_rows": None if skip_rows is None else float(skip_rows),
-        "decimal": decimal,
-        "columns": None if columns is None else [str(c) for c in columns],
-        "sheet": sheet,
-        "soa_column": soa_column,
-        "soa_value": None if soa is None else float(soa),
-    }
-    raw = _core.read_trial_table(str(path), options)
+    given = {"subject": subject, "condition": condition, "rt": rt}
+    given.update(keywords)
+    if "soa" in given:  # read_trial_table's soa is the SOA column's value (-soa)
+        given["soa_value"] = given.pop("soa")
+    raw = _core.read_trial_table(str(path), _option_values(given, _READER))
     _warn(raw["import"]["notices"])
     frame = pd.DataFrame({"subject": raw["subject"], "condition": raw["condition"], "rt": raw["rt"]})
     frame.attrs["summary"] = pd.read_csv(io.StringIO(raw["import"]["summary"]), keep_default_na=False)
     frame.attrs["soas"] = list(raw["soas"])
     return frame
+
+
+read_trial_table.__signature__ = _signature(
+    [inspect.Parameter("path", inspect.Parameter.POSITIONAL_OR_KEYWORD)] +
+    [inspect.Parameter(k, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=k)
+     for k in ("subject", "condition", "rt")],
+    [k for k in _READER if k[0] not in ("subject", "condition", "rt", "soa_value")],
+    [inspect.Parameter("soa", inspect.Parameter.KEYWORD_ONLY, default=None)])
+read_trial_table.__doc__ = f"""Reads a trial table as the program does: a CSV/TSV/text file, a workbook (where the
+    package was built with workbooks), JSON, a folder of per-participant files or a pattern
+    ("data/*.csv"); ``subject`` "@file" takes the subject from each file's name. ``keep`` and
+    ``drop`` are {{column: value}} filters, ``soa`` the SOA column's value to keep (the
+    program's -soa). The keywords are the program's trial-table options:
+
+    {_doc(_READER)}
+
+    Returns a DataFrame of the kept trials (columns subject, condition as X, Y, XY or catch,
+    rt in ms; NaN for no response) with ``df.attrs["summary"]``, the import summary as a
+    DataFrame, and ``df.attrs["soas"]``, the SOA column's values.
+    """

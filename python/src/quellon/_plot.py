@@ -22,7 +22,7 @@ def plot(result, which, subject, ax):
         _capacity(result, subject, ax)
     else:
         if result.vertical is None:
-            raise ValueError("The vertical test was not run (vertical=(low, high, step) runs it).")
+            raise ValueError("The vertical test was not run (vertical=True runs it).")
         _vertical(result, subject, ax)
     return ax
 
@@ -76,8 +76,10 @@ def _vertical(result, subject, ax):
             ax.plot(times[marked], d[marked], "*", color="black", markersize=12,
                     label="p < .05 (family-wise)")
     else:
-        ax.plot(v.attrs["times"][subject - 1], v.attrs["d"][subject - 1], "-o",
-                label=f"Subject {subject}")
+        one = result.vertical_subjects[result.vertical_subjects["subject"] == subject]
+        if one.empty:
+            raise ValueError(f"There is no subject {subject}.")
+        ax.plot(one["time"].to_numpy(), one["d"].to_numpy(), "-o", label=f"Subject {subject}")
     ax.axhline(0.0, color="black", linewidth=0.8)
     ax.set_xlabel("Time (ms)")
     ax.set_ylabel("F_XY - (F_X + F_Y)")
