@@ -1,9 +1,10 @@
 // The documents made from the option table: the README's options table, the manual page's
-// OPTIONS entries and the fuzzer's dictionary, each between markers in its file.
+// OPTIONS entries, the fuzzer's dictionary, and the R package's keywords with their Rd
+// documentation. Each is a section of its file between a line that holds "BEGIN options:
+// NAME" and one that holds "END options".
 //   option_docs check FILE...   exit 1 (saying which) when a file's section is not the table's
 //   option_docs write FILE...   rewrite the sections from the table
 //   option_docs json            the table as JSON (as the page's module exports it)
-// A file's kind goes by its name: README.md, *.1 (manual page), *.dict (fuzz dictionary).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quellon/number_chars.h"
 #include "quellon/options.h"
 
 namespace {
@@ -106,24 +108,117 @@ std::string Dictionary() {
   return out;
 }
 
-struct Markers {
-  std::string begin, end;
-  std::string (*make)();
-};
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+// An R value of a keyword's default.
+std::string RValue(const quellon::PackageDefault& d) {
+  using Kind = quellon::PackageDefault::Kind;
+  std::vector<std::string> items;
+  if (d.kind == Kind::None) return "NULL";
+  if (d.kind == Kind::False) return "FALSE";
+  for (const double v : d.numbers) items.push_back(quellon::ShortestDouble(v));
+  for (const std::string& t : d.texts) items.push_back("\"" + t + "\"");
+  if (items.size() == 1) return items[0];
+  std::string out = "c(";
+  for (std::size_t k = 0; k < items.size(); ++k) out += (k ? ", " : "") + items[k];
+  return out + ")";
 }
 
-Markers MarkersOf(std::string_view file) {
-  if (EndsWith(file, "README.md"))
-    return {"<!-- BEGIN options: made from the option table (build/option_docs write) -->\n",
-            "<!-- END options -->\n", Readme};
-  if (EndsWith(file, ".1"))
-    return {".\\\" BEGIN options: made from the option table (build/option_docs write)\n",
-            ".\\\" END options\n", Man};
-  return {"# BEGIN options: made from the option table (build/option_docs write)\n",
-          "# END options\n", Dictionary};
+// The formals of an R function, `indent` blanks before each line, every one ended by a
+// comma (the function's own arguments follow).
+std::string RFormals(quellon::PackageCall call, std::size_t indent, bool skipColumns) {
+  std::string out, line;
+  for (const quellon::PackageKeyword& k : quellon::PackageKeywords(call)) {
+    if (skipColumns && k.option->name == "-table") continue;
+    const std::string item = k.keyword + " = " + RValue(k.fallback) + ",";
+    if (!line.empty() && indent + line.size() + 1 + item.size() > 90) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+  return out;
+}
+
+// Text for Rd: `code` as \code{}, braces and percent signs escaped.
+std::string Rd(std::string_view text) {
+  std::string out;
+  bool code = false;
+  for (const char c : text) {
+    if (c == '`') {
+      out += code ? "}" : "\\code{";
+      code = !code;
+    } else if (c == '%' || c == '{' || c == '}' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string RdArguments(quellon::PackageCall call, bool skipColumns) {
+  std::string out;
+  const quellon::OptionSpec* last = nullptr;
+  std::string names;
+  const auto flush = [&] {
+    if (last == nullptr) return;
+    out += "  \\item{" + names + "}{" + Rd(last->details) + " (the program's \\code{" +
+           std::string(last->name) + "}).}\n";
+  };
+  for (const quellon::PackageKeyword& k : quellon::PackageKeywords(call)) {
+    if (skipColumns && k.option->name == "-table") continue;
+    if (k.option != last) {
+      flush();
+      last = k.option;
+      names = k.keyword;
+    } else {
+      names += ", " + k.keyword;
+    }
+  }
+  flush();
+  return out;
+}
+
+std::string Section(std::string_view name) {
+  using quellon::PackageCall;
+  if (name == "readme") return Readme();
+  if (name == "man") return Man();
+  if (name == "dict") return Dictionary();
+  if (name == "r-race_test") return RFormals(PackageCall::RaceTest, 22, false);
+  if (name == "r-race_test_many") return RFormals(PackageCall::RaceTest, 27, false);
+  if (name == "r-read_trial_table") return RFormals(PackageCall::ReadTrialTable, 29, true);
+  if (name == "rd-race_test") return RFormals(PackageCall::RaceTest, 10, false);
+  if (name == "rd-race_test_many") return RFormals(PackageCall::RaceTest, 15, false);
+  if (name == "rd-read_trial_table") return RFormals(PackageCall::ReadTrialTable, 17, true);
+  if (name == "rd-arguments-race_test") return RdArguments(PackageCall::RaceTest, false);
+  if (name == "rd-arguments-read_trial_table")
+    return RdArguments(PackageCall::ReadTrialTable, true);
+  return {};
+}
+
+// The file with each of its sections made anew; `unknown` gets a section name the tool does
+// not know, `found` whether there was any.
+std::string Rewritten(const std::string& text, std::string& unknown, bool& found) {
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t begin = text.find("BEGIN options: ", pos);
+    if (begin == std::string::npos) break;
+    const std::size_t nameStart = begin + std::string_view("BEGIN options: ").size();
+    const std::size_t nameEnd = text.find_first_of(" \n", nameStart);
+    const std::string name = text.substr(nameStart, nameEnd - nameStart);
+    const std::size_t bodyStart = text.find('\n', begin) + 1;
+    const std::size_t endMark = text.find("END options", bodyStart);
+    if (bodyStart == 0 || endMark == std::string::npos) break;
+    const std::size_t bodyEnd = text.rfind('\n', endMark) + 1;
+    const std::string wanted = Section(name);
+    if (wanted.empty()) unknown = name;
+    found = true;
+    out += text.substr(pos, bodyStart - pos) + wanted;
+    pos = bodyEnd;
+  }
+  return out + text.substr(pos);
 }
 
 }  // namespace
@@ -145,27 +240,26 @@ int main(int argc, char** argv) {
     std::stringstream read;
     read << in.rdbuf();
     const std::string text = read.str();
-    const Markers m = MarkersOf(file);
-    const std::size_t begin = text.find(m.begin);
-    const std::size_t end = text.find(m.end, begin == std::string::npos ? 0 : begin);
-    if (!in || begin == std::string::npos || end == std::string::npos) {
-      std::fprintf(stderr, "%s: no section between \"%s\" and \"%s\"\n", file.c_str(),
-                   m.begin.substr(0, m.begin.size() - 1).c_str(),
-                   m.end.substr(0, m.end.size() - 1).c_str());
+    std::string unknown;
+    bool found = false;
+    const std::string wanted = Rewritten(text, unknown, found);
+    if (!in || !found || !unknown.empty()) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(),
+                   !in      ? "cannot be read"
+                   : !found ? "no section between \"BEGIN options: NAME\" and \"END options\""
+                            : ("no section named " + unknown).c_str());
       status = 1;
       continue;
     }
-    const std::size_t from = begin + m.begin.size();
-    const std::string wanted = m.make();
-    if (text.compare(from, end - from, wanted) == 0) continue;
+    if (wanted == text) continue;
     if (args[0] == "check") {
       std::fprintf(stderr,
-                   "%s: the options section differs from the option table; run "
+                   "%s: an options section differs from the option table; run "
                    "build/option_docs write %s\n",
                    file.c_str(), file.c_str());
       status = 1;
     } else {
-      std::ofstream(file, std::ios::binary) << text.substr(0, from) + wanted + text.substr(end);
+      std::ofstream(file, std::ios::binary) << wanted;
     }
   }
   return status;

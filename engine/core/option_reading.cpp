@@ -373,6 +373,8 @@ std::vector<PackageKeyword> PackageKeywords(PackageCall call) {
     while (!keywords.empty()) {
       const std::size_t blank = keywords.find(' ');
       PackageKeyword k{std::string(keywords.substr(0, blank)), &o, {}};
+      // read_trial_table takes the SOA to keep as soa (it has no SOAs of X and Y).
+      if (call == PackageCall::ReadTrialTable && o.name == "-soa") k.keyword = "soa";
       keywords.remove_prefix(blank == std::string_view::npos ? keywords.size() : blank + 1);
       PackageDefault& d = k.fallback;
       std::vector<std::string> words;

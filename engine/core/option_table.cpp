@@ -406,8 +406,9 @@ constexpr OptionSpec Rows[] = {
      .metavar = "S C R",
      .defaultValue = "none",
      .help = "header texts of the subject, condition and RT columns",
-     .details = "DATAFILE is a trial table; S, C, R are the header texts of its subject, "
-                "condition and RT columns (see Trial tables)",
+     .details = "the data file is a trial table; S, C and R (the packages' `subject`, "
+                "`condition` and `rt`) are the header texts of its subject, condition and RT "
+                "columns (see Trial tables)",
      .usage = "  -table S C R          header texts of the subject, condition and RT columns "
               "(default: none)\n",
      .method = OptionMethod::Import,

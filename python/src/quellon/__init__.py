@@ -95,6 +95,7 @@ def _option_values(given: dict, rows) -> dict:
     filters as (column, value) pairs; None where not given. A keyword the table lacks is
     refused by the library, with the table's keywords."""
     known = {keyword for keyword, _, _ in rows}
+    known.add("soa_value")
     out = {}
     for keyword, value in given.items():
         if value is None:
@@ -238,8 +239,7 @@ read_trial_table.__signature__ = _signature(
     [inspect.Parameter("path", inspect.Parameter.POSITIONAL_OR_KEYWORD)] +
     [inspect.Parameter(k, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=k)
      for k in ("subject", "condition", "rt")],
-    [k for k in _READER if k[0] not in ("subject", "condition", "rt", "soa_value")],
-    [inspect.Parameter("soa", inspect.Parameter.KEYWORD_ONLY, default=None)])
+    [k for k in _READER if k[0] not in ("subject", "condition", "rt")])
 read_trial_table.__doc__ = f"""Reads a trial table as the program does: a CSV/TSV/text file, a workbook (where the
     package was built with workbooks), JSON, a folder of per-participant files or a pattern
     ("data/*.csv"); ``subject`` "@file" takes the subject from each file's name. ``keep`` and

@@ -61,7 +61,7 @@ plot.quellon <- function(x, which = c("cdf", "capacity", "vertical"), subject = 
 
 .plot_vertical <- function(x, subject, ...) {
   if (is.null(x$vertical)) {
-    stop("The vertical test was not run (vertical = c(low, high, step) runs it).", call. = FALSE)
+    stop("The vertical test was not run (vertical = TRUE runs it).", call. = FALSE)
   }
   v <- x$vertical
   if (is.null(subject)) {
@@ -70,9 +70,10 @@ plot.quellon <- function(x, which = c("cdf", "capacity", "vertical"), subject = 
     marked <- v$p_fwer < 0.05
     if (any(marked)) graphics::points(v$mean_time[marked], v$mean_d[marked], pch = 8, cex = 1.5)
   } else {
-    graphics::plot(x$vertical_subjects$times[subject, ], x$vertical_subjects$d[subject, ],
-                   type = "b", xlab = "Time (ms)", ylab = "F_XY - (F_X + F_Y)",
-                   main = paste("Subject", subject), ...)
+    one <- x$vertical_subjects[x$vertical_subjects$subject == subject, ]
+    if (nrow(one) == 0) stop(sprintf("There is no subject %d.", subject), call. = FALSE)
+    graphics::plot(one$time, one$d, type = "b", xlab = "Time (ms)",
+                   ylab = "F_XY - (F_X + F_Y)", main = paste("Subject", subject), ...)
   }
   graphics::abline(h = 0)
 }

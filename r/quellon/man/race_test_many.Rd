@@ -7,11 +7,16 @@ several threads and returns matrices of the numbers a simulation study counts.
 }
 \usage{
 race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
-               first_index = 0, subject = "subject", condition = "condition",
-               rt = "rt", conditions = c("X", "Y", "XY"), percentiles = 10,
-               soa = c(0, 0), grice = FALSE, capacity = FALSE,
-               design = c("or", "and"), permutations = NULL, seed = 1,
-               vertical = NULL, catch = NULL, calibrated = FALSE)
+               first_index = 0,
+% BEGIN options: rd-race_test_many (made from the option table: build/option_docs write)
+               percentiles = 10, soa = c(0, 0), skipwarnings = FALSE, permutations = NULL,
+               permrange = NULL, seed = NULL, calibrated = FALSE, grice = FALSE,
+               capacity = FALSE, design = "or", vertical = FALSE, vpoints = NULL,
+               single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
+               condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"),
+               keep = NULL, drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+% END options
+               ...)
 }
 \arguments{
   \item{studies}{a list of data frames as \code{race_test} takes them.}
@@ -27,10 +32,12 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
   \item{threads}{threads at work (1 to 1024); the results do not depend on it.}
   \item{first_index}{the index of the first study, when a simulation is split over calls: a
     whole number from 0 to 2^53 - 1.}
-  \item{subject, condition, rt, conditions, percentiles, soa, grice, capacity, design,
-    permutations, vertical, catch, calibrated}{as for \code{\link{race_test}}.}
-  \item{seed}{study k's sign vectors (and simulated data) are seeded from (seed, k): a whole
-    number from 0 to 2^53 - 1.}
+  \item{seed}{study k's tests (and simulated data) are seeded from (seed, k): a whole
+    number from 0 to 2^53 - 1; \code{NULL} is 1.}
+  \item{percentiles, soa, skipwarnings, permutations, permrange, calibrated, grice, capacity,
+    design, vertical, vpoints, single, resamples, area, subject, condition, rt, conditions,
+    keep, drop, rt_range, rt_unit, catch}{as for \code{\link{race_test}}.}
+  \item{...}{no other arguments are taken.}
 }
 \value{
 A list: \code{ok} and \code{failure} per study; studies x points matrices \code{xy},

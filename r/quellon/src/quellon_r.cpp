@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <limits>
@@ -17,8 +18,12 @@
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
+#include "quellon/number_chars.h"
+#include "quellon/options.h"
 #include "quellon/report.h"
+#include "quellon/result_tables.h"
 #include "quellon/simulation.h"
+#include "quellon/table_text.h"
 #include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
 
@@ -82,19 +87,120 @@ class ListOptions : public NamedOptions {
   const Rcpp::List& values_;
 };
 
-ImportSettings ImportFrom(const Rcpp::List& options) {
-  return TakeOrStop(ImportSettingsFrom(ListOptions(options)));
+ResolvedSettings Resolve(const Rcpp::List& options) {
+  return TakeOrStop(ResolveNamedOptions(ListOptions(options)));
 }
 
-Settings SettingsOf(const Rcpp::List& options) {
-  return TakeOrStop(SettingsFrom(ListOptions(options)));
+// A cell's text as the program reads it from a file: whole numbers without decimals.
+std::string NumberText(double value) {
+  if (std::isnan(value)) return {};
+  if (value == std::floor(value) && std::abs(value) < 9.2e18) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
+  }
+  return ShortestDouble(value);
 }
 
-TrialColumns ColumnsFrom(const Rcpp::List& data) {
+// A data frame's column by name; one the data lack or hold twice is refused.
+SEXP ColumnOf(const Rcpp::List& data, const std::string& name) {
+  const Rcpp::CharacterVector names =
+      Rf_isNull(data.names()) ? Rcpp::CharacterVector() : Rcpp::CharacterVector(data.names());
+  int found = -1, count = 0;
+  for (R_xlen_t k = 0; k < names.size(); ++k)
+    if (std::string(names[k]) == name) {
+      found = static_cast<int>(k);
+      ++count;
+    }
+  if (count > 1)
+    throw Refusal("Column " + Quoted(name) +
+                  " appears more than once in the data, so its name does not say which one is "
+                  "meant.");
+  if (found < 0) {
+    std::string known;
+    for (R_xlen_t k = 0; k < names.size(); ++k)
+      known += (known.empty() ? "" : ", ") + std::string(names[k]);
+    throw Refusal("The data have no column " + Quoted(name) + ". Its columns: " + known + ".");
+  }
+  return data[found];
+}
+
+// A column's cells as texts: a factor by its levels, numbers and texts cell by cell (in C++),
+// NA as empty.
+std::vector<std::string> TextsOf(SEXP column) {
+  const R_xlen_t n = Rf_xlength(column);
+  std::vector<std::string> out(static_cast<std::size_t>(n));
+  if (Rf_isFactor(column)) {
+    const SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+    const int* codes = INTEGER(column);
+    for (R_xlen_t k = 0; k < n; ++k)
+      if (codes[k] != NA_INTEGER) out[k] = CHAR(STRING_ELT(levels, codes[k] - 1));
+    return out;
+  }
+  switch (TYPEOF(column)) {
+    case STRSXP:
+      for (R_xlen_t k = 0; k < n; ++k)
+        if (STRING_ELT(column, k) != NA_STRING) out[k] = CHAR(STRING_ELT(column, k));
+      break;
+    case INTSXP:
+      for (R_xlen_t k = 0; k < n; ++k)
+        if (INTEGER(column)[k] != NA_INTEGER) out[k] = std::to_string(INTEGER(column)[k]);
+      break;
+    case LGLSXP:
+      for (R_xlen_t k = 0; k < n; ++k)
+        if (LOGICAL(column)[k] != NA_LOGICAL) out[k] = LOGICAL(column)[k] ? "TRUE" : "FALSE";
+      break;
+    case REALSXP:
+      for (R_xlen_t k = 0; k < n; ++k) out[k] = NumberText(REAL(column)[k]);
+      break;
+    default:
+      throw Refusal("A column of the data holds neither numbers nor texts.");
+  }
+  return out;
+}
+
+// A column's cells as numbers: numeric vectors as they are, texts read as numbers (a text
+// that is none refused with its row), NA as an omission.
+std::vector<double> NumbersOf(SEXP column, const std::string& name) {
+  const R_xlen_t n = Rf_xlength(column);
+  std::vector<double> out(static_cast<std::size_t>(n), std::nan(""));
+  if (TYPEOF(column) == REALSXP && !Rf_isFactor(column)) {
+    for (R_xlen_t k = 0; k < n; ++k)
+      out[k] = ISNA(REAL(column)[k]) ? std::nan("") : REAL(column)[k];
+    return out;
+  }
+  if ((TYPEOF(column) == INTSXP || TYPEOF(column) == LGLSXP) && !Rf_isFactor(column)) {
+    const int* values = TYPEOF(column) == INTSXP ? INTEGER(column) : LOGICAL(column);
+    for (R_xlen_t k = 0; k < n; ++k)
+      if (values[k] != NA_INTEGER) out[k] = values[k];
+    return out;
+  }
+  const std::vector<std::string> texts = TextsOf(column);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view cell = TrimCell(texts[k]);
+    if (cell.empty() || cell == "NA" || cell == "NaN") continue;
+    double value = 0;
+    if (quellon::ParseDouble(cell, value) != quellon::ParseStatus::Ok)
+      throw Refusal("Row " + std::to_string(k + 1) + ", column " + Quoted(name) + ": " +
+                    Quoted(texts[k]) + " is not a number.");
+    out[k] = value;
+  }
+  return out;
+}
+
+// The columns the import needs: subject, condition and RT, the filters' columns.
+TrialColumns ColumnsFrom(const Rcpp::List& data, const ImportSettings& import) {
   TrialColumns c;
-  c.subject = Rcpp::as<std::vector<std::string>>(data["subject"]);
-  c.condition = Rcpp::as<std::vector<std::string>>(data["condition"]);
-  c.rt = Rcpp::as<std::vector<double>>(data["rt"]);
+  c.subject = TextsOf(ColumnOf(data, import.subjectColumn));
+  c.condition = TextsOf(ColumnOf(data, import.conditionColumn));
+  c.rt = NumbersOf(ColumnOf(data, import.rtColumn), import.rtColumn);
+  for (const std::vector<RowFilter>* filters : {&import.keep, &import.drop})
+    for (const RowFilter& f : *filters) {
+      bool already = f.column == import.subjectColumn || f.column == import.conditionColumn ||
+                     f.column == import.rtColumn;
+      for (const auto& [name, cells] : c.other) already = already || name == f.column;
+      if (!already) c.other.emplace_back(f.column, TextsOf(ColumnOf(data, f.column)));
+    }
   return c;
 }
 
@@ -103,14 +209,6 @@ Rcpp::LogicalVector Logical(const Bools& flags) {
   Rcpp::LogicalVector v(flags.size());
   for (std::size_t k = 0; k < flags.size(); ++k) v[k] = flags[k] ? TRUE : FALSE;
   return v;
-}
-
-// A [row][column] table as a matrix.
-Rcpp::NumericMatrix Matrix(const std::vector<std::vector<double>>& rows, std::size_t columns) {
-  Rcpp::NumericMatrix m(rows.size(), columns);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) m(r, c) = rows[r][c];
-  return m;
 }
 
 // Flat [study][point] values as a studies x points matrix.
@@ -137,87 +235,64 @@ Rcpp::List Notices(const TrialImport& table, const ImportSettings& settings, boo
                             Rcpp::Named("summary") = ImportSummaryCsv(table));
 }
 
+// A table of the result as a data frame, its single numbers and texts as attributes.
+Rcpp::DataFrame Frame(const ResultTable& t) {
+  Rcpp::List columns(t.columns.size());
+  Rcpp::CharacterVector names(t.columns.size());
+  for (std::size_t k = 0; k < t.columns.size(); ++k) {
+    const ResultColumn& c = t.columns[k];
+    names[k] = c.name;
+    switch (c.kind) {
+      case ResultColumn::Kind::Number:
+        columns[k] = Rcpp::NumericVector(c.numbers.begin(), c.numbers.end());
+        break;
+      case ResultColumn::Kind::Integer: {
+        Rcpp::IntegerVector v(c.numbers.size());
+        for (std::size_t i = 0; i < c.numbers.size(); ++i) v[i] = static_cast<int>(c.numbers[i]);
+        columns[k] = v;
+        break;
+      }
+      case ResultColumn::Kind::Logical: {
+        Rcpp::LogicalVector v(c.numbers.size());
+        for (std::size_t i = 0; i < c.numbers.size(); ++i) v[i] = c.numbers[i] != 0;
+        columns[k] = v;
+        break;
+      }
+      case ResultColumn::Kind::Text:
+        columns[k] = Rcpp::CharacterVector(c.texts.begin(), c.texts.end());
+        break;
+    }
+  }
+  columns.attr("names") = names;
+  Rcpp::DataFrame frame(columns);
+  for (const auto& [name, value] : t.numbers) frame.attr(name) = value;
+  for (const auto& [name, value] : t.texts) frame.attr(name) = value;
+  return frame;
+}
+
 Rcpp::List ResultList(const AnalysisResult& r) {
   std::vector<std::string> messages;
   for (const Message& m : r.messages) messages.push_back(m.text);
-  std::vector<std::vector<double>> means, subjects;
-  for (const PointValues& row : r.means) means.push_back({row.x, row.y, row.xy, row.bound});
-  // Subjects' values: one row per subject and point, the subject's points together.
-  for (const auto& subject : r.subjects)
-    for (const PointValues& row : subject) subjects.push_back({row.x, row.y, row.xy, row.bound});
-  Rcpp::List out = Rcpp::List::create(
-      Rcpp::Named("report") = ReportText(r), Rcpp::Named("messages") = messages,
-      Rcpp::Named("labels") = r.labels, Rcpp::Named("pcts") = r.pcts,
-      Rcpp::Named("means") = Matrix(means, 4), Rcpp::Named("subjects") = Matrix(subjects, 4),
-      Rcpp::Named("t") = r.tValues, Rcpp::Named("p") = r.pValues,
-      Rcpp::Named("significant") = Logical(r.significant),
-      Rcpp::Named("violations") = r.violations);
-  if (r.permutation.ran)
-    out["permutation"] = Rcpp::List::create(
-        Rcpp::Named("tested") = Logical(r.permutation.tested), Rcpp::Named("t") = r.permutation.t,
-        Rcpp::Named("p") = r.permutation.p, Rcpp::Named("overall_p") = r.permutation.overallP,
-        Rcpp::Named("sign_vectors") = static_cast<double>(r.permutation.signVectors),
-        Rcpp::Named("exact") = r.permutation.exact);
-  if (r.grice.ran)
-    out["grice"] =
-        Rcpp::List::create(Rcpp::Named("bound") = r.grice.mean, Rcpp::Named("xy") = r.grice.xy,
-                           Rcpp::Named("t") = r.grice.t, Rcpp::Named("p") = r.grice.p,
-                           Rcpp::Named("significant") = Logical(r.grice.significant));
-  if (r.capacity.ran) {
-    std::vector<double> z, p, curveSubject, curveT, curveC;
-    for (std::size_t s = 0; s < r.capacity.subjects.size(); ++s) {
-      z.push_back(r.capacity.subjects[s].test.z);
-      p.push_back(r.capacity.subjects[s].test.p);
-      for (const CapacityPoint& point : r.capacity.subjects[s].curve) {
-        curveSubject.push_back(static_cast<double>(s + 1));
-        curveT.push_back(point.t);
-        curveC.push_back(point.c);
-      }
-    }
-    out["capacity"] = Rcpp::List::create(
-        Rcpp::Named("z") = z, Rcpp::Named("p") = p, Rcpp::Named("group_z") = r.capacity.group.z,
-        Rcpp::Named("group_p") = r.capacity.group.p,
-        Rcpp::Named("design") = r.capacity.andDesign ? "and" : "or",
-        Rcpp::Named("curve_subject") = curveSubject, Rcpp::Named("curve_t") = curveT,
-        Rcpp::Named("curve_c") = curveC);
-  }
-  if (r.vertical.ran)
-    out["vertical"] = Rcpp::List::create(
-        Rcpp::Named("probability") = r.vertical.p, Rcpp::Named("mean_time") = r.vertical.meanTime,
-        Rcpp::Named("mean_d") = r.vertical.meanD, Rcpp::Named("t") = r.vertical.t,
-        Rcpp::Named("p_fwer") = r.vertical.pFwer, Rcpp::Named("overall_p") = r.vertical.overallP,
-        Rcpp::Named("times") = Matrix(r.vertical.times, r.vertical.p.size()),
-        Rcpp::Named("d") = Matrix(r.vertical.d, r.vertical.p.size()));
-  if (r.calibrated.ran)
-    out["calibrated"] = Rcpp::List::create(
-        Rcpp::Named("tested") = Logical(r.calibrated.tested),
-        Rcpp::Named("bound") = r.calibrated.bound, Rcpp::Named("bias") = r.calibrated.bias,
-        Rcpp::Named("t") = r.calibrated.t, Rcpp::Named("p") = r.calibrated.p,
-        Rcpp::Named("overall_p") = r.calibrated.overallP,
-        Rcpp::Named("resamples") = static_cast<double>(r.calibrated.settings.resamples),
-        Rcpp::Named("subjects") = Matrix(r.calibrated.subjects, r.pcts.size()));
-  return out;
+  Rcpp::List tables;
+  for (const ResultTable& t : ResultTables(r)) tables[t.name] = Frame(t);
+  return Rcpp::List::create(Rcpp::Named("report") = ReportText(r),
+                            Rcpp::Named("messages") = messages, Rcpp::Named("tables") = tables);
 }
 
 Rcpp::List Arrays(const ManyArrays& a) {
-  const std::size_t n = a.studies, p = a.points, v = a.verticalPoints;
-  Rcpp::List out = Rcpp::List::create(
-      Rcpp::Named("ok") = Logical(a.ok), Rcpp::Named("failure") = a.failure,
-      Rcpp::Named("xy") = Flat(a.xy, n, p), Rcpp::Named("bound") = Flat(a.bound, n, p),
-      Rcpp::Named("t") = Flat(a.t, n, p), Rcpp::Named("p") = Flat(a.p, n, p),
-      Rcpp::Named("significant") = FlatFlags(a.significant, n, p),
-      Rcpp::Named("permutation_p") = Flat(a.permutationP, n, p),
-      Rcpp::Named("permutation_min_p") = a.permutationMinP,
-      Rcpp::Named("grice_t") = Flat(a.griceT, n, p), Rcpp::Named("grice_p") = Flat(a.griceP, n, p),
-      Rcpp::Named("grice_significant") = FlatFlags(a.griceSignificant, n, p),
-      Rcpp::Named("capacity_z") = a.capacityZ, Rcpp::Named("capacity_p") = a.capacityP,
-      Rcpp::Named("vertical_t") = Flat(a.verticalT, n, v),
-      Rcpp::Named("vertical_p") = Flat(a.verticalP, n, v),
-      Rcpp::Named("vertical_min_p") = a.verticalMinP);
-  // Rcpp's create takes at most 20 entries.
-  out["calibrated_t"] = Flat(a.calibratedT, n, p);
-  out["calibrated_p"] = Flat(a.calibratedP, n, p);
-  out["calibrated_min_p"] = a.calibratedMinP;
+  Rcpp::List out;
+  for (const ManyColumn& c : ManyColumns(a)) {
+    if (c.texts)
+      out[c.name] = *c.texts;
+    else if (c.perStudy == 1 && c.numbers)
+      out[c.name] = *c.numbers;
+    else if (c.perStudy == 1)
+      out[c.name] = Logical(*c.flags);
+    else if (c.numbers)
+      out[c.name] = Flat(*c.numbers, a.studies, c.perStudy);
+    else
+      out[c.name] = FlatFlags(*c.flags, a.studies, c.perStudy);
+  }
   return out;
 }
 
@@ -265,15 +340,14 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 
 // [[Rcpp::export(.race_test)]]
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
-  const ImportSettings import = ImportFrom(options);
-  Settings settings = SettingsOf(options);
-  const TrialColumns columns = ColumnsFrom(data);
+  ResolvedSettings resolved = Resolve(options);
+  const TrialColumns columns = ColumnsFrom(data, resolved.import);
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  resolved.analysis.progress = UntilStopped(stop);
   TrialImport table;
   const AnalysisResult result = Interruptible(stop, [&] {
-    table = Take(ImportTrialColumns(columns, import, "data"));
-    return Analyze(table.ToStudy(), settings);
+    table = Take(ImportTrialColumns(columns, resolved.import, "data"));
+    return Analyze(table.ToStudy(), resolved.analysis);
   });
   if (!result.ok) {
     // As the program says it: "The analysis failed: <cause>; <what helps>."
@@ -283,30 +357,38 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
     Rcpp::stop(text + ".");
   }
   Rcpp::List out = ResultList(result);
-  out["import"] = Notices(table, import, true);
+  // skipwarnings: the percentiles that cannot be estimated are not reported.
+  if (!resolved.showWarnings) {
+    std::vector<std::string> kept;
+    for (const Message& m : result.messages)
+      if (m.code != MessageCode::PercentileNotEstimated && m.code != MessageCode::BoundNotEstimated)
+        kept.push_back(m.text);
+    out["messages"] = kept;
+  }
+  out["import"] = Notices(table, resolved.import, true);
   return out;
 }
 
 // [[Rcpp::export(.race_test_many)]]
 Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
                          double firstIndex) {
-  const ImportSettings import = ImportFrom(options);
-  Settings settings = SettingsOf(options);
+  ResolvedSettings resolved = Resolve(options);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   std::vector<TrialColumns> columns;
-  for (R_xlen_t k = 0; k < studies.size(); ++k) columns.push_back(ColumnsFrom(studies[k]));
+  for (R_xlen_t k = 0; k < studies.size(); ++k)
+    columns.push_back(ColumnsFrom(studies[k], resolved.import));
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  resolved.analysis.progress = UntilStopped(stop);
   const ManyArrays arrays = Interruptible(stop, [&] {
     std::vector<Study> built;
     for (std::size_t k = 0; k < columns.size() && !stop; ++k) {
-      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], import, "data");
+      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], resolved.import, "data");
       if (!table) throw Refusal("Study " + std::to_string(k + 1) + ": " + table.error().message);
       built.push_back(table->ToStudy());
     }
     ManyArrays many;
-    AppendMany(many, AnalyzeMany(built, settings, workers, first), settings);
+    AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
     return many;
   });
   return Arrays(arrays);
@@ -316,7 +398,7 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
                          double threads, double firstIndex) {
   const SimulationSettings sim = TakeOrStop(SimulationFrom(ListOptions(generator)));
-  Settings settings = SettingsOf(options);
+  Settings settings = Resolve(options).analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
@@ -330,10 +412,10 @@ Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp
 
 // [[Rcpp::export(.read_trial_table)]]
 Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
-  const ImportSettings import = ImportFrom(options);
+  const ResolvedSettings resolved = Resolve(options);
   std::atomic<bool> stop{false};
-  const TrialImport table =
-      Interruptible(stop, [&] { return Take(ImportTrialTableAt(path, import, Regional{})); });
+  const TrialImport table = Interruptible(
+      stop, [&] { return Take(ImportTrialTableAt(path, resolved.import, Regional{})); });
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch; R's
   // missing value for an omission.
   TrialColumns kept = KeptTrialColumns(table);
@@ -342,5 +424,30 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   return Rcpp::List::create(
       Rcpp::Named("subject") = kept.subject, Rcpp::Named("condition") = kept.condition,
       Rcpp::Named("rt") = kept.rt, Rcpp::Named("soas") = table.soas,
-      Rcpp::Named("import") = Notices(table, import, ListOptions(options).Has("rt_unit")));
+      Rcpp::Named("import") = Notices(table, resolved.import, resolved.rtUnitGiven));
+}
+
+// The option table's keywords of a call ("race_test" or "read_trial_table"): keyword, option
+// and its details, for the package's tests and documents.
+// [[Rcpp::export(.keywords)]]
+Rcpp::DataFrame KeywordsR(std::string call) {
+  std::vector<std::string> keyword, option, aliases, details;
+  std::vector<int> values;
+  std::vector<bool> flag, whole;
+  for (const PackageKeyword& k : PackageKeywords(
+           call == "read_trial_table" ? PackageCall::ReadTrialTable : PackageCall::RaceTest)) {
+    keyword.push_back(k.keyword);
+    option.emplace_back(k.option->name);
+    aliases.emplace_back(k.option->aliases);
+    details.emplace_back(k.option->details);
+    values.push_back(k.option->values);
+    flag.push_back(k.option->type == OptionType::Flag);
+    whole.push_back(k.option->type == OptionType::Whole || k.option->type == OptionType::Seed ||
+                    k.option->type == OptionType::Percentiles);
+  }
+  return Rcpp::DataFrame::create(Rcpp::Named("keyword") = keyword, Rcpp::Named("option") = option,
+                                 Rcpp::Named("aliases") = aliases, Rcpp::Named("values") = values,
+                                 Rcpp::Named("flag") = flag, Rcpp::Named("whole") = whole,
+                                 Rcpp::Named("details") = details,
+                                 Rcpp::Named("stringsAsFactors") = false);
 }

@@ -13,7 +13,7 @@ test_that("the tables hold the report's numbers", {
   permutation <- as.data.frame(result, what = "permutation")
   expect_equal(attr(permutation, "overall_p"), min(permutation$p[permutation$tested]))
   expect_equal(nrow(as.data.frame(result, what = "capacity")), length(unique(data$subject)))
-  expect_error(as.data.frame(result, what = "vertical"), "vertical = c\\(0.05")
+  expect_error(as.data.frame(result, what = "vertical"), "vertical = TRUE")
   expect_output(print(result), "!!|t-value|Percentile", perl = TRUE)
 })
 
@@ -22,13 +22,41 @@ test_that("the calibrated test's table and its arrays of many studies", {
   calibrated <- as.data.frame(result, what = "calibrated")
   expect_equal(calibrated$bound + calibrated$bias, result$points$bound)
   expect_equal(attr(calibrated, "overall_p"), min(calibrated$p))
-  expect_equal(colMeans(result$calibrated_subjects), calibrated$bound)
+  expect_equal(as.vector(tapply(result$calibrated_subjects$bound,
+                                result$calibrated_subjects$point, mean)), calibrated$bound)
   expect_error(as.data.frame(race_test(data, percentiles = 5), what = "calibrated"),
                "calibrated = TRUE")
   many <- race_test_many(generator = list(subjects = 6, trials = 30, model = "superposition"),
                          n = 3, seed = 2, percentiles = 4, permutations = 100, calibrated = TRUE)
   expect_equal(dim(many$calibrated_p), c(3L, 4L))
   expect_equal(apply(many$calibrated_p, 1, min), many$calibrated_min_p)
+})
+
+test_that("the single-participant test and the violation area, alone and in many studies", {
+  result <- race_test(data, percentiles = 5, single = TRUE, resamples = 199, area = TRUE,
+                      permutations = 300, seed = 4)
+  single <- as.data.frame(result, what = "single")
+  expect_named(single, c("subject", "label", "tested", "n_x", "n_y", "n_xy", "d", "t", "f_xy",
+                         "bound", "p", "a_plus", "p_area"))
+  expect_true(all(single$tested) && all(single$p >= 1 / 200))
+  expect_equal(attr(single, "resamples"), 199)
+  tests <- as.data.frame(result, what = "area_tests")
+  expect_equal(tests$statistic, c("A", "A_bc"))
+  expect_equal(tests$mean[1], mean(result$area$a))
+  many <- race_test_many(generator = list(subjects = 6, trials = 30), n = 3, seed = 2,
+                         percentiles = 4, single = TRUE, resamples = 99, area = TRUE,
+                         permutations = 100)
+  expect_false(anyNA(many$area_bc_p))
+  expect_true(all(many$single_tested == 6))
+  expect_error(race_test(data, permutaions = 10), "Unknown arguments: permutaions")
+})
+
+test_that("factors and numbers as labels", {
+  coded <- data
+  coded$subject <- factor(coded$subject)
+  coded$condition <- factor(coded$condition)
+  expect_identical(race_test(coded, percentiles = 5)$report,
+                   race_test(data, percentiles = 5)$report)
 })
 
 test_that("figures draw", {

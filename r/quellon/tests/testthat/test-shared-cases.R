@@ -1,26 +1,51 @@
-# Every shared case gives the batch run's report bytes (its line ends aside).
+# Every shared case gives the batch run's report bytes (its line ends aside): the case's
+# options become the package's arguments through the option table.
 folder <- test_path("shared_cases")
+
+# The batch run's options as race_test's arguments.
+arguments <- function(options) {
+  table <- quellon:::.keywords("race_test")
+  words <- strsplit(options, " ", fixed = TRUE)[[1]]
+  out <- list()
+  k <- 1
+  while (k <= length(words)) {
+    name <- words[k]
+    rows <- table[table$option == name | vapply(strsplit(table$aliases, " "),
+                                                function(a) name %in% a, logical(1)), ]
+    stopifnot(nrow(rows) >= 1)
+    values <- words[seq_len(rows$values[1]) + k]
+    k <- k + 1 + rows$values[1]
+    if (rows$flag[1]) {
+      out[[rows$keyword[1]]] <- TRUE
+    } else if (nrow(rows) > 1) {
+      for (j in seq_len(nrow(rows))) out[[rows$keyword[j]]] <- values[j]
+    } else {
+      numbers <- suppressWarnings(as.numeric(values))
+      out[[rows$keyword[1]]] <- if (all(!is.na(numbers))) numbers else values
+    }
+  }
+  out
+}
 
 test_that("every shared case gives the batch run's report", {
   cases <- utils::read.delim(file.path(folder, "cases.tsv"), colClasses = "character",
                              na.strings = character())
-  expect_gte(nrow(cases), 6)
-  words <- function(text) strsplit(text, " ", fixed = TRUE)[[1]]
+  expect_gte(nrow(cases), 8)
   for (k in seq_len(nrow(cases))) {
     case <- cases[k, ]
-    data <- utils::read.csv(file.path(folder, case$data), colClasses = c(rt = "numeric"))
-    result <- suppressWarnings(race_test(
-      data, subject = case$subject, condition = case$condition, rt = case$rt,
-      conditions = words(case$conditions), percentiles = as.integer(case$percentiles),
-      soa = as.numeric(words(case$soa)), grice = case$grice == "1",
-      capacity = case$capacity == "1", design = case$design,
-      permutations = if (nzchar(case$permutations)) as.integer(case$permutations) else NULL,
-      seed = if (nzchar(case$seed)) as.numeric(case$seed) else NULL,
-      vertical = if (nzchar(case$vertical)) as.numeric(words(case$vertical)) else NULL,
-      catch = if (nzchar(case$catch)) case$catch else NULL,
-      calibrated = case$calibrated == "1"))
+    data <- utils::read.csv(file.path(folder, case$data))
+    result <- suppressWarnings(do.call(race_test, c(list(data), arguments(case$options))))
     expected <- readBin(file.path(folder, paste0(case$name, ".txt")), "raw", 1e6)
     expect_identical(charToRaw(gsub("\n", "\r\n", result$report, fixed = TRUE)), expected,
                      label = case$name)
   }
+})
+
+test_that("the arguments are the option table's keywords", {
+  table <- quellon:::.keywords("race_test")
+  expect_setequal(setdiff(names(formals(race_test)), c("data", "...")), table$keyword)
+  expect_setequal(setdiff(names(formals(read_trial_table)), c("path", "...")),
+                  quellon:::.keywords("read_trial_table")$keyword)
+  expect_true(all(c("single", "area", "resamples", "permrange", "skipwarnings") %in%
+                    names(formals(race_test))))
 })
