@@ -145,4 +145,36 @@ for (const name of fs.readdirSync(goldenDir).sort()) {
   }
 }
 console.log(`${checked} golden cases through the WebAssembly build (${skipped} are the program's own), ${failed} failed`);
+
+// The shared cases (tests/shared_cases): the report every front end gives, through the page's
+// module with the case's options.
+const sharedDir = path.join(sourceDir, 'tests', 'shared_cases');
+const rows = fs.readFileSync(path.join(sharedDir, 'cases.tsv'), 'utf8').split('\n').filter(Boolean);
+const columns = rows[0].split('\t');
+let shared = 0;
+for (const line of rows.slice(1)) {
+  const cells = line.split('\t');
+  const c = Object.fromEntries(columns.map((name, k) => [name, cells[k] ?? '']));
+  const params = [c.data, 'results.txt', ...c.options.split(' ')];
+  const result = run(params, fs.readFileSync(path.join(sharedDir, c.data)), ['results.txt']);
+  const report = result.file('results.txt');
+  ++shared;
+  if (!report || !report.equals(fs.readFileSync(path.join(sharedDir, `${c.name}.txt`)))) {
+    ++failed;
+    console.log(`FAIL shared case ${c.name}: the report differs`);
+  } else {
+    console.log(`ok shared case ${c.name}`);
+  }
+}
+
+// The option table the module exports is the program's: every option the page passes is in
+// it (the page's own check, on the console, uses the same table).
+const at = module._quellon_options();
+const table = JSON.parse(module.UTF8ToString(at));
+module._free(at);
+if (!table.some((row) => row.name === '-calibrated' && row.keyword === 'calibrated')) {
+  ++failed;
+  console.log('FAIL the module\'s option table lacks -calibrated');
+}
+console.log(`${shared} shared cases and the option table (${table.length} options) through the module, ${failed} failed in all`);
 process.exit(failed > 0 || checked === 0 ? 1 : 0);

@@ -8,7 +8,7 @@
 // messages; figures download as SVG and PNG; nothing is requested outside the page's origin;
 // everything the page downloads stays within 1.5 MB. It prints how long the example took.
 //   node tests/web_page_test.mjs PROGRAM SOURCE_DIR DIST_DIR      (exit 77: a tool is missing)
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -106,6 +106,15 @@ try {
   console.log(`examples/study.txt: analysed ${analysedMs} ms in the worker, report shown ${sinceLoad} ms after the page was asked for`);
   check(await downloaded('results.csv') === example.read('results.csv'), 'the CSV download is the batch run\'s -csv file');
   check(await downloaded('results.txt') === example.read('results.txt'), 'the report download');
+  // The settings' controls name every option of the analysis and its tests, by the option
+  // table the module exports (the import dialog's options and the figures' aside).
+  const optionTable = JSON.parse(execFileSync(path.join(path.dirname(program), 'option_docs'),
+                                              ['json'], { encoding: 'utf8' }));
+  const wanted = optionTable.filter((r) => !r.table && !r.output && r.method !== 'figure' && r.keyword)
+    .map((r) => r.name).sort().join(' ');
+  await page.waitForFunction(() => document.body.dataset.options);
+  const named = await page.evaluate(() => document.body.dataset.options);
+  check(named === wanted, `the controls name the table's options (${named} against ${wanted})`);
 
   // 2. The figures: four curves through ten points, a star for each "!!" of the overall table.
   await page.waitForSelector('#figure svg.cdf');
@@ -172,7 +181,9 @@ try {
   await shot(page, 'page-single-area');
   for (const id of ['#single', '#area', '#permutation']) await page.uncheck(id);
 
-  // The calibrated test takes the permutation test's count, points and seed; both run.
+  // The calibrated test takes the permutation test's count, points and seed (with both
+  // checked, both run).
+  await page.check('#permutation');
   await page.check('#calibrated');
   await page.fill('#permfrom', '0.1');
   await page.fill('#permto', '0.9');
@@ -186,6 +197,7 @@ try {
   check(await downloaded('results.csv') === calibrated.read('results.csv'), 'the CSV download with the calibrated test\'s columns');
   await shot(page, 'page-calibrated');
   await page.uncheck('#calibrated');
+  await page.uncheck('#permutation');
   await page.fill('#permfrom', '0');
   await page.fill('#permto', '1');
   await page.fill('#permutations', '10000');

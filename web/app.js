@@ -66,34 +66,57 @@
     return $('condition-column').value + (second ? `+${second}` : '');
   }
 
+  // The option table (from the module): each control's tooltip is its option's help, and a
+  // control naming an option the table lacks is an error on the console. The page keeps the
+  // table for its tests (document.body.dataset.options: the options its controls name).
+  function describeControls(options) {
+    const rows = new Map(options.map((row) => [row.name, row]));
+    const named = new Set();
+    for (const control of document.querySelectorAll('[data-option]')) {
+      const row = rows.get(control.dataset.option);
+      if (!row) {
+        console.error(`The control ${control.id} names ${control.dataset.option}, which is no option.`);
+        continue;
+      }
+      named.add(row.name);
+      const label = control.closest('label') || document.querySelector(`label[for="${control.id}"]`);
+      if (label && !label.title) label.title = `${row.name}: ${row.details}`;
+    }
+    document.body.dataset.options = [...named].sort().join(' ');
+  }
+
+  // The tables a checked test writes, under the page's names.
+  const TestOutputs = [['-vertical', '-verticalcsv', () => Outputs.vertical],
+                       ['-single', '-singlecsv', () => Outputs.single],
+                       ['-area', '-areacsv', () => Outputs.area]];
+
+  // The settings' controls as the batch run's options: each control names its option
+  // (data-option, its value's place in data-index), and counts only while one of the check
+  // boxes data-when names is checked; a checked test's table is written under the page's name.
+  function analysisOptions() {
+    const chosen = new Map();
+    for (const control of document.querySelectorAll('#settings [data-option]')) {
+      const option = control.dataset.option;
+      const when = (control.dataset.when || '').split(' ').filter(Boolean);
+      if (when.length && !when.some((id) => $(id).checked)) continue;
+      // An SOA column gives each analysis its SOAs.
+      if (option === '-soas' && input.table && $('soa-column').value !== '') continue;
+      if (control.type === 'checkbox') {
+        if (control.checked) chosen.set(option, []);
+        continue;
+      }
+      const values = chosen.get(option) || [];
+      values[Number(control.dataset.index || 0)] = control.value.trim();
+      chosen.set(option, values);
+    }
+    const p = [];
+    for (const [option, values] of chosen) p.push(option, ...values);
+    for (const [test, output, name] of TestOutputs) if (chosen.has(test)) p.push(output, name());
+    return p;
+  }
+
   function parameters() {
-    const p = [inputName(), Outputs.report, '-pcts', $('pcts').value.trim()];
-    // An SOA column gives the analysis its SOAs.
-    if (!input.table || $('soa-column').value === '')
-      p.push('-soas', $('soax').value.trim(), $('soay').value.trim());
-    if ($('skipwarnings').checked) p.push('-skipwarnings');
-    if ($('grice').checked) p.push('-grice');
-    if ($('capacity').checked) {
-      p.push('-capacity');
-      if ($('design').value === 'and') p.push('-design', 'and');
-    }
-    // The calibrated test resamples as many studies as the permutation test draws sign vectors,
-    // over its points, from its seed: both run.
-    if ($('permutation').checked || $('calibrated').checked) {
-      p.push('-permutations', $('permutations').value.trim(), '-seed', $('seed').value.trim());
-      if ($('permfrom').value.trim() !== '0' || $('permto').value.trim() !== '1')
-        p.push('-permrange', $('permfrom').value.trim(), $('permto').value.trim());
-      if ($('calibrated').checked) p.push('-calibrated');
-    }
-    if ($('vertical').checked) {
-      p.push('-vertical', '-vpoints', $('vfrom').value.trim(), $('vto').value.trim(),
-             $('vstep').value.trim(), '-verticalcsv', Outputs.vertical);
-    }
-    // Their seed (and the area's count of sign vectors) is the permutation test's, as on the
-    // command line.
-    if ($('single').checked)
-      p.push('-single', '-resamples', $('resamples').value.trim(), '-singlecsv', Outputs.single);
-    if ($('area').checked) p.push('-area', '-areacsv', Outputs.area);
+    const p = [inputName(), Outputs.report, ...analysisOptions()];
     if (input.table) p.push(...tableChoices());
     p.push('-csv', Outputs.csv);
     return p;
@@ -205,6 +228,8 @@
       showMessages(`The page could not run the analysis: ${answer.message}`, true);
     } else if (answer.type === 'figure') {
       drawFigure(answer);
+    } else if (answer.type === 'options') {
+      describeControls(answer.options);
     } else if (answer.type === 'done') {
       busy(false);
       const report = answer.files[Outputs.report];

@@ -1,6 +1,7 @@
 // The program compiled to WebAssembly, off the page's thread: the page stays responsive while
 // an analysis runs, and cancels a long one by ending this worker. Requests and answers:
-//   {type: 'load'}                      -> nothing (the program is compiled ahead of a run)
+//   {type: 'load'}                      -> 'options' (the option table; the program is compiled
+//                                           ahead of a run)
 //   {type: 'run', params, input}        -> 'progress'* then 'done' (exit code, messages, files)
 //   {type: 'figure', kind, subject}     -> 'figure' (the last run's figure model, or null)
 //   {type: 'preview', input, name, choices, guess} -> 'preview' (what the import would do)
@@ -134,7 +135,15 @@ self.onmessage = async (event) => {
   const request = event.data;
   try {
     const module = await load();
-    if (request.type === 'load') return;
+    if (request.type === 'load') {
+      const at = module._quellon_options();
+      try {
+        self.postMessage({ type: 'options', options: JSON.parse(module.UTF8ToString(at)) });
+      } finally {
+        module._free(at);
+      }
+      return;
+    }
     if (request.type === 'run') {
       const answer = run(module, request);
       self.postMessage(answer, Object.values(answer.files).map((b) => b.buffer));

@@ -21,6 +21,7 @@
 #include "quellon/import_guess.h"
 #include "quellon/message_text.h"
 #include "quellon/number_chars.h"
+#include "quellon/options.h"
 #include "quellon/report.h"
 #include "quellon/table_files.h"
 #include "quellon/table_formats.h"
@@ -418,6 +419,11 @@ char* TablePreview(
 }  // namespace
 
 extern "C" {
+
+// The option table as JSON (a malloc'd text): the page's controls are checked against it.
+QUELLON_EXPORT char* quellon_options() {
+  return Copy(quellon::OptionsJson());
+}
 
 // What the import dialog shows of a trial table with these choices: the encoding, the lines
 // skipped, the header, the first 20 rows with their row numbers, the choices (guessed where
