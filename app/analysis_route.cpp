@@ -21,7 +21,7 @@ AnalysisResult Failed(std::string cause, std::string help) {
 // The analysis's messages through the shell, in order: a percentile that cannot be
 // estimated with the question about the explanation (or not at all without warnings),
 // every other message as it is.
-void ShowMessages(RunShell& shell, const std::vector<Message>& messages, bool showWarnings) {
+void ShowMessages(RunHost& shell, const std::vector<Message>& messages, bool showWarnings) {
   for (const Message& message : messages) {
     if (message.code == MessageCode::PercentileNotEstimated ||
         message.code == MessageCode::BoundNotEstimated) {
@@ -36,7 +36,7 @@ void ShowMessages(RunShell& shell, const std::vector<Message>& messages, bool sh
 
 }  // namespace
 
-AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
+AnalysisResult AnalyzeAndReport(RunHost& shell, const RouteRequest& request) {
   shell.ClearResults();
   Settings settings = request.settings;
   // A negative count has no points, as 0 has: the report's tables have no rows.
@@ -98,7 +98,7 @@ AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request) {
   return result;
 }
 
-void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunShell& shell) {
+void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunHost& shell) {
   shell.ClearResults();
   for (const std::string& line : ReportLines(result, options)) shell.AppendResult(line);
   shell.ResultsCaretToStart();

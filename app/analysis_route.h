@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_shell.h"
+#include "app/run_host.h"
 #include "quellon/analysis.h"
 #include "quellon/text_to_number.h"
 
@@ -36,10 +36,10 @@ struct RouteRequest {
 // subjects, or an RT of a data line that the tables cannot hold, end the process through the
 // shell (exit code 1). A percentile count or SOA text that is not a number throws
 // ConversionError.
-AnalysisResult AnalyseAndReport(RunShell& shell, const RouteRequest& request);
+AnalysisResult AnalyzeAndReport(RunHost& shell, const RouteRequest& request);
 
 // Replaces the shell's result lines with the report of a successful analysis.
-void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunShell& shell);
+void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunHost& shell);
 
 // What a failed analysis shows: "The analysis failed: <first cause>; <what helps>."
 std::string AnalysisFailedText(const AnalysisResult& result);

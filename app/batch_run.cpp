@@ -57,7 +57,7 @@ void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
 }
 
 // One analysis of the run and its output files: of the data file's lines, or of a table.
-std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const Regional& regional,
+std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const Regional& regional,
                                              BatchHost& host, const FigureWriter& writeFigure,
                                              const TrialImport* table) {
   if (table) {
@@ -74,7 +74,7 @@ std::optional<AnalysisResult> AnalyseAndSave(const CommandLineState& cl, const R
   request.settings = cl.Settings.analysis;
   request.showWarnings = cl.Settings.showWarnings;
   request.regional = regional;
-  const AnalysisResult result = AnalyseAndReport(host, request);
+  const AnalysisResult result = AnalyzeAndReport(host, request);
   const bool analysed = result.ok;
   host.SaveResultsFile(cl.OutputFileName);
   const ReportOptions report{cl.InputFileName, regional.decimalSeparator};
@@ -168,7 +168,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   const std::vector<std::string> dataFiles = fileSet ? fileSet->paths : std::vector<std::string>{};
   if (!cl.Settings.table) {
     host.CheckOutputs(cl, dataFiles);
-    return AnalyseAndSave(cl, regional, host, writeFigure, nullptr);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, nullptr);
   }
   const bool soaColumn = !cl.Settings.import.soaColumn.empty();
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
@@ -184,7 +184,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (!soaColumn) {
     // The files' bytes are not needed by the analysis: their memory goes before it.
     input = TableSource{};
-    return AnalyseAndSave(cl, regional, host, writeFigure, &table);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, &table);
   }
 
   // One analysis per SOA of the XY rows (or of the one -soa names), X and Y shared; every
@@ -216,7 +216,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TrialImport atSoa = ValueOf(input.Import(runs[k].Settings.import, regional));
-    last = AnalyseAndSave(runs[k], regional, host, writeFigure, &atSoa);
+    last = AnalyzeAndSave(runs[k], regional, host, writeFigure, &atSoa);
     summary.push_back(SoaLine(runs[k], soas[k], last));
   }
   for (const std::string& line : summary) host.Note(line);

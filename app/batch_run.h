@@ -7,7 +7,7 @@
 
 #include "app/analysis_route.h"
 #include "app/command_line.h"
-#include "app/run_shell.h"
+#include "app/run_host.h"
 #include "quellon/figure_options.h"
 #include "quellon/table_files.h"
 
@@ -15,7 +15,7 @@ namespace quellon {
 
 // What a batch run needs of its shell beyond the analysis route's: the data and result
 // lines moved to and from files, the percentile text, notes and output files.
-class BatchHost : public RunShell {
+class BatchHost : public RunHost {
  public:
   // Replace the data lines by the file's lines; FileError when it cannot be read.
   virtual void LoadDataFile(const std::string& fileName) = 0;

@@ -17,8 +17,9 @@ void AppendRow(std::string& out, const std::string& subject, const std::string& 
   out += ',';
   out += CsvField(label);
   if (files) out += ',' + CsvField(*files);
-  for (long long n : {c.kept[CondX], c.kept[CondY], c.kept[CondXY], c.omitted, c.outsideRange,
-                      c.filtered, c.otherConditions}) {
+  for (long long n :
+       {c.kept[TrialCondition::X], c.kept[TrialCondition::Y], c.kept[TrialCondition::XY], c.omitted,
+        c.outsideRange, c.filtered, c.otherConditions}) {
     out += ',';
     out += std::to_string(n);
   }
@@ -97,9 +98,10 @@ std::string ImportCountsText(const TrialImport& table, const ImportSettings& set
   };
   auto n = [](long long count) { return std::to_string(count); };
   add({n(static_cast<long long>(table.subjects.size())), " subjects. Trials kept: X ",
-       n(c.kept[CondX]), ", Y ", n(c.kept[CondY]), ", XY ", n(c.kept[CondXY]),
-       ". Not used: ", n(c.omitted), " omissions, ", n(c.outsideRange), " outside the RT range, ",
-       n(c.filtered), " filtered, ", n(c.otherConditions), " of other conditions."});
+       n(c.kept[TrialCondition::X]), ", Y ", n(c.kept[TrialCondition::Y]), ", XY ",
+       n(c.kept[TrialCondition::XY]), ". Not used: ", n(c.omitted), " omissions, ",
+       n(c.outsideRange), " outside the RT range, ", n(c.filtered), " filtered, ",
+       n(c.otherConditions), " of other conditions."});
   if (table.repeatedHeaders > 0)
     add({" ", n(table.repeatedHeaders), " repeated header row(s) skipped."});
   if (!settings.catchValue.empty()) {

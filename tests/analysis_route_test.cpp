@@ -80,7 +80,7 @@ TEST(AnalysisRouteTest, DataLineCountsAndMessages) {
     host.data = Subjects(c.lines / 3 + 1);
     host.data.resize(c.lines);
     if (c.lines % 3 != 0) host.data.back() = "not a number";
-    const AnalysisResult result = AnalyseAndReport(host, Request());
+    const AnalysisResult result = AnalyzeAndReport(host, Request());
     EXPECT_EQ(result.ok, c.ok);
     EXPECT_EQ(host.messages, c.messages);
     if (c.ok) {
@@ -93,7 +93,7 @@ TEST(AnalysisRouteTest, MoreThan500SubjectsEndsTheProcess) {
   FakeHost host;
   host.data = Subjects(501);
   try {
-    AnalyseAndReport(host, Request());
+    AnalyzeAndReport(host, Request());
     FAIL();
   } catch (const Ended& e) {
     EXPECT_EQ(e.exitCode, 1);
@@ -129,7 +129,7 @@ TEST(AnalysisRouteTest, IllegalNumbers) {
     FakeHost host;
     host.data = Subjects(2);
     host.data[c.badLine - 1] = c.text;
-    EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+    EXPECT_FALSE(AnalyzeAndReport(host, Request()).ok);
     EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(host.lastLineRead, c.badLine - 1) << "no later line is read";
   }
@@ -140,7 +140,7 @@ TEST(AnalysisRouteTest, ThirtyThousandValuesAreAllowed) {
   host.data = Subject();
   host.data[0].clear();
   for (int k = 0; k < 30000; ++k) host.data[0] += std::to_string(200 + k % 300) + " ";
-  EXPECT_TRUE(AnalyseAndReport(host, Request()).ok);
+  EXPECT_TRUE(AnalyzeAndReport(host, Request()).ok);
 }
 
 TEST(AnalysisRouteTest, SettingsConversions) {
@@ -150,7 +150,7 @@ TEST(AnalysisRouteTest, SettingsConversions) {
     host.results = {"old report"};
     host.nPctiles = "ten";
     host.data = Subjects(1);
-    EXPECT_THROW(AnalyseAndReport(host, Request()), ConversionError);
+    EXPECT_THROW(AnalyzeAndReport(host, Request()), ConversionError);
     EXPECT_TRUE(host.results.empty());
     EXPECT_EQ(host.lastLineRead, -1) << "no data line read";
   }
@@ -160,7 +160,7 @@ TEST(AnalysisRouteTest, SettingsConversions) {
     host.data = Subjects(1);
     host.soa1 = "15";
     host.soa2 = "x";
-    EXPECT_THROW(AnalyseAndReport(host, Request()), ConversionError);
+    EXPECT_THROW(AnalyzeAndReport(host, Request()), ConversionError);
     EXPECT_EQ(host.lastLineRead, -1) << "no data line read";
   }
   {
@@ -170,7 +170,7 @@ TEST(AnalysisRouteTest, SettingsConversions) {
     FakeHost host;
     host.data = Subjects(1);
     host.soa1 = "garbage";
-    const AnalysisResult result = AnalyseAndReport(host, request);
+    const AnalysisResult result = AnalyzeAndReport(host, request);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.soaX, 7);
   }
@@ -182,7 +182,7 @@ TEST(AnalysisRouteTest, PercentileCounts) {
     FakeHost host;
     host.nPctiles = "0";
     host.data = Subjects(2);
-    EXPECT_TRUE(AnalyseAndReport(host, Request()).ok);
+    EXPECT_TRUE(AnalyzeAndReport(host, Request()).ok);
     EXPECT_EQ(host.lastLineRead, 5);
     EXPECT_TRUE(host.messages.empty());
   }
@@ -192,7 +192,7 @@ TEST(AnalysisRouteTest, PercentileCounts) {
     host.nPctiles = "101";
     host.data = Subjects(2);
     host.data.push_back("extra");
-    EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+    EXPECT_FALSE(AnalyzeAndReport(host, Request()).ok);
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{NotMultiple,
                                         "Sorry, this version can only handle a maximum of 100 "
@@ -209,7 +209,7 @@ TEST(AnalysisRouteTest, PercentileFailureStopsAfterThePoint) {
   // A later subject's bad line is not shown: the run stops at subject 2.
   host.data[7] = "x";
   host.answers = {true, false};
-  EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+  EXPECT_FALSE(AnalyzeAndReport(host, Request()).ok);
   EXPECT_EQ(host.messages,
             (std::vector<std::string>{
                 "Unable to estimate  0.050 percentile for observed distribution in condition X "
@@ -223,7 +223,7 @@ TEST(AnalysisRouteTest, AllFourEstimatesOfAPointFail) {
   FakeHost host;
   host.data = {"100 200", "100 200", "100 150 200"};
   host.nPctiles = "4";  // 0.125 lies in the first step of all three tables and of the bound
-  EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+  EXPECT_FALSE(AnalyzeAndReport(host, Request()).ok);
   ASSERT_EQ(host.messages.size(), 4u);
   EXPECT_NE(host.messages[2].find("condition XY with subject 1"), std::string::npos);
   EXPECT_NE(host.messages[3].find("sum of single distributions"), std::string::npos);
@@ -235,7 +235,7 @@ TEST(AnalysisRouteTest, AllFourEstimatesOfAPointFail) {
   quiet.nPctiles = "4";
   RouteRequest request = Request();
   request.showWarnings = false;
-  EXPECT_FALSE(AnalyseAndReport(quiet, request).ok);
+  EXPECT_FALSE(AnalyzeAndReport(quiet, request).ok);
   EXPECT_TRUE(quiet.messages.empty());
 }
 
@@ -317,7 +317,7 @@ TEST(AnalysisRouteTest, FailureCauseAndHelp) {
     host.data = c.data;
     host.nPctiles = c.nPctiles;
     host.soa1 = c.soa1;
-    const AnalysisResult result = AnalyseAndReport(host, request);
+    const AnalysisResult result = AnalyzeAndReport(host, request);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(AnalysisFailedLine(result, "r.txt"), c.line);
   }
@@ -363,7 +363,7 @@ TEST(AnalysisRouteTest, MessagesInTheOrderTheSubjectLoopMeetsThem) {
     for (const auto& [index, text] : c.lines) host.data[static_cast<std::size_t>(index)] = text;
     int exitCode = 0;
     try {
-      EXPECT_FALSE(AnalyseAndReport(host, Request()).ok);
+      EXPECT_FALSE(AnalyzeAndReport(host, Request()).ok);
     } catch (const Ended& e) {
       exitCode = e.exitCode;
     }

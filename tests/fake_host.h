@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/analysis_route.h"
-#include "app/run_shell.h"
+#include "app/run_host.h"
 
 namespace quellon::testing {
 
@@ -17,7 +17,7 @@ struct Ended {
   int exitCode;
 };
 
-class FakeHost : public RunShell {
+class FakeHost : public RunHost {
  public:
   std::vector<std::string> data;
   std::string nPctiles = "10", soa1 = "0", soa2 = "0";

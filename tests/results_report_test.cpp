@@ -175,9 +175,9 @@ TEST(AnalysisAndReport, SecondRunShowsOnlyItsOwnSubjects) {
     host.data.push_back(line(310 + s));
     host.data.push_back(line(260 + s));
   }
-  ASSERT_TRUE(AnalyseAndReport(host, {}).ok);
+  ASSERT_TRUE(AnalyzeAndReport(host, {}).ok);
   host.data.resize(6);
-  ASSERT_TRUE(AnalyseAndReport(host, {}).ok);
+  ASSERT_TRUE(AnalyzeAndReport(host, {}).ok);
   EXPECT_EQ(host.results[0], "****** Overall results for 2 subjects: *****");
   EXPECT_EQ(host.results.back().substr(0, 2), "2\t");
 }

@@ -65,7 +65,7 @@ TEST(SeveralFilesTest, ASubjectsRowsMayComeFromSeveralFiles) {
       Import({{"s1/P01.csv", P01}, {"s2/all.csv", session2}, {"s1/P02.csv", P02}}, Columns());
   EXPECT_EQ(t.Labels(), (std::vector<std::string>{"P01", "P03", "P02"}));
   EXPECT_EQ(t.FilesOf(t.subjects[0]), "s1/P01.csv; s2/all.csv");
-  EXPECT_EQ(t.subjects[0].rts[CondX], (std::vector<double>{300, 301}));
+  EXPECT_EQ(t.subjects[0].rts[TrialCondition::X], (std::vector<double>{300, 301}));
 }
 
 TEST(SeveralFilesTest, MessagesNameTheFile) {
@@ -121,7 +121,7 @@ TEST(SeveralFilesTest, HeadersRepeatedFromAnyFileAreSkipped) {
   const std::string joined = P02 + "trial,cond,rt,participant\nP02,305,X,5,1\n";
   const TrialImport t = Import({{"P01.csv", P01}, {"P02.csv", joined}}, Columns());
   EXPECT_EQ(t.repeatedHeaders, 1);
-  EXPECT_EQ(t.subjects[1].rts[CondX], (std::vector<double>{320, 305}));
+  EXPECT_EQ(t.subjects[1].rts[TrialCondition::X], (std::vector<double>{320, 305}));
 }
 
 // Presentation's log: a title, then the event table, then the stimulus table that holds the
@@ -190,11 +190,11 @@ TEST(SoaColumnTest, RedundantRowsSplitBySoa) {
       "a,XY,290,-0\n";
   const TrialImport all = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
   EXPECT_EQ(all.soas, (std::vector<double>{-33, 0, 33}));
-  EXPECT_EQ(all.subjects[0].rts[CondXY].size(), 4u);
+  EXPECT_EQ(all.subjects[0].rts[TrialCondition::XY].size(), 4u);
   s.soa = 0.0;
   const TrialImport atZero = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
-  EXPECT_EQ(atZero.subjects[0].rts[CondXY], (std::vector<double>{279, 290}));
-  EXPECT_EQ(atZero.subjects[0].rts[CondX], std::vector<double>{300});
+  EXPECT_EQ(atZero.subjects[0].rts[TrialCondition::XY], (std::vector<double>{279, 290}));
+  EXPECT_EQ(atZero.subjects[0].rts[TrialCondition::X], std::vector<double>{300});
   EXPECT_EQ(atZero.subjects[0].counts.otherConditions, 2);
   EXPECT_EQ(ErrorOf({{"t.csv", table + "a,XY,300,late\n"}}, s),
             "File \"t.csv\", row 8, column \"soa\": \"late\" is not an SOA (a number of ms).");

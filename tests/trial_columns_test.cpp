@@ -60,7 +60,7 @@ TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
     EXPECT_EQ(a.counts.catchTrials, b.counts.catchTrials);
     EXPECT_EQ(a.counts.otherConditions, b.counts.otherConditions);
   }
-  EXPECT_EQ(fromColumns.subjects[0].rts[CondXY], std::vector<double>{0.1 + 0.2});
+  EXPECT_EQ(fromColumns.subjects[0].rts[TrialCondition::XY], std::vector<double>{0.1 + 0.2});
   EXPECT_EQ(fromColumns.subjects[1].counts.omitted, 1);
 }
 
@@ -106,7 +106,7 @@ TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
   settings.keep = {{"correct", "1"}};
   const TrialImport table = Must(ImportTrialColumns(columns, settings, "data"));
   EXPECT_EQ(table.soas, (std::vector<double>{0, 33}));
-  EXPECT_EQ(table.subjects[0].rts[CondXY], std::vector<double>{350});
+  EXPECT_EQ(table.subjects[0].rts[TrialCondition::XY], std::vector<double>{350});
   EXPECT_EQ(table.subjects[0].counts.filtered, 1);
 }
 

@@ -195,9 +195,9 @@ TEST(TrialImportTest, ThreeLinesPerSubjectInTheOrderOfTheirFirstRow) {
   EXPECT_EQ(t.DataText(), "300\r\n310\r\n280\r\n320 321.5\r\n330\r\n250\r\n");
   EXPECT_EQ(t.subjects[0].counts.otherConditions, 1);
   EXPECT_EQ(t.subjects[0].counts.omitted, 2);
-  EXPECT_EQ(t.subjects[1].counts.kept[CondX], 2);
+  EXPECT_EQ(t.subjects[1].counts.kept[TrialCondition::X], 2);
   EXPECT_EQ(t.FewTrialSubjects(), 2);
-  EXPECT_EQ(t.Total().kept[CondXY], 2);
+  EXPECT_EQ(t.Total().kept[TrialCondition::XY], 2);
 }
 
 TEST(TrialImportTest, RtValues) {
@@ -228,9 +228,9 @@ TEST(TrialImportTest, RtValues) {
     ImportSettings s = Columns();
     s.rtUnit = c.unit;
     const TrialImport t = Must(ImportTrialTable(c.table, s, "t.csv", Regional{}));
-    EXPECT_EQ(t.subjects[0].Line(CondX, "."), c.xLine) << c.name;
+    EXPECT_EQ(t.subjects[0].Line(TrialCondition::X, "."), c.xLine) << c.name;
     EXPECT_EQ(t.subjects[0].counts.omitted, c.omitted) << c.name;
-    EXPECT_EQ(t.subjects[0].omittedBy[CondX], c.omitted) << c.name;
+    EXPECT_EQ(t.subjects[0].omittedBy[TrialCondition::X], c.omitted) << c.name;
   }
   // The data lines use the regional decimal separator, so the analysis reads them back.
   Regional comma;
@@ -265,8 +265,8 @@ TEST(TrialImportTest, FiltersRangeAndConditions) {
       "p,X,200,1,main\n";                                   // another condition
   const TrialImport t = Must(ImportTrialTable(table, s, "t.csv", Regional{}));
   const ImportCounts& c = t.subjects[0].counts;
-  EXPECT_EQ(t.subjects[0].Line(CondX, "."), "100");
-  EXPECT_EQ(t.subjects[0].Line(CondY, "."), "1000");
+  EXPECT_EQ(t.subjects[0].Line(TrialCondition::X, "."), "100");
+  EXPECT_EQ(t.subjects[0].Line(TrialCondition::Y, "."), "1000");
   EXPECT_EQ(c.outsideRange, 2);
   EXPECT_EQ(c.filtered, 2);
   EXPECT_EQ(c.otherConditions, 1);
@@ -481,7 +481,7 @@ TEST(TrialImportTest, WhatExperimentSoftwareWrites) {
   const TrialImport german = Must(ImportTrialTable(
       "subj;cond;rt\n1;h\xF6ren;300\n1;sehen;310\n1;beide;280\n", s, "t", Regional{}));
   EXPECT_EQ(german.encoding, "Windows-1252");
-  EXPECT_EQ(german.subjects[0].counts.kept[CondX], 1);
+  EXPECT_EQ(german.subjects[0].counts.kept[TrialCondition::X], 1);
 }
 
 // The RT column is read one way as a whole: its commas decide, never a single cell.
@@ -520,7 +520,7 @@ TEST(TrialImportTest, DecimalReadingPerColumn) {
     s.decimal = c.mark;
     const Outcome<TrialImport> t = ImportTrialTable(table, s, "t", Regional{});
     if (t)
-      EXPECT_EQ(t->subjects[0].Line(CondX, "."), c.xLine) << c.name;
+      EXPECT_EQ(t->subjects[0].Line(TrialCondition::X, "."), c.xLine) << c.name;
     else
       EXPECT_EQ(t.error().message.substr(0, c.xLine.size()), c.xLine) << c.name;
   }

@@ -44,8 +44,13 @@ void ImportSummaryWindow::SetSummary(const TrialImport& table, const QString& ta
   auto addRow = [this](const QString& subject, const std::string& label, const ImportCounts& c) {
     const int row = Table->rowCount();
     Table->insertRow(row);
-    const long long numbers[7] = {c.kept[CondX],  c.kept[CondY], c.kept[CondXY],   c.omitted,
-                                  c.outsideRange, c.filtered,    c.otherConditions};
+    const long long numbers[7] = {c.kept[TrialCondition::X],
+                                  c.kept[TrialCondition::Y],
+                                  c.kept[TrialCondition::XY],
+                                  c.omitted,
+                                  c.outsideRange,
+                                  c.filtered,
+                                  c.otherConditions};
     Table->setItem(row, 0, new QTableWidgetItem(subject));
     Table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(label)));
     for (int k = 0; k < 7; ++k) {

@@ -639,7 +639,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   explanationShown_ = false;
   AnalysisResult result;
   try {
-    result = AnalyseAndReport(*this, request);
+    result = AnalyzeAndReport(*this, request);
   } catch (const std::exception& e) {
     // A settings text that is not a number: its error box, and the same words in the box.
     const std::string message = MessageFor(e, {});

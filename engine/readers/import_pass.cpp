@@ -295,7 +295,8 @@ class Pass {
       ++registry_.OtherCounts(label, row).otherConditions;
       return;
     }
-    if (c == CondXY && cols.soa != NoColumn && !SoaKept(table, cols, row)) {
+    if (c == static_cast<int>(TrialCondition::XY) && cols.soa != NoColumn &&
+        !SoaKept(table, cols, row)) {
       ++registry_.OtherCounts(label, row).otherConditions;
       return;
     }

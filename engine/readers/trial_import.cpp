@@ -19,8 +19,9 @@ void ImportCounts::Add(const ImportCounts& other) {
 int TrialImport::FewTrialSubjects() const {
   int n = 0;
   for (const ImportedSubject& s : subjects)
-    if (s.counts.kept[CondX] < FewTrials || s.counts.kept[CondY] < FewTrials ||
-        s.counts.kept[CondXY] < FewTrials)
+    if (s.counts.kept[TrialCondition::X] < FewTrials ||
+        s.counts.kept[TrialCondition::Y] < FewTrials ||
+        s.counts.kept[TrialCondition::XY] < FewTrials)
       ++n;
   return n;
 }

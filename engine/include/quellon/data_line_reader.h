@@ -1,5 +1,6 @@
-// The program's data lines as a study: per subject three lines, the RTs of X, of Y and of XY
-// in milliseconds, separated by blanks or tabs.
+/// \file
+/// The program's data lines as a study: per subject three lines, the RTs of X, of Y and of XY
+/// in milliseconds, separated by blanks or tabs.
 #pragma once
 
 #include <functional>
@@ -13,17 +14,17 @@
 
 namespace quellon {
 
-// A line's text by its index (from 0); `scratch` may hold it.
+/// A line's text by its index (from 0); `scratch` may hold it.
 using DataLineGetter = std::function<std::string_view(int index, std::string& scratch)>;
 
-// The data lines of `subjects` subjects as a source for Analyze: subject s is read from lines
-// 3s, 3s + 1 and 3s + 2 when the analysis comes to it, so the whole data never needs to be
-// held. A line that cannot be read fails with its message: too many values, a value that is
-// not a number, or an RT the 1-ms tables cannot hold (30000 ms or more, MessageCode
-// RtBeyondTables).
+/// The data lines of `subjects` subjects as a source for Analyze: subject s is read from lines
+/// 3s, 3s + 1 and 3s + 2 when the analysis comes to it, so the whole data never needs to be
+/// held. A line that cannot be read fails with its message: too many values, a value that is
+/// not a number, or an RT the 1-ms tables cannot hold (30000 ms or more, MessageCode
+/// RtBeyondTables).
 class DataLineSource : public SubjectSource {
  public:
-  // `labels`, when there are as many as subjects, name them (data lines made from a table).
+  /// `labels`, when there are as many as subjects, name them (data lines made from a table).
   DataLineSource(int subjects, DataLineGetter line, Regional regional,
                  std::vector<std::string> labels = {});
   int SubjectCount() const override { return subjects_; }
@@ -38,13 +39,13 @@ class DataLineSource : public SubjectSource {
 };
 
 struct DataLineReading {
-  // The subjects whose three lines were read, up to the first line that could not be.
+  /// The subjects whose three lines were read, up to the first line that could not be.
   Study study;
-  // That line's failure.
+  /// That line's failure.
   std::optional<SourceFailure> failure;
 };
 
-// All subjects' lines at once into a study.
+/// All subjects' lines at once into a study.
 DataLineReading ReadDataLines(int subjects, const DataLineGetter& line, const Regional& regional);
 
 }  // namespace quellon

@@ -1,6 +1,7 @@
-// The settings of an import, an analysis and a simulation from named options, as the R and
-// Python packages take them (keyword arguments): one set of names, defaults and refusals for
-// both. Each package reads its own values through NamedOptions.
+/// \file
+/// The settings of an import, an analysis and a simulation from named options, as the R and
+/// Python packages take them (keyword arguments): one set of names, defaults and refusals for
+/// both. Each package reads its own values through NamedOptions.
 #pragma once
 
 #include <cstdint>
@@ -19,43 +20,43 @@
 
 namespace quellon {
 
-// A package's options by name. A value that is missing, None or NULL is not there.
+/// A package's options by name. A value that is missing, None or NULL is not there.
 class NamedOptions {
  public:
   virtual ~NamedOptions() = default;
   virtual bool Has(const char* name) const = 0;
   virtual std::vector<std::string> Texts(const char* name) const = 0;
   virtual std::vector<double> Numbers(const char* name) const = 0;
-  // Name-value pairs (filters: column and value).
+  /// Name-value pairs (filters: column and value).
   virtual std::vector<std::pair<std::string, std::string>> Pairs(const char* name) const = 0;
-  // The names given (with a value that is there), so that a name no option has is refused.
+  /// The names given (with a value that is there), so that a name no option has is refused.
   virtual std::vector<std::string> Names() const = 0;
 };
 
-// The choices a package's keywords make: each keyword of the option table (Options()) read as
-// its row's values are (a flag as true or false, numbers, texts, (column, value) pairs of
-// filters); the vertical test's points are also taken as vertical = (low, high, step), the
-// packages' first form. A name the table does not have is refused, and so is a value of the
-// wrong kind or out of range, with the keyword's name.
+/// The choices a package's keywords make: each keyword of the option table (Options()) read as
+/// its row's values are (a flag as true or false, numbers, texts, (column, value) pairs of
+/// filters); the vertical test's points are also taken as vertical = (low, high, step), the
+/// packages' first form. A name the table does not have is refused, and so is a value of the
+/// wrong kind or out of range, with the keyword's name.
 Outcome<Choices> ChoicesFrom(const NamedOptions& options);
 
-// ResolveSettings of those choices (the data of a package are always a trial table, its
-// columns named by subject, condition and rt); choices that cannot go together are refused.
+/// ResolveSettings of those choices (the data of a package are always a trial table, its
+/// columns named by subject, condition and rt); choices that cannot go together are refused.
 Outcome<ResolvedSettings> ResolveNamedOptions(const NamedOptions& options);
 
-// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
-// "grice", "superposition" with its default parameters), shift, round. Any other name is
-// refused (a typo would otherwise leave its default in place without a word).
+/// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
+/// "grice", "superposition" with its default parameters), shift, round. Any other name is
+/// refused (a typo would otherwise leave its default in place without a word).
 Outcome<SimulationSettings> SimulationFrom(const NamedOptions& options);
 
-// The most studies one call of a package simulates or analyses, the most threads it runs,
-// and the largest study index or seed a double carries exactly.
+/// The most studies one call of a package simulates or analyses, the most threads it runs,
+/// and the largest study index or seed a double carries exactly.
 inline constexpr double MaxStudiesPerCall = 1e8;
 inline constexpr double MaxThreads = 1024;
-inline constexpr double MaxExactWhole = 9007199254740991.0;  // 2^53 - 1
+inline constexpr double MaxExactWhole = 9007199254740991.0;  ///< 2^53 - 1
 
-// A count a package was given as a number (studies, threads, an index, a seed): a whole
-// number from `lowest` to `highest`, or the error that names it, the range and the value.
+/// A count a package was given as a number (studies, threads, an index, a seed): a whole
+/// number from `lowest` to `highest`, or the error that names it, the range and the value.
 Outcome<std::uint64_t> WholeArgument(const char* name, double value, double lowest, double highest);
 
 }  // namespace quellon

@@ -1,6 +1,7 @@
-// A trial table held as columns in memory (a data frame of R or pandas: one row per trial),
-// imported by the same rules as a table file: condition values and lists, catch trials,
-// omissions, filters, RT ranges and units, the SOA column, and the same messages.
+/// \file
+/// A trial table held as columns in memory (a data frame of R or pandas: one row per trial),
+/// imported by the same rules as a table file: condition values and lists, catch trials,
+/// omissions, filters, RT ranges and units, the SOA column, and the same messages.
 #pragma once
 
 #include <string>
@@ -10,27 +11,27 @@
 
 namespace quellon {
 
-// The columns of a table, all of the same length. Text cells as they would be in a file;
-// RTs and SOAs as numbers, NaN where the cell is empty (an omission).
+/// The columns of a table, all of the same length. Text cells as they would be in a file;
+/// RTs and SOAs as numbers, NaN where the cell is empty (an omission).
 struct TrialColumns {
   std::vector<std::string> subject;
   std::vector<std::string> condition;
   std::vector<double> rt;
-  std::vector<double> soa;  // empty: no SOA column
-  // Further text columns the settings' filters name, by name.
+  std::vector<double> soa;  ///< empty: no SOA column
+  /// Further text columns the settings' filters name, by name.
   std::vector<std::pair<std::string, std::vector<std::string>>> other;
 };
 
-// Imports the columns as ImportTrialTable imports a file whose header row holds the
-// settings' column names (the subject, condition, RT and SOA columns, then the others);
-// numbers keep their exact values. Messages name rows as the data's own, from 1.
-// The error as for a file, and for columns of different lengths.
+/// Imports the columns as ImportTrialTable imports a file whose header row holds the
+/// settings' column names (the subject, condition, RT and SOA columns, then the others);
+/// numbers keep their exact values. Messages name rows as the data's own, from 1.
+/// The error as for a file, and for columns of different lengths.
 Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
                                         std::string_view tableName);
 
-// The kept trials of an import as columns: per subject its RTs of X, Y and XY (conditions
-// "X", "Y", "XY"), one row with NaN per omission, then its catch trials ("catch"), so that
-// ImportTrialColumns with the default conditions and catch value "catch" gives the same study.
+/// The kept trials of an import as columns: per subject its RTs of X, Y and XY (conditions
+/// "X", "Y", "XY"), one row with NaN per omission, then its catch trials ("catch"), so that
+/// ImportTrialColumns with the default conditions and catch value "catch" gives the same study.
 TrialColumns KeptTrialColumns(const TrialImport& table);
 
 }  // namespace quellon

@@ -11,9 +11,9 @@
 
 namespace quellon {
 
-class RunShell {
+class RunHost {
  public:
-  virtual ~RunShell() = default;
+  virtual ~RunHost() = default;
 
   // Data lines (read only): count ignores one final line break; index counts from 0.
   virtual int DataLineCount() const = 0;
