@@ -32,6 +32,7 @@
 #include "quellon/analysis.h"
 #include "quellon/figures.h"
 #include "quellon/report.h"
+#include "quellon/result_tables.h"
 #include "quellon/table_text.h"
 #include "quellon/text_to_number.h"
 
@@ -162,7 +163,8 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
     return;
   }
   for (std::size_t i = 0; i < result.pcts.size(); ++i) {
-    for (double v : result.means[i])
+    const PointValues& m = result.means[i];
+    for (double v : {m.x, m.y, m.xy, m.bound})
       if (!std::isfinite(v)) Fail("a mean that is not finite", std::to_string(v));
     if (!std::isfinite(result.tValues[i])) Fail("a t that is not finite", "");
     if (result.significant[i] && !(result.tValues[i] > 0)) Fail("a mark without a positive t", "");
@@ -186,7 +188,8 @@ void AnalyzeUnchecked(const std::vector<std::string>& params, std::string_view d
     }
   }
   (void)ReportText(result);
-  (void)ResultsCsvText(result);
+  (void)ResultsCsv(result);
+  (void)ResultTables(result);
 }
 
 }  // namespace
