@@ -1,5 +1,6 @@
 #include "app/data_lines.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "quellon/limits.h"
@@ -16,12 +17,16 @@ constexpr std::size_t IndexedLines = 3 * MaxSubjects + 3;
 
 namespace {
 
-// The first CR or LF at or after `from`, or the text's size.
+// The first CR or LF at or after `from`, or the text's size (by memchr: a line of data is
+// long).
 std::size_t LineEnd(std::string_view text, std::size_t from) {
   const char* p = text.data() + from;
-  const char* const end = text.data() + text.size();
-  while (p != end && *p != '\n' && *p != '\r') ++p;
-  return static_cast<std::size_t>(p - text.data());
+  const std::size_t rest = text.size() - from;
+  const void* lf = std::memchr(p, '\n', rest);
+  const std::size_t upTo = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : rest;
+  const void* cr = std::memchr(p, '\r', upTo);
+  const std::size_t at = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - p) : upTo;
+  return from + at;
 }
 
 // Where the line after the break at `end` starts.

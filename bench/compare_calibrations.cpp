@@ -55,7 +55,7 @@ const char* const Names[Columns] = {"any !!", "tmax", "(1)", "(2)", "(3a)", "(3b
 void Fill(Distribution& dist, const std::vector<double>& values) {
   for (std::size_t k = 0; k < values.size(); ++k) dist.Values[k + 1] = values[k];
   dist.NValues = static_cast<int>(values.size());
-  TabulateDistribution(dist, false);
+  TabulateDistribution(dist);
 }
 
 double SignFlipMinP(const std::vector<std::vector<double>>& d, std::uint64_t seed) {

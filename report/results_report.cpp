@@ -113,9 +113,12 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
   bool anySignificant = false;
   std::string row;
   for (int i = 0; i < nPctiles; ++i) {
-    row = fmt(r.pcts[i], 5, 3);
-    for (const double v : {r.means[i].x, r.means[i].y, r.means[i].xy, r.means[i].bound})
-      row += ' ' + fmt(v, 7, 2);
+    row.clear();
+    AppendFixed(row, r.pcts[i], 5, 3, sep);
+    for (const double v : {r.means[i].x, r.means[i].y, r.means[i].xy, r.means[i].bound}) {
+      row += ' ';
+      AppendFixed(row, v, 7, 2, sep);
+    }
     row += ' ' + TValueText(r.tValues[i], nSubjects, 7, sep);
     if (r.significant[i]) {
       row += " !!";
@@ -135,16 +138,23 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
   out.push_back("");
   out.push_back("");
 
+  std::vector<std::string> pointTexts;
+  for (int i = 0; i < nPctiles; ++i) pointTexts.push_back(fmt(r.pcts[i], 6, 3));
+  out.reserve(out.size() + static_cast<std::size_t>(nSubjects) * (nPctiles + 5) + 64);
   for (int s = 1; s <= nSubjects; ++s) {
     // Data from a trial table name each subject's label too.
     out.push_back(" ****** Results for Subject " + std::to_string(s) + LabelSuffix(r.labels, s) +
                   ": *******");
     out.push_back("   Pct       X       Y       Z   Bound");
     out.push_back(" =====  ======  ======  ======  ======");
+    // The points' column is the same for every subject.
     for (int i = 0; i < nPctiles; ++i) {
-      row = fmt(r.pcts[i], 6, 3);
+      row = pointTexts[static_cast<std::size_t>(i)];
       const PointValues& at = r.subjects[s - 1][i];
-      for (const double v : {at.x, at.y, at.xy, at.bound}) row += ' ' + fmt(v, 7, 2);
+      for (const double v : {at.x, at.y, at.xy, at.bound}) {
+        row += ' ';
+        AppendFixed(row, v, 7, 2, sep);
+      }
       out.push_back(row);
     }
     out.push_back("");
@@ -155,8 +165,12 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
   out.push_back("Time-based Summary Measure of Inequality Violation:");
   out.push_back("Sub\tViol");
   out.push_back("===\t======");
-  for (int s = 1; s <= nSubjects; ++s)
-    out.push_back(std::to_string(s) + '\t' + fmt(r.violations[s - 1], 7, 4));
+  for (int s = 1; s <= nSubjects; ++s) {
+    row = std::to_string(s);
+    row += '\t';
+    AppendFixed(row, r.violations[s - 1], 7, 4, sep);
+    out.push_back(row);
+  }
 
   const PermutationResult& perm = r.permutation;
   if (perm.ran) {

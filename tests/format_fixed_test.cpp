@@ -118,8 +118,8 @@ TEST(FormatFixedTest, AgreesWithExactReferenceNearTiesAndElsewhere) {
   std::mt19937_64 rng(20261216);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int checked = 0;
-  for (int decimals : {2, 3, 4}) {
-    for (int round = 0; round < 4000; ++round) {
+  for (int decimals : {0, 1, 2, 3, 4, 5, 6}) {
+    for (int round = 0; round < 2000; ++round) {
       // A decimal tie at a random magnitude, and the doubles just around it.
       const double magnitude = std::pow(10.0, std::floor(unit(rng) * 9) - 1);
       const double k = std::floor(unit(rng) * magnitude * std::pow(10.0, decimals));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "core/analysis_log.h"
@@ -111,6 +115,86 @@ TEST(BoundPercentileTest, ShiftOfTenReadsTheTableAsDescribed) {
   state->SOAX = 10;
   EXPECT_NEAR(BoundPercentile(*state, log, 1, state->DistX, state->DistY, 0.5), 109.80392156862746,
               1e-12);
+}
+
+// The searches that read a few milliseconds of the tables give what a scan of the whole
+// table gives, filled by CdfAt from t = 1 up (the first millisecond reaching p from 1, the
+// interpolation, the failures), bit for bit: for samples with ties, values between whole
+// milliseconds, few and many values, every point of 1 to 40 percentiles, and SOAs.
+TEST(PercentileSearchTest, EqualsAScanOfTheWholeTable) {
+  std::mt19937_64 rng(3);
+  auto x = std::make_unique<Distribution>(), y = std::make_unique<Distribution>();
+  auto tx = std::make_unique<std::array<double, MaxRT + 1>>();
+  auto ty = std::make_unique<std::array<double, MaxRT + 1>>();
+  const auto table = [](Distribution& d, std::array<double, MaxRT + 1>& t) {
+    Distribution copy = d;
+    copy.SearchHint = 1;
+    t[0] = 0.0;
+    for (int u = 1; u <= MaxRT; ++u) t[u] = CdfAt(copy, u);
+  };
+  const auto scan = [](const auto& value, double p) {
+    int t = 1;
+    while (t < MaxRT && value(t) < p) ++t;
+    return t;
+  };
+  const auto interpolated = [](int t, double here, double below, double p) {
+    return (t - 1) + (p - below) / (here - below);
+  };
+  int estimated = 0, bounds = 0;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    for (Distribution* d : {x.get(), y.get()}) {
+      const int n = 1 + static_cast<int>(rng() % (round < 60 ? 12 : 400));
+      std::vector<double> sample;
+      std::uniform_real_distribution<double> rt(100.0, 100.0 + 50.0 * (1 + round % 20));
+      for (int k = 0; k < n; ++k) {
+        double v = rt(rng);
+        if (rng() % 2) v = std::round(v);               // whole milliseconds, ties
+        if (rng() % 5 == 0) v = std::round(v * 4) / 4;  // steps narrower than a millisecond
+        sample.push_back(v);
+      }
+      Fill(*d, sample);
+    }
+    table(*x, *tx);
+    table(*y, *ty);
+    const double soaX = static_cast<double>(rng() % 3 == 0 ? rng() % 80 : 0);
+    const double soaY = static_cast<double>(rng() % 3 == 1 ? rng() % 80 : 0) * (rng() % 2 ? 1 : -1);
+    const int points = 1 + static_cast<int>(rng() % 40);
+    for (int i = 1; i <= points; ++i) {
+      const double p = PercentilePoint(i, points);
+      // The distribution's percentile.
+      const auto& gx = *tx;
+      const auto G = [&](int u) { return gx[u]; };
+      const int t = scan(G, p);
+      const std::optional<double> want =
+          gx[t] < p || gx[t] >= 1.0 || (gx[t - 1] <= 0.0 && gx[t] > p)
+              ? std::nullopt
+              : std::optional<double>(interpolated(t, gx[t], gx[t - 1], p));
+      const std::optional<double> got = EstimatePercentile(*x, p);
+      ASSERT_EQ(got.has_value(), want.has_value()) << "point " << i << " of " << points;
+      if (want) ASSERT_EQ(*got, *want) << "point " << i << " of " << points;
+      estimated += want.has_value();
+      // The bound's.
+      const double sX = RoundShift(soaX), sY = RoundShift(soaY);
+      const auto at = [](const std::array<double, MaxRT + 1>& g, double index) {
+        return index < 0 ? g[0] : index > MaxRT ? g[MaxRT] : g[static_cast<int>(index)];
+      };
+      const auto B = [&](int u) { return at(*tx, u - sX) + at(*ty, u - sY); };
+      const int tb = scan(B, p);
+      const double here = B(tb), below = B(tb - 1);
+      const std::optional<double> bound =
+          here < p || (below <= 0.0 && here > p) || below >= p
+              ? std::nullopt
+              : std::optional<double>(interpolated(tb, here, below, p));
+      const std::optional<double> gotBound = EstimateBoundPercentile(*x, *y, soaX, soaY, p);
+      ASSERT_EQ(gotBound.has_value(), bound.has_value()) << "bound, point " << i;
+      if (bound) ASSERT_EQ(*gotBound, *bound) << "bound, point " << i;
+      bounds += bound.has_value();
+    }
+  }
+  // Most points can be estimated; the failures are compared too.
+  EXPECT_GT(estimated, 1000);
+  EXPECT_GT(bounds, 1000);
 }
 
 TEST(RoundShiftTest, HalvesGoToEven) {

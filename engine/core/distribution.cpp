@@ -42,6 +42,59 @@ double SegmentValue(const Distribution& dist, int h, double t) {
   return static_cast<double>(sum * (1.0L / static_cast<Ext>(C[dist.NDistinct])));
 }
 
+// The first segment whose right end is at or above t (D[1] <= t <= D[ND], ND >= 2), which
+// CdfAt's hint reaches when the table is filled from t = 1 upwards: found from `hint` by
+// steps, or without one (a value outside 1..ND-1) by halving.
+int SegmentOf(const Distribution& dist, double td, int hint) {
+  const double* D = dist.Distinct;
+  const int ND = dist.NDistinct;
+  int h = hint;
+  if (h < 1 || h > ND - 1) {
+    int lo = 1, hi = ND - 1;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (D[mid + 1] >= td)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+  // Segment h is t's when D[h + 1] >= t and (h == 1 or D[h] < t): doubling steps from the
+  // hint to a bracket, then halving.
+  int lo, hi;  // D[lo + 1] < t (or lo = 0), D[hi + 1] >= t
+  if (D[h + 1] >= td) {
+    if (h == 1 || D[h] < td) return h;
+    hi = h;
+    lo = 0;
+    for (int step = 1; hi - step >= 1; step *= 2) {
+      if (D[hi - step + 1] < td) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+    }
+  } else {
+    lo = h;
+    hi = ND - 1;
+    for (int step = 1; lo + step <= ND - 1; step *= 2) {
+      if (D[lo + step + 1] >= td) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+    }
+  }
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    if (D[mid + 1] >= td)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return hi;
+}
+
 }  // namespace
 
 double CdfAt(Distribution& dist, double t) {
@@ -60,35 +113,132 @@ double CdfAt(Distribution& dist, double t) {
   return SegmentValue(dist, h, t);
 }
 
-double CdfValue(Distribution& dist, int t) {
+double CdfValue(const Distribution& dist, int t, int& hint) {
   if (t <= 0) return 0.0;
-  if (t >= dist.TableFrom && t <= dist.TableTo) return dist.Cdf[t];
   const double* D = dist.Distinct;
   const int ND = dist.NDistinct;
   const double td = t;
-  // Outside the sample the table is flat: no need to look it up.
+  // Outside the sample the table is flat.
   if (ND == 0 || td > D[ND]) return 1.0;
   if (td < D[1]) return 0.0;
-  if (dist.CdfStamp[t] == dist.Generation) return dist.Cdf[t];
-  double value;
   if (ND == 1) {
-    value = CdfAt(dist, td);  // the single step at the one value
-  } else {
-    // Filling from t = 1 upwards, the hint reaches the first segment whose right end is at
-    // or above t; a binary search over the right ends finds the same one.
-    int lo = 1, hi = ND - 1;
-    while (lo < hi) {
-      const int mid = lo + (hi - lo) / 2;
-      if (D[mid + 1] >= td)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    value = SegmentValue(dist, lo, td);
+    return static_cast<double>(static_cast<Extended>(dist.Freq[1]) / 2.0L / dist.CumFreq[1]);
   }
-  dist.Cdf[t] = value;
-  dist.CdfStamp[t] = dist.Generation;
-  return value;
+  hint = SegmentOf(dist, td, hint);
+  return SegmentValue(dist, hint, td);
+}
+
+double CdfValue(const Distribution& dist, int t) {
+  int hint = 0;
+  return CdfValue(dist, t, hint);
+}
+
+double CdfSlope(const Distribution& dist, int t, int& hint) {
+  const double* D = dist.Distinct;
+  const int ND = dist.NDistinct;
+  const double td = t;
+  if (ND < 2 || td < D[1] || td > D[ND]) return 0.0;
+  const int h = hint = SegmentOf(dist, td, hint);
+  return (dist.Freq[h] + dist.Freq[h + 1]) / 2.0 / (D[h + 1] - D[h]) / dist.CumFreq[ND];
+}
+
+namespace {
+
+// The first k from 1 to n + 1 for which reaches(k) holds (it holds from some k on), searched
+// from `start` outwards by doubling steps, then halving.
+template <typename Reaches>
+int FirstFrom(int start, int n, Reaches reaches) {
+  int lo, hi;  // reaches(hi) holds (or hi = n + 1), reaches(lo) does not (or lo = 0)
+  int k = std::clamp(start, 1, n);
+  if (reaches(k)) {
+    hi = k;
+    lo = 0;
+    for (int step = 1; hi - step >= 1; step *= 2) {
+      if (!reaches(hi - step)) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+    }
+  } else {
+    lo = k;
+    hi = n + 1;
+    for (int step = 1; lo + step <= n; step *= 2) {
+      if (reaches(lo + step)) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+    }
+  }
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    if (reaches(mid))
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return hi;
+}
+
+}  // namespace
+
+Reach FirstReaching(const Distribution& dist, double p) {
+  if (dist.ReachedP == p) return dist.Reached;
+  const double* D = dist.Distinct;
+  const int* f = dist.Freq;
+  const int* C = dist.CumFreq;
+  const int ND = dist.NDistinct;
+  Reach r;
+  if (ND == 0) {
+    r = {1, 1.0, 0.0, 0};
+  } else {
+    // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
+    // first t reaching p lies between the first millisecond at or above the smallest value
+    // and the first one above the largest.
+    const int lo = static_cast<int>(std::clamp(std::ceil(D[1]), 1.0, double{MaxRT}));
+    const int hi = static_cast<int>(std::clamp(std::floor(D[ND]) + 1.0, double(lo), double{MaxRT}));
+    // Where the midpoint values M[k] = (C[k-1] + f[k]/2) / N first reach p (in counts): the
+    // crossing lies on the segment before; a first guess of t by the segment's line, made
+    // exact by a step or two below.
+    const double target = p * C[ND];
+    const int k =
+        FirstFrom(dist.ReachK, ND, [&](int j) { return C[j - 1] + f[j] / 2.0 >= target; });
+    dist.ReachK = k;
+    int guess = hi;
+    int hint = 0;
+    if (k == 1) {
+      guess = lo;
+      hint = 1;
+    } else if (k <= ND) {
+      const int h = k - 1;
+      hint = h;
+      const double along = (target - (C[h - 1] + f[h] / 2.0)) / ((f[h] + f[h + 1]) / 2.0);
+      const double t = D[h] + along * (D[h + 1] - D[h]);
+      guess = std::isfinite(t) ? static_cast<int>(std::clamp(std::ceil(t), double(lo), double(hi)))
+                               : lo;
+    } else {
+      hint = ND - 1;
+    }
+    // The first t in lo..hi with CdfValue(t) >= p (hi when none): the estimate never
+    // decreases, so steps from the guess find the t a scan from lo finds.
+    int t = guess;
+    double here = CdfValue(dist, t, hint), below = CdfValue(dist, t - 1, hint);
+    while (t > lo && below >= p) {
+      --t;
+      here = below;
+      below = CdfValue(dist, t - 1, hint);
+    }
+    while (t < hi && here < p) {
+      ++t;
+      below = here;
+      here = CdfValue(dist, t, hint);
+    }
+    r = {t, here, below, hint};
+  }
+  dist.ReachedP = p;
+  dist.Reached = r;
+  return r;
 }
 
 namespace {
@@ -110,7 +260,7 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
 
 }  // namespace
 
-bool TabulateDistribution(Distribution& dist, bool wholeTable) {
+bool TabulateDistribution(Distribution& dist) {
   const int n = dist.NValues;
   int nd = 0;
   int lo = 0, hi = 0;
@@ -146,31 +296,9 @@ bool TabulateDistribution(Distribution& dist, bool wholeTable) {
   dist.CumFreq[0] = 0;
   for (int k = 1; k <= nd; ++k) dist.CumFreq[k] = dist.CumFreq[k - 1] + dist.Freq[k];
   dist.SearchHint = 1;
-
-  // Every entry of the old table is stale now.
-  if (++dist.Generation == 0) {
-    for (std::uint32_t& stamp : dist.CdfStamp) stamp = 0;
-    dist.Generation = 1;
-  }
-  dist.TableFrom = 1;
-  dist.TableTo = 0;
-  // Over a range not much wider than the sample, the whole table at once: the milliseconds
-  // from the smallest to the largest value, each on the segment a search would find (the
-  // first whose right end is at or above it), so every entry is the value CdfValue computes.
-  if (wholeTable && nd >= 2 && dist.Distinct[nd] < MaxRT) {
-    const int from = static_cast<int>(std::max(1.0, std::ceil(dist.Distinct[1])));
-    const int to = static_cast<int>(std::floor(dist.Distinct[nd]));
-    if (from <= to && to - from < 8 * n + 256) {
-      int h = 1;
-      for (int t = from; t <= to; ++t) {
-        const double td = t;
-        while (dist.Distinct[h + 1] < td) ++h;
-        dist.Cdf[t] = SegmentValue(dist, h, td);
-      }
-      dist.TableFrom = from;
-      dist.TableTo = to;
-    }
-  }
+  dist.ReachedP = -1.0;
+  dist.ReachK = 1;
+  ++dist.Tabulations;
 
   // The table reaches 1.0 at the first millisecond above the largest value; that must be
   // within the table.

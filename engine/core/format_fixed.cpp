@@ -124,80 +124,130 @@ int IntegerDigits(double a) {
   return n;
 }
 
+// The report's usual number: a magnitude below 10^9 with at most 6 decimals, which never
+// meets the 15-digit limit. Its rounding in doubles decides alone away from a half (as the
+// general path's fast case), by an integer cut in place of a floor; false where it does not.
+bool AppendUsual(std::string& out, double value, int width, int decimals,
+                 std::string_view decimalSeparator) {
+  static constexpr double Scale[] = {1, 10, 100, 1000, 10000, 1e5, 1e6};
+  const double a = value < 0 ? -value : value;
+  if (!(a < 1e9) || decimals > 6 || decimalSeparator.size() > 8) return false;
+  const double q = a * Scale[decimals];
+  // Below 2^40 the product is off by less than 2^-12 of a unit of the last place.
+  if (!(q < 1099511627776.0)) return false;
+  const auto whole = static_cast<std::uint64_t>(q);
+  const double frac = q - static_cast<double>(whole);
+  if (!(frac < 0.499 || frac > 0.501)) return false;
+  const std::uint64_t rounded = whole + (frac > 0.5 ? 1 : 0);
+  // The digits from the last, at least one before the separator.
+  char digits[24];
+  int n = 0;
+  for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  while (n <= decimals) digits[n++] = '0';
+  const bool minus = value < 0 && rounded != 0;
+  const int chars = (minus ? 1 : 0) + n + (decimals > 0 ? 1 : 0);
+  if (chars < width) out.append(static_cast<std::size_t>(width - chars), ' ');
+  char text[48];
+  int w = 0;
+  if (minus) text[w++] = '-';
+  for (int k = n - 1; k >= decimals; --k) text[w++] = digits[k];
+  if (decimals > 0) {
+    for (const char c : decimalSeparator) text[w++] = c;
+    for (int k = decimals - 1; k >= 0; --k) text[w++] = digits[k];
+  }
+  out.append(text, static_cast<std::size_t>(w));
+  return true;
+}
+
 }  // namespace
 
-std::string FormatFixed(double value, int width, int decimals, std::string_view decimalSeparator) {
+void AppendFixed(std::string& out, double value, int width, int decimals,
+                 std::string_view decimalSeparator) {
   if (decimals < 0) decimals = 0;
-  std::string text;
-  int separatorBytes = 0;  // a regional separator may take several bytes but is one character
-  if (std::isnan(value)) {
-    text = "Nan";
-  } else if (std::isinf(value)) {
-    text = value < 0 ? "-Inf" : "+Inf";
-  } else {
-    const double a = std::fabs(value);
-    const int intDigits = IntegerDigits(a);
-    // Places kept: the decimals asked for, fewer where 15 significant digits would be passed.
-    const int r = intDigits + decimals > MaxSignificant ? MaxSignificant - intDigits : decimals;
-
-    std::uint64_t rounded = 0;
-    // Fast path in doubles: below 2^40 the scaled magnitude is off by less than 2^-11 with
-    // the enlargement left out, so a fraction farther than 0.001 from a half decides alone.
-    static constexpr double Pow10d[] = {1, 10, 100, 1000, 10000, 1e5, 1e6, 1e7, 1e8};
-    const double qd = r >= 0 && r <= 8 ? a * Pow10d[r] : -1.0;
-    const double wholeD = std::floor(qd);
-    if (qd >= 0.0 && qd < 1099511627776.0 && std::fabs(qd - wholeD - 0.5) > 0.001) {
-      rounded = static_cast<std::uint64_t>(wholeD) + (qd - wholeD > 0.5 ? 1 : 0);
-    } else if (a != 0.0) {
-      // Approximate the scaled, enlarged magnitude (below 10^15, error far below 1e-3);
-      // settle it exactly only when it lies near a half.
-      constexpr long double enlarge = 1.0L + static_cast<long double>(EpsNumerator) / 1e26L;
-      long double q = static_cast<long double>(a);
-      q = r >= 0 ? q * Pow10(r) : q / Pow10(-r);
-      q *= enlarge;
-      const long double whole = std::floor(q);
-      const long double frac = q - whole;
-      rounded = static_cast<std::uint64_t>(whole);
-      if (std::fabs(frac - 0.5L) < 0.01L) {
-        int exp2 = 0;
-        const double f = std::frexp(a, &exp2);
-        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 53));
-        if (ReachesTie(mantissa, exp2 - 53, r, rounded)) ++rounded;
-      } else if (frac > 0.5L) {
-        ++rounded;
-      }
-    }
-
-    // Digits of `rounded` scaled by 10^-r, written with `decimals` places, built in a buffer
-    // (most numbers fit it) so the text is made in one piece with its padding.
-    char rev[24];  // least significant first
-    int n = 0;
-    for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10) {
-      rev[n++] = static_cast<char>('0' + v % 10);
-    }
-    const int kept = r > 0 ? r : 0;  // places among the digits
-    while (n <= kept) rev[n++] = '0';
-    const int zerosBefore = r < 0 && rounded != 0 ? -r : 0;  // integer places cut by 15 digits
-    const bool minus = value < 0 && rounded != 0;
-    const size_t bodyBytes = (minus ? 1 : 0) + (n - kept) + zerosBefore +
-                             (decimals > 0 ? decimalSeparator.size() + decimals : 0);
-    separatorBytes = decimals > 0 ? static_cast<int>(decimalSeparator.size()) : 0;
-    const int chars = static_cast<int>(bodyBytes) - (separatorBytes > 1 ? separatorBytes - 1 : 0);
-    const int pad = chars < width ? width - chars : 0;
-    text.reserve(bodyBytes + pad);
-    text.append(static_cast<size_t>(pad), ' ');
-    if (minus) text.push_back('-');
-    for (int k = n - 1; k >= kept; --k) text.push_back(rev[k]);
-    text.append(static_cast<size_t>(zerosBefore), '0');
-    if (decimals > 0) {
-      text += decimalSeparator;
-      for (int k = kept - 1; k >= 0; --k) text.push_back(rev[k]);
-      text.append(static_cast<size_t>(decimals - kept), '0');
-    }
-    return text;
+  if (AppendUsual(out, value, width, decimals, decimalSeparator)) return;
+  if (std::isnan(value) || std::isinf(value)) {
+    const std::string_view text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
+    if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
+    out += text;
+    return;
   }
-  const int chars = static_cast<int>(text.size());
-  if (chars < width) text.insert(0, width - chars, ' ');
+  const double a = std::fabs(value);
+  const int intDigits = IntegerDigits(a);
+  // Places kept: the decimals asked for, fewer where 15 significant digits would be passed.
+  const int r = intDigits + decimals > MaxSignificant ? MaxSignificant - intDigits : decimals;
+
+  std::uint64_t rounded = 0;
+  // Fast path in doubles: below 2^40 the scaled magnitude is off by less than 2^-11 with
+  // the enlargement left out, so a fraction farther than 0.001 from a half decides alone.
+  static constexpr double Pow10d[] = {1, 10, 100, 1000, 10000, 1e5, 1e6, 1e7, 1e8};
+  const double qd = r >= 0 && r <= 8 ? a * Pow10d[r] : -1.0;
+  const double wholeD = std::floor(qd);
+  if (qd >= 0.0 && qd < 1099511627776.0 && std::fabs(qd - wholeD - 0.5) > 0.001) {
+    rounded = static_cast<std::uint64_t>(wholeD) + (qd - wholeD > 0.5 ? 1 : 0);
+  } else if (a != 0.0) {
+    // Approximate the scaled, enlarged magnitude (below 10^15, error far below 1e-3);
+    // settle it exactly only when it lies near a half.
+    constexpr long double enlarge = 1.0L + static_cast<long double>(EpsNumerator) / 1e26L;
+    long double q = static_cast<long double>(a);
+    q = r >= 0 ? q * Pow10(r) : q / Pow10(-r);
+    q *= enlarge;
+    const long double whole = std::floor(q);
+    const long double frac = q - whole;
+    rounded = static_cast<std::uint64_t>(whole);
+    if (std::fabs(frac - 0.5L) < 0.01L) {
+      int exp2 = 0;
+      const double f = std::frexp(a, &exp2);
+      const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 53));
+      if (ReachesTie(mantissa, exp2 - 53, r, rounded)) ++rounded;
+    } else if (frac > 0.5L) {
+      ++rounded;
+    }
+  }
+
+  // Digits of `rounded` scaled by 10^-r, written with `decimals` places.
+  char rev[24];  // least significant first
+  int n = 0;
+  for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10) {
+    rev[n++] = static_cast<char>('0' + v % 10);
+  }
+  const int kept = r > 0 ? r : 0;  // places among the digits
+  while (n <= kept) rev[n++] = '0';
+  const int zerosBefore = r < 0 && rounded != 0 ? -r : 0;  // integer places cut by 15 digits
+  const bool minus = value < 0 && rounded != 0;
+  // A regional separator may take several bytes but is one character.
+  const int chars = (minus ? 1 : 0) + (n - kept) + zerosBefore + (decimals > 0 ? 1 + decimals : 0);
+  if (chars < width) out.append(static_cast<std::size_t>(width - chars), ' ');
+  // The text in one piece where it fits a small buffer (every number of a report does).
+  char text[64];
+  char* w = text;
+  const bool small = (n - kept) + decimals + 2 + static_cast<int>(decimalSeparator.size()) <
+                         static_cast<int>(sizeof text) &&
+                     zerosBefore == 0;
+  if (!small) {
+    if (minus) out.push_back('-');
+    for (int k = n - 1; k >= kept; --k) out.push_back(rev[k]);
+    out.append(static_cast<std::size_t>(zerosBefore), '0');
+    if (decimals > 0) {
+      out += decimalSeparator;
+      for (int k = kept - 1; k >= 0; --k) out.push_back(rev[k]);
+      out.append(static_cast<std::size_t>(decimals - kept), '0');
+    }
+    return;
+  }
+  if (minus) *w++ = '-';
+  for (int k = n - 1; k >= kept; --k) *w++ = rev[k];
+  if (decimals > 0) {
+    for (const char c : decimalSeparator) *w++ = c;
+    for (int k = kept - 1; k >= 0; --k) *w++ = rev[k];
+    for (int k = kept; k < decimals; ++k) *w++ = '0';
+  }
+  out.append(text, static_cast<std::size_t>(w - text));
+}
+
+std::string FormatFixed(double value, int width, int decimals, std::string_view decimalSeparator) {
+  std::string text;
+  AppendFixed(text, value, width, decimals, decimalSeparator);
   return text;
 }
 

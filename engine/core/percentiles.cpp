@@ -15,7 +15,7 @@ namespace {
 // The first whole millisecond t in lo..hi with value(t) >= p, or hi when there is none.
 // value never decreases, so a binary search finds the same t as a scan from lo.
 template <typename F>
-int FirstReaching(F value, double p, int lo = 1, int hi = MaxRT) {
+int FirstReachingBySearch(F value, double p, int lo = 1, int hi = MaxRT) {
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
     if (value(mid) >= p)
@@ -81,19 +81,16 @@ double RoundShift(double soa) {
 }
 
 std::optional<double> EstimatePercentile(Distribution& dist, double p) {
-  auto G = [&dist](int u) { return CdfValue(dist, u); };
-  // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
-  // first t reaching p lies between the first millisecond at or above the smallest value and
-  // the first one above the largest: searching there finds the same t.
-  int lo = 1, hi = MaxRT;
-  const int nd = dist.NDistinct;
-  if (nd > 0 && p > 0.0 && p <= 1.0) {
-    lo = static_cast<int>(std::clamp(std::ceil(dist.Distinct[1]), 1.0, double{MaxRT}));
-    hi = static_cast<int>(
-        std::clamp(std::floor(dist.Distinct[nd]) + 1.0, double(lo), double{MaxRT}));
+  Reach r;
+  if (p > 0.0 && p <= 1.0) {
+    r = FirstReaching(dist, p);
+  } else {
+    r.t = FirstReachingBySearch([&dist](int u) { return CdfValue(dist, u); }, p);
+    r.here = CdfValue(dist, r.t);
+    r.below = CdfValue(dist, r.t - 1);
   }
-  const int t = FirstReaching(G, p, lo, hi);
-  const double here = G(t), below = G(t - 1);
+  const int t = r.t;
+  const double here = r.here, below = r.below;
   if (here < p || here >= 1.0 || (below <= 0.0 && here > p)) return std::nullopt;
   return (t - 1) + (p - below) / (here - below);
 }
@@ -106,23 +103,134 @@ struct BoundStep {
   double below = 0.0, here = 0.0;
 };
 
-BoundStep StepAt(Distribution& distX, Distribution& distY, double soaX, double soaY, double p) {
-  const double sX = RoundShift(soaX);
-  const double sY = RoundShift(soaY);
-  // Indices are formed in doubles, so no SOA can overflow them; outside the table the
-  // end values are read.
-  auto at = [](Distribution& G, double index) {
-    if (index < 0.0) return CdfValue(G, 0);
-    if (index > MaxRT) return CdfValue(G, MaxRT);
-    return CdfValue(G, static_cast<int>(index));
-  };
-  auto B = [&](int t) { return at(distX, t - sX) + at(distY, t - sY); };
+// The race-model bound at whole milliseconds: each condition's table read at t less its
+// shift (the end values outside the table), with a search hint per condition.
+class Bound {
+ public:
+  Bound(const Distribution& x, const Distribution& y, double soaX, double soaY)
+      : x_(x), y_(y), sX_(RoundShift(soaX)), sY_(RoundShift(soaY)) {}
+  double operator()(int t) { return At(x_, t - sX_, hintX_) + At(y_, t - sY_, hintY_); }
+  // The bound's rise per millisecond at t (the sum of the conditions' on their segments).
+  double Slope(int t) { return SlopeAt(x_, t - sX_, hintX_) + SlopeAt(y_, t - sY_, hintY_); }
+  // The first t from 1 to MaxRT where the bound reaches p (MaxRT when it does not), with
+  // the bound there and just before.
+  BoundStep FirstReaching(double p);
 
-  BoundStep step;
-  step.t = FirstReaching(B, p);
-  step.below = B(step.t - 1);
-  step.here = B(step.t);
-  return step;
+ private:
+  // Indices are formed in doubles, so no SOA can overflow them; outside the table the end
+  // values are read.
+  static double At(const Distribution& g, double index, int& hint) {
+    if (index < 0.0) return CdfValue(g, 0, hint);
+    if (index > MaxRT) return CdfValue(g, MaxRT, hint);
+    return CdfValue(g, static_cast<int>(index), hint);
+  }
+  static double SlopeAt(const Distribution& g, double index, int& hint) {
+    return index < 0.0 || index > MaxRT ? 0.0 : CdfSlope(g, static_cast<int>(index), hint);
+  }
+  const Distribution& x_;
+  const Distribution& y_;
+  double sX_, sY_;
+  int hintX_ = 0, hintY_ = 0;
+};
+
+BoundStep Bound::FirstReaching(double p) {
+  Bound& bound = *this;
+  const auto step = [&](int t) { return BoundStep{t, bound(t - 1), bound(t)}; };
+  const auto remember = [&](BoundStep found) {
+    x_.Bound = {&y_,     x_.Tabulations, y_.Tabulations, sX_,    sY_,   p,
+                found.t, found.below,    found.here,     hintX_, hintY_};
+    return found;
+  };
+  // The bound never decreases: the first t in a..b reaching p, B(a) < p <= B(b).
+  int a = 1, b = MaxRT;
+  double va = 0.0, vb = 0.0;
+  const Distribution::BoundMemo& last = x_.Bound;
+  if (p > 0.0 && p <= 1.0 && last.y == &y_ && last.xTabulation == x_.Tabulations &&
+      last.yTabulation == y_.Tabulations && last.sX == sX_ && last.sY == sY_ && last.p < p) {
+    // A point above the last one: its crossing is at or after the last one's.
+    hintX_ = last.hintX;
+    hintY_ = last.hintY;
+    if (last.here >= p) return remember({last.t, last.below, last.here});
+    a = last.t;
+    va = last.here;
+    b = MaxRT;
+    vb = bound(b);
+    if (vb < p) return remember(step(MaxRT));
+    // Up by the bound's slope (it is straight between the conditions' values).
+    for (int newton = 0; newton < 4 && b - a > 1; ++newton) {
+      const double slope = Slope(a);
+      if (!(slope > 0.0)) break;
+      const int m =
+          a + static_cast<int>(std::clamp(std::ceil((p - va) / slope), 1.0, double(b - a - 1)));
+      const double vm = bound(m);
+      if (vm >= p) {
+        b = m;
+        vb = vm;
+        break;
+      }
+      a = m;
+      va = vm;
+    }
+  } else {
+    // Where one condition's shifted table reaches p, the bound has reached it: the earlier
+    // of the two conditions' crossings bounds the search (and is where its hints start).
+    int high = MaxRT;
+    if (p > 0.0 && p <= 1.0) {
+      const Reach rx = quellon::FirstReaching(x_, p), ry = quellon::FirstReaching(y_, p);
+      hintX_ = rx.hint;
+      hintY_ = ry.hint;
+      for (const double at : {rx.t + sX_, ry.t + sY_})
+        if (at >= 1.0 && at < high) high = static_cast<int>(at);
+    }
+    va = bound(1);
+    if (va >= p) return remember(step(1));
+    b = high;
+    vb = bound(b);
+    if (vb < p) return remember(step(FirstReachingBySearch(bound, p, b, MaxRT)));
+    // Down by the bound's slope.
+    for (int newton = 0; newton < 4 && b - a > 1; ++newton) {
+      const double slope = Slope(b);
+      if (!(slope > 0.0)) break;
+      const int m = b - static_cast<int>(
+                            std::clamp(std::floor((vb - p) / slope) + 1.0, 1.0, double(b - a - 1)));
+      const double vm = bound(m);
+      if (vm >= p) {
+        b = m;
+        vb = vm;
+      } else {
+        a = m;
+        va = vm;
+        break;
+      }
+    }
+  }
+  // Interpolation on the bracket, halving where that is slow.
+  bool halve = false;
+  while (b - a > 1) {
+    int m;
+    if (halve) {
+      m = a + (b - a) / 2;
+    } else {
+      const double along = (p - va) / (vb - va) * (b - a);
+      m = a + static_cast<int>(std::clamp(std::ceil(along), 1.0, double(b - a - 1)));
+    }
+    const int before = b - a;
+    const double vm = bound(m);
+    if (vm >= p) {
+      b = m;
+      vb = vm;
+    } else {
+      a = m;
+      va = vm;
+    }
+    // A step of interpolation that did not halve the bracket is followed by one of halving.
+    halve = !halve && 2 * (b - a) > before;
+  }
+  return remember(b - a == 1 ? BoundStep{b, va, vb} : step(b));
+}
+
+BoundStep StepAt(Distribution& distX, Distribution& distY, double soaX, double soaY, double p) {
+  return Bound(distX, distY, soaX, soaY).FirstReaching(p);
 }
 
 }  // namespace

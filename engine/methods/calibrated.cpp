@@ -69,9 +69,9 @@ ResampledDifferences ResampleAtTheBound(const std::vector<double>& x, const std:
       dz.NValues = static_cast<int>(nXY);
       // The values come from samples the analysis tabulated, so the tables reach 1.0; each
       // is read at a few dozen milliseconds only.
-      TabulateDistribution(dx, false);
-      TabulateDistribution(dy, false);
-      TabulateDistribution(dz, false);
+      TabulateDistribution(dx);
+      TabulateDistribution(dy);
+      TabulateDistribution(dz);
       failed = -1;
       for (std::size_t k = 0; k < np && failed < 0; ++k) {
         const auto resampledBound = EstimateBoundPercentile(dx, dy, soaX, soaY, points[k]);

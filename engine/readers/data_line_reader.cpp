@@ -1,5 +1,7 @@
 #include "quellon/data_line_reader.h"
 
+#include <cstdint>
+
 #include "quellon/limits.h"
 #include "quellon/message_text.h"
 
@@ -15,33 +17,46 @@ bool IsSeparator(char c) {
 // that is not a number or an RT beyond the tables.
 std::optional<SourceFailure> ReadLine(std::string_view line, int index, const Regional& regional,
                                       std::vector<double>& rts) {
-  const std::string lineNumber = std::to_string(index + 1);
+  const auto lineNumber = [index] { return std::to_string(index + 1); };
   // A line of no tokens (or of blanks only) reads as one empty token, which is not a number.
   std::size_t end = line.size();
   while (end > 0 && IsSeparator(line[end - 1])) --end;
   std::size_t pos = 0;
   do {
     while (pos < end && IsSeparator(line[pos])) ++pos;
+    // Whole numbers of up to 15 digits, the usual RTs, read as the token is found (an exact
+    // double, as TryTextToReal gives); any other token by TryTextToReal.
     std::size_t stop = pos;
-    while (stop < end && !IsSeparator(line[stop])) ++stop;
+    std::uint64_t whole = 0;
+    while (stop < end && stop - pos < 15 && static_cast<unsigned char>(line[stop] - '0') <= 9)
+      whole = whole * 10 + static_cast<unsigned>(line[stop++] - '0');
+    const bool plain = stop > pos && (stop == end || IsSeparator(line[stop]));
+    if (!plain)
+      while (stop < end && !IsSeparator(line[stop])) ++stop;
     const std::string_view token = line.substr(pos, stop - pos);
     pos = stop;
     if (rts.size() == static_cast<std::size_t>(MaxRT)) {
       return SourceFailure{
           {MessageCode::TooManyValues, -1, "", -1,
-           "Too many values in line " + lineNumber + " of data: at most " + std::to_string(MaxRT) +
-               " are allowed."},
-          "line " + lineNumber + " of the data has more than " + std::to_string(MaxRT) + " values",
+           "Too many values in line " + lineNumber() + " of data: at most " +
+               std::to_string(MaxRT) + " are allowed."},
+          "line " + lineNumber() + " of the data has more than " + std::to_string(MaxRT) +
+              " values",
           "at most " + std::to_string(MaxRT) + " RTs in one condition of one subject"};
+    }
+    if (plain) {
+      rts.push_back(static_cast<double>(whole));
+      continue;
     }
     const std::optional<double> value = TryTextToReal(token, regional);
     if (!value) {
-      return SourceFailure{
-          {MessageCode::IllegalNumber, -1, "", -1,
-           "Illegal number " + Quoted(token) + " encountered in line " + lineNumber + " of data."},
-          "line " + lineNumber + " of the data holds " + Quoted(token) + ", which is not a number",
-          "numbers only, separated by blanks, with the decimal separator " +
-              Quoted(regional.decimalSeparator)};
+      return SourceFailure{{MessageCode::IllegalNumber, -1, "", -1,
+                            "Illegal number " + Quoted(token) + " encountered in line " +
+                                lineNumber() + " of data."},
+                           "line " + lineNumber() + " of the data holds " + Quoted(token) +
+                               ", which is not a number",
+                           "numbers only, separated by blanks, with the decimal separator " +
+                               Quoted(regional.decimalSeparator)};
     }
     rts.push_back(*value);
   } while (pos < end);
@@ -56,7 +71,7 @@ std::optional<SourceFailure> ReadLine(std::string_view line, int index, const Re
                std::to_string(MaxRT) +
                ". One solution is to rescore your data with any linear transformation to bring "
                "them into the range between 1 and this maximum."},
-          "line " + lineNumber + " of the data has an RT of " + std::to_string(MaxRT) +
+          "line " + lineNumber() + " of the data has an RT of " + std::to_string(MaxRT) +
               " ms or more",
           "RTs below " + std::to_string(MaxRT) + " ms"};
     }

@@ -14,4 +14,9 @@ namespace quellon {
 /// A value that rounds to zero carries no sign. Nothing is ever cut.
 std::string FormatFixed(double value, int width, int decimals, std::string_view decimalSeparator);
 
+/// The same text, appended to `out` (no text of its own is made: a report's rows are built
+/// this way).
+void AppendFixed(std::string& out, double value, int width, int decimals,
+                 std::string_view decimalSeparator);
+
 }  // namespace quellon
