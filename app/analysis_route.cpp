@@ -100,7 +100,7 @@ AnalysisResult AnalyzeAndReport(RunHost& shell, const RouteRequest& request) {
 
 void WriteReport(const AnalysisResult& result, const ReportOptions& options, RunHost& shell) {
   shell.ClearResults();
-  for (const std::string& line : ReportLines(result, options)) shell.AppendResult(line);
+  shell.AppendResults(ReportLines(result, options));
   shell.ResultsCaretToStart();
 }
 

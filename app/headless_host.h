@@ -30,6 +30,9 @@ class HeadlessHost : public BatchHost {
   std::string SOA2Text() const override { return "0"; }
   void ClearResults() override { results_.Clear(); }
   void AppendResult(std::string_view line) override { results_.Append(line); }
+  void AppendResults(std::vector<std::string>&& lines) override {
+    results_.Append(std::move(lines));
+  }
   void ResultsCaretToStart() override {}
   void ShowMessage(std::string_view text) override;
   bool AskWarning(std::string_view text) override;

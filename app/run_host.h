@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quellon/analysis.h"
 
@@ -32,6 +33,11 @@ class RunHost {
   // Result lines.
   virtual void ClearResults() = 0;
   virtual void AppendResult(std::string_view line) = 0;
+  // Appends the lines of a whole report (by default one by one; a host that keeps lines
+  // takes them as they are).
+  virtual void AppendResults(std::vector<std::string>&& lines) {
+    for (const std::string& line : lines) AppendResult(line);
+  }
   virtual void ResultsCaretToStart() = 0;
 
   // A plain modal message with an OK button.

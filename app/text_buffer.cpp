@@ -12,6 +12,17 @@ void TextBuffer::Append(std::string_view line) {
   endsWithBreak_ = true;
 }
 
+void TextBuffer::Append(std::vector<std::string>&& lines) {
+  if (lines.empty()) return;
+  if (lines_.empty()) {
+    lines_ = std::move(lines);
+  } else {
+    lines_.reserve(lines_.size() + lines.size());
+    for (std::string& line : lines) lines_.push_back(std::move(line));
+  }
+  endsWithBreak_ = true;
+}
+
 void TextBuffer::SetFromFileBytes(std::string_view bytes) {
   Clear();
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

@@ -18,6 +18,8 @@ class TextBuffer {
 
   void Clear();
   void Append(std::string_view line);
+  // Appends the lines, taken as they are.
+  void Append(std::vector<std::string>&& lines);
   // Replaces the text with file contents; a leading UTF-8 byte-order mark is dropped.
   void SetFromFileBytes(std::string_view bytes);
   // The text as a file holds it.

@@ -1,5 +1,7 @@
 #include "report/results_report.h"
 
+#include <cstring>
+
 #include "quellon/format_fixed.h"
 #include "quellon/subject_label.h"
 #include "report/area_section.h"
@@ -147,10 +149,27 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
                   ": *******");
     out.push_back("   Pct       X       Y       Z   Bound");
     out.push_back(" =====  ======  ======  ======  ======");
-    // The points' column is the same for every subject.
+    // The points' column is the same for every subject; a row is made in a buffer and
+    // becomes its line in one piece.
     for (int i = 0; i < nPctiles; ++i) {
-      row = pointTexts[static_cast<std::size_t>(i)];
+      const std::string& point = pointTexts[static_cast<std::size_t>(i)];
+      char line[512];
+      std::size_t w = point.size() < 128 ? point.size() : 0;
+      std::memcpy(line, point.data(), w);
       const PointValues& at = r.subjects[s - 1][i];
+      bool fits = w > 0;
+      for (const double v : {at.x, at.y, at.xy, at.bound}) {
+        if (!fits) break;
+        line[w++] = ' ';
+        const std::size_t n = FormatFixedInto(line + w, sizeof line - w, v, 7, 2, sep);
+        fits = n > 0;
+        w += n;
+      }
+      if (fits) {
+        out.emplace_back(line, w);
+        continue;
+      }
+      row = point;
       for (const double v : {at.x, at.y, at.xy, at.bound}) {
         row += ' ';
         AppendFixed(row, v, 7, 2, sep);

@@ -196,8 +196,8 @@ Reach FirstReaching(const Distribution& dist, double p) {
     // The table is 0 below the smallest value and 1 above the largest, so for 0 < p <= 1 the
     // first t reaching p lies between the first millisecond at or above the smallest value
     // and the first one above the largest.
-    const int lo = static_cast<int>(std::clamp(std::ceil(D[1]), 1.0, double{MaxRT}));
-    const int hi = static_cast<int>(std::clamp(std::floor(D[ND]) + 1.0, double(lo), double{MaxRT}));
+    const int lo = static_cast<int>(std::clamp(CeilOf(D[1]), 1.0, double{MaxRT}));
+    const int hi = static_cast<int>(std::clamp(FloorOf(D[ND]) + 1.0, double(lo), double{MaxRT}));
     // Where the midpoint values M[k] = (C[k-1] + f[k]/2) / N first reach p (in counts): the
     // crossing lies on the segment before; a first guess of t by the segment's line, made
     // exact by a step or two below.
@@ -215,8 +215,8 @@ Reach FirstReaching(const Distribution& dist, double p) {
       hint = h;
       const double along = (target - (C[h - 1] + f[h] / 2.0)) / ((f[h] + f[h + 1]) / 2.0);
       const double t = D[h] + along * (D[h + 1] - D[h]);
-      guess = std::isfinite(t) ? static_cast<int>(std::clamp(std::ceil(t), double(lo), double(hi)))
-                               : lo;
+      guess =
+          std::isfinite(t) ? static_cast<int>(std::clamp(CeilOf(t), double(lo), double(hi))) : lo;
     } else {
       hint = ND - 1;
     }
@@ -250,7 +250,9 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
   hi = 0;
   for (int k = 1; k <= n; ++k) {
     const double v = values[k];
-    if (!(v >= 0.0 && v <= MaxRT) || v != std::floor(v) || std::signbit(v)) return false;
+    if (!(v >= 0.0 && v <= MaxRT) || v != static_cast<double>(static_cast<int>(v)) ||
+        std::signbit(v))
+      return false;
     const int ms = static_cast<int>(v);
     lo = std::min(lo, ms);
     hi = std::max(hi, ms);
@@ -275,8 +277,7 @@ bool TabulateDistribution(Distribution& dist) {
       ++nd;
       dist.Distinct[nd] = ms;
       dist.Freq[nd] = count;
-      std::fill(dist.Values + k, dist.Values + k + count, static_cast<double>(ms));
-      k += count;
+      for (const int end = k + count; k < end; ++k) dist.Values[k] = ms;
     }
   } else {
     std::sort(dist.Values + 1, dist.Values + n + 1);

@@ -1,11 +1,25 @@
 // One condition's RT sample for one subject and its CDF on whole milliseconds.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "quellon/limits.h"
 
 namespace quellon {
+
+// floor and ceil of a double without the C library's call (the builds target processors
+// without a rounding instruction): the same values.
+inline double FloorOf(double x) {
+  if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return std::floor(x);
+  const auto t = static_cast<double>(static_cast<long long>(x));
+  return t > x ? t - 1.0 : t;
+}
+inline double CeilOf(double x) {
+  if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return std::ceil(x);
+  const auto t = static_cast<double>(static_cast<long long>(x));
+  return t < x ? t + 1.0 : t;
+}
 
 // Where a table first reaches a probability: the whole millisecond t, the table there and
 // just before, and t's segment (a search hint).

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace quellon {
 
@@ -127,37 +128,64 @@ int IntegerDigits(double a) {
 // The report's usual number: a magnitude below 10^9 with at most 6 decimals, which never
 // meets the 15-digit limit. Its rounding in doubles decides alone away from a half (as the
 // general path's fast case), by an integer cut in place of a floor; false where it does not.
-bool AppendUsual(std::string& out, double value, int width, int decimals,
-                 std::string_view decimalSeparator) {
+// The report's usual number into `text` (at least 48 bytes): a magnitude below 10^9 with at
+// most 6 decimals, which never meets the 15-digit limit, rounded in doubles where that
+// decides alone (away from a half, as the general path's fast case) by an integer cut in
+// place of a floor. Its length, or 0 where the general path must decide.
+std::size_t WriteUsual(char* text, double value, int width, int decimals,
+                       std::string_view decimalSeparator) {
   static constexpr double Scale[] = {1, 10, 100, 1000, 10000, 1e5, 1e6};
   const double a = value < 0 ? -value : value;
-  if (!(a < 1e9) || decimals > 6 || decimalSeparator.size() > 8) return false;
+  if (!(a < 1e9) || decimals > 6 || decimalSeparator.size() > 8 || width > 24) return 0;
   const double q = a * Scale[decimals];
   // Below 2^40 the product is off by less than 2^-12 of a unit of the last place.
-  if (!(q < 1099511627776.0)) return false;
+  if (!(q < 1099511627776.0)) return 0;
   const auto whole = static_cast<std::uint64_t>(q);
   const double frac = q - static_cast<double>(whole);
-  if (!(frac < 0.499 || frac > 0.501)) return false;
-  const std::uint64_t rounded = whole + (frac > 0.5 ? 1 : 0);
-  // The digits from the last, at least one before the separator.
-  char digits[24];
-  int n = 0;
-  for (std::uint64_t v = rounded; v != 0 || n == 0; v /= 10)
-    digits[n++] = static_cast<char>('0' + v % 10);
-  while (n <= decimals) digits[n++] = '0';
+  if (!(frac < 0.499 || frac > 0.501)) return 0;
+  std::uint64_t rounded = whole + (frac > 0.5 ? 1 : 0);
   const bool minus = value < 0 && rounded != 0;
-  const int chars = (minus ? 1 : 0) + n + (decimals > 0 ? 1 : 0);
-  if (chars < width) out.append(static_cast<std::size_t>(width - chars), ' ');
-  char text[48];
-  int w = 0;
-  if (minus) text[w++] = '-';
-  for (int k = n - 1; k >= decimals; --k) text[w++] = digits[k];
-  if (decimals > 0) {
-    for (const char c : decimalSeparator) text[w++] = c;
-    for (int k = decimals - 1; k >= 0; --k) text[w++] = digits[k];
+  // The digits from the last, two at a time, at least one before the separator.
+  static constexpr char Pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[24];
+  char* d = digits + sizeof digits;
+  while (rounded >= 100) {
+    const std::uint64_t pair = rounded % 100;
+    rounded /= 100;
+    d -= 2;
+    d[0] = Pairs[2 * pair];
+    d[1] = Pairs[2 * pair + 1];
   }
-  out.append(text, static_cast<std::size_t>(w));
-  return true;
+  if (rounded >= 10) {
+    d -= 2;
+    d[0] = Pairs[2 * rounded];
+    d[1] = Pairs[2 * rounded + 1];
+  } else {
+    *--d = static_cast<char>('0' + rounded);
+  }
+  int n = static_cast<int>(digits + sizeof digits - d);
+  while (n <= decimals) {
+    *--d = '0';
+    ++n;
+  }
+  const int chars = (minus ? 1 : 0) + n + (decimals > 0 ? 1 : 0);
+  int w = 0;
+  while (w < width - chars) text[w++] = ' ';
+  if (minus) text[w++] = '-';
+  const int before = n - decimals;
+  for (int k = 0; k < before; ++k) text[w++] = d[k];
+  if (decimals > 0) {
+    if (decimalSeparator.size() == 1) {
+      text[w++] = decimalSeparator[0];
+    } else {
+      for (const char c : decimalSeparator) text[w++] = c;
+    }
+    for (int k = before; k < n; ++k) text[w++] = d[k];
+  }
+  return static_cast<std::size_t>(w);
 }
 
 }  // namespace
@@ -165,7 +193,11 @@ bool AppendUsual(std::string& out, double value, int width, int decimals,
 void AppendFixed(std::string& out, double value, int width, int decimals,
                  std::string_view decimalSeparator) {
   if (decimals < 0) decimals = 0;
-  if (AppendUsual(out, value, width, decimals, decimalSeparator)) return;
+  char usual[64];
+  if (const std::size_t n = WriteUsual(usual, value, width, decimals, decimalSeparator)) {
+    out.append(usual, n);
+    return;
+  }
   if (std::isnan(value) || std::isinf(value)) {
     const std::string_view text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
     if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
@@ -243,6 +275,19 @@ void AppendFixed(std::string& out, double value, int width, int decimals,
     for (int k = kept; k < decimals; ++k) *w++ = '0';
   }
   out.append(text, static_cast<std::size_t>(w - text));
+}
+
+std::size_t FormatFixedInto(char* buffer, std::size_t size, double value, int width, int decimals,
+                            std::string_view decimalSeparator) {
+  if (decimals < 0) decimals = 0;
+  if (size >= 64)
+    if (const std::size_t n = WriteUsual(buffer, value, width, decimals, decimalSeparator))
+      return n;
+  std::string text;
+  AppendFixed(text, value, width, decimals, decimalSeparator);
+  if (text.size() > size) return 0;
+  std::memcpy(buffer, text.data(), text.size());
+  return text.size();
 }
 
 std::string FormatFixed(double value, int width, int decimals, std::string_view decimalSeparator) {

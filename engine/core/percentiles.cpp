@@ -161,7 +161,7 @@ BoundStep Bound::FirstReaching(double p) {
       const double slope = Slope(a);
       if (!(slope > 0.0)) break;
       const int m =
-          a + static_cast<int>(std::clamp(std::ceil((p - va) / slope), 1.0, double(b - a - 1)));
+          a + static_cast<int>(std::clamp(CeilOf((p - va) / slope), 1.0, double(b - a - 1)));
       const double vm = bound(m);
       if (vm >= p) {
         b = m;
@@ -191,8 +191,8 @@ BoundStep Bound::FirstReaching(double p) {
     for (int newton = 0; newton < 4 && b - a > 1; ++newton) {
       const double slope = Slope(b);
       if (!(slope > 0.0)) break;
-      const int m = b - static_cast<int>(
-                            std::clamp(std::floor((vb - p) / slope) + 1.0, 1.0, double(b - a - 1)));
+      const int m =
+          b - static_cast<int>(std::clamp(FloorOf((vb - p) / slope) + 1.0, 1.0, double(b - a - 1)));
       const double vm = bound(m);
       if (vm >= p) {
         b = m;
@@ -212,7 +212,7 @@ BoundStep Bound::FirstReaching(double p) {
       m = a + (b - a) / 2;
     } else {
       const double along = (p - va) / (vb - va) * (b - a);
-      m = a + static_cast<int>(std::clamp(std::ceil(along), 1.0, double(b - a - 1)));
+      m = a + static_cast<int>(std::clamp(CeilOf(along), 1.0, double(b - a - 1)));
     }
     const int before = b - a;
     const double vm = bound(m);

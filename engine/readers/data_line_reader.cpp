@@ -22,6 +22,8 @@ std::optional<SourceFailure> ReadLine(std::string_view line, int index, const Re
   std::size_t end = line.size();
   while (end > 0 && IsSeparator(line[end - 1])) --end;
   std::size_t pos = 0;
+  // A value takes two bytes at least (a digit and a blank).
+  rts.reserve(rts.size() + end / 2 + 1);
   do {
     while (pos < end && IsSeparator(line[pos])) ++pos;
     // Whole numbers of up to 15 digits, the usual RTs, read as the token is found (an exact

@@ -2,6 +2,7 @@
 /// The one formatter of every real number the program shows or writes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ std::string FormatFixed(double value, int width, int decimals, std::string_view 
 /// this way).
 void AppendFixed(std::string& out, double value, int width, int decimals,
                  std::string_view decimalSeparator);
+
+/// The same text written into `buffer` of `size` bytes (no terminating zero): its length, or
+/// 0 when it does not fit.
+std::size_t FormatFixedInto(char* buffer, std::size_t size, double value, int width, int decimals,
+                            std::string_view decimalSeparator);
 
 }  // namespace quellon
