@@ -110,6 +110,73 @@ TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
   EXPECT_EQ(table.subjects[0].counts.filtered, 1);
 }
 
+// What an import gives, written out: the same for the same table however it was read.
+std::string Described(const Outcome<TrialImport>& outcome) {
+  if (!outcome) return "error: " + testing::ErrorText(outcome);
+  const TrialImport& t = outcome.value();
+  std::string text = t.DataText() + "repeated headers " + std::to_string(t.repeatedHeaders) +
+                     ", kept " + std::to_string(t.keptTrials) + "\n";
+  for (const std::vector<ImportedSubject>* group : {&t.subjects, &t.excluded})
+    for (const ImportedSubject& s : *group) {
+      const ImportCounts& c = s.counts;
+      text += s.label + ": " + std::to_string(c.omitted) + " " + std::to_string(c.outsideRange) +
+              " " + std::to_string(c.filtered) + " " + std::to_string(c.otherConditions) + " " +
+              std::to_string(c.catchTrials) + " " + std::to_string(c.catchResponses) + "\n";
+    }
+  for (const double soa : t.soas) text += ShortestDouble(soa) + " ";
+  return text;
+}
+
+TEST(TrialColumnsTest, ReadDirectlyAsThroughTheirText) {
+  // Most tables are read from the columns themselves; a decimal separator named sends them
+  // through their text instead. The two must agree on whatever could tell them apart: a
+  // column named like an RT (a row of such RTs is a header row again), a filter on the RT
+  // column, RTs in seconds, RTs the tables cannot hold, an SOA column.
+  struct Case {
+    const char* name;
+    std::string rtName;
+    std::vector<double> rt;
+    std::vector<RowFilter> drop;
+    RtUnit unit = RtUnit::Milliseconds;
+    bool soa = true;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "RT", {400, 410.5, 350, 0.1 + 0.2, 420, 350, NA}, {}},
+      // The last row holds the columns' names: a header row again.
+      {"a column named like an RT",
+       "350",
+       {400, 410, 350, 360, 420, 350, 340, 350},
+       {},
+       RtUnit::Milliseconds,
+       false},
+      {"a filter on the RT column", "RT", {400, 410, 350, 360, 420, 330, 340}, {{"RT", "340"}}},
+      {"RTs in seconds", "RT", {0.4, 0.41, 0.35, 0.3605, 0.42, 0.33, NA}, {}, RtUnit::Seconds},
+      {"an RT beyond the tables", "RT", {400, 410, 350, 360, 1e300, 330, 340}, {}},
+      {"a negative infinite RT", "RT", {400, 410, 350, 360, 420, -INFINITY, 340}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrialColumns columns;
+    columns.subject = {"a", "a", "a", "b", "b", "b", "b", "Subject"};
+    columns.condition = {"X", "Y", "XY", "X", "Y", "XY", "XY", "Condition"};
+    columns.soa = {NA, NA, 0, NA, NA, 50, 0, NA};
+    columns.other = {{"block", {"1", "1", "2", "1", "1", "2", "2", "block"}}};
+    for (auto* column : {&columns.subject, &columns.condition, &columns.other[0].second})
+      column->resize(c.rt.size());
+    columns.soa.resize(c.soa ? c.rt.size() : 0);
+    columns.rt = c.rt;
+    ImportSettings settings = Named();
+    settings.rtColumn = c.rtName;
+    settings.soaColumn = c.soa ? "SOA" : "";
+    settings.drop = c.drop;
+    settings.rtUnit = c.unit;
+    settings.conditionValues = {"X", "Y", "XY"};
+    const std::string direct = Described(ImportTrialColumns(columns, settings, "data"));
+    settings.decimal = DecimalMark::Period;
+    EXPECT_EQ(direct, Described(ImportTrialColumns(columns, settings, "data")));
+  }
+}
+
 TEST(TrialColumnsTest, RefusesWhatAFileWouldAndNamesTheDataRow) {
   struct Case {
     const char* name;

@@ -146,11 +146,11 @@ AnalysisResult Failed(std::string cause, std::string help) {
 template <typename Next>
 AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings,
                                bool labelled = false, bool checked = false) {
-  // The working tables: about 3.5 MB, so on the heap, one per call. calloc gives them zeroed
-  // without writing them (fresh pages of the system are zero), so only the pages the analysis
-  // touches cost anything: zero-filling them would add about 10 ms to each batch run, which
-  // simulation studies pay thousands of times.
-  void* memory = std::calloc(1, sizeof(AnalysisWork));
+  // The working tables: about 2.5 MB, so on the heap, one per call. They are not cleared
+  // (every table is written before it is read): a call costs only the pages the analysis
+  // touches, and memory that an earlier call freed is not zeroed again, which calloc did and
+  // simulation studies paid at every study.
+  void* memory = std::malloc(sizeof(AnalysisWork));
   if (memory == nullptr) throw std::bad_alloc();
   struct Destroy {
     void operator()(AnalysisWork* work) const {

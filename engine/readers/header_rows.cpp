@@ -12,9 +12,6 @@
 
 namespace quellon {
 
-namespace {
-
-// The file's name without its folder and extension: the subject of "@file".
 std::string_view FileStem(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
@@ -22,6 +19,8 @@ std::string_view FileStem(std::string_view name) {
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   return name;
 }
+
+namespace {
 
 // Where the first line that holds the columns named starts, and how many lines stand before
 // it; nothing when no line does. Lines before the table (a log's title, a first table of

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "quellon/message_text.h"
 #include "quellon/table_text.h"
+#include "quellon/trial_columns.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
@@ -77,7 +78,14 @@ struct FileTable {
   TableText text;
   std::vector<std::string> header;
   bool headerFound = false;
+  // A table held as columns (a data frame): its rows are read from them, not from `text`,
+  // the cells being what the columns' tab-separated text would hold. The header names the
+  // subject, condition and RT columns, then the SOA column (with `soa`), then the others.
+  const TrialColumns* columns = nullptr;
 };
+
+// The file's name without its folder and extension: the subject of "@file".
+std::string_view FileStem(std::string_view name);
 
 // Reads one file of a table up to its header row. `budget`: what the text made of a workbook
 // or JSON file may take, shared by the files.

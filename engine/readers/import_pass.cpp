@@ -1,5 +1,7 @@
 #include "readers/import_pass.h"
 
+#include "quellon/number_chars.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -126,6 +128,12 @@ class SubjectRegistry {
   std::unordered_map<std::string, ImportedSubject> removedOnly_;
 };
 
+// Whether a column's name could be the text of an RT: then a row of RTs could read as a
+// header row, and the RTs' texts are made to be compared with it.
+bool MayBeNumberText(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The columns one file's rows are read by.
 struct FileColumns {
   std::size_t subject = NoColumn, rt = NoColumn, soa = NoColumn;
@@ -206,7 +214,79 @@ class Pass {
     return cols;
   }
 
+  // A table held as columns: each row's cells as its tab-separated text would give them,
+  // the RTs kept as the numbers they are (their shortest text reads back as the same double).
+  void ReadColumns(const FileTable& table, int index) {
+    registry_.BeginFile(index);
+    const TrialColumns& c = *table.columns;
+    const FileColumns cols = ColumnsOf(table);
+    // An RT's text is made only where a column name could equal it, a filter reads it, or a
+    // unit must be read.
+    bool numericName = false;
+    for (const std::string_view name : cols.names)
+      numericName = numericName || MayBeNumberText(name);
+    bool rtTexts = numericName || settings_.rtUnit != RtUnit::Milliseconds;
+    for (const auto* filters : {&cols.keep, &cols.drop})
+      for (const FileColumns::Filter& f : *filters) rtTexts = rtTexts || f.column == cols.rt;
+    const std::size_t rows = c.rt.size();
+    fields_.assign(table.header.size(), std::string_view());
+    const std::size_t soaField = c.soa.empty() ? NoColumn : 3;
+    const std::size_t firstOther = soaField == NoColumn ? 3 : 4;
+    long long repeated = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      fields_[0] = c.subject[r];
+      fields_[1] = c.condition[r];
+      const double rt = c.rt[r];
+      columnRt_ = &rt;
+      if (!std::isfinite(rt)) {
+        fields_[2] = std::string_view();
+      } else if (rtTexts) {
+        rtText_ = ShortestDouble(rt);
+        fields_[2] = rtText_;
+      } else {
+        fields_[2] = "0";  // a number's cell; the value is the column's
+      }
+      if (soaField != NoColumn) {
+        soaText_ = std::isfinite(c.soa[r]) ? ShortestDouble(c.soa[r]) : std::string();
+        fields_[soaField] = soaText_;
+      }
+      for (std::size_t k = 0; k < c.other.size(); ++k)
+        fields_[firstOther + k] = c.other[k].second[r];
+      if (!headers_.empty() && IsHeaderAgain(fields_, table.header, false)) {
+        ++repeated;
+        continue;
+      }
+      ReadRow(table, cols, static_cast<long long>(r) + 1);
+    }
+    columnRt_ = nullptr;
+    ImportedFile file;
+    file.repeatedHeaders = repeated;
+    result_.repeatedHeaders += repeated;
+    file.name.assign(table.name);
+    file.encoding = table.text.encoding;
+    file.headerFound = true;
+    result_.delimiter = '\t';
+    result_.encoding = file.encoding;
+    result_.files.push_back(std::move(file));
+  }
+
+  // The RT of the row being read: the column's number, or the cell's reading.
+  std::optional<double> RowRt(std::string_view rtText) const {
+    if (columnRt_ != nullptr && settings_.rtUnit == RtUnit::Milliseconds) return *columnRt_;
+    return quellon::ReadRt(rtText, mark_, settings_.rtUnit, period_);
+  }
+
+  // The RT cell as a message quotes it.
+  std::string RtCellShown(std::string_view rtCell) const {
+    if (columnRt_ != nullptr && !std::isfinite(*columnRt_)) return {};
+    return columnRt_ != nullptr ? ShortestDouble(*columnRt_) : std::string(rtCell);
+  }
+
   void ReadFile(const FileTable& table, int index) {
+    if (table.columns != nullptr) {
+      ReadColumns(table, index);
+      return;
+    }
     registry_.BeginFile(index);
     ImportedFile file;
     file.name.assign(table.name);
@@ -342,9 +422,9 @@ class Pass {
     const std::string_view rtText = RtCellText(rtCell);
     ++registry_.Registered(label, row).counts.catchTrials;
     if (IsOmission(rtText)) return;
-    const std::optional<double> guess = quellon::ReadRt(rtText, mark_, settings_.rtUnit, period_);
+    const std::optional<double> guess = RowRt(rtText);
     if (!guess || !(*guess < MaxRT))
-      throw TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(rtCell) +
+      throw TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(RtCellShown(rtCell)) +
                        " is not an RT of a catch trial (a number below " + std::to_string(MaxRT) +
                        " ms).");
     ImportedSubject& subject = registry_.Registered(label, row);
@@ -365,7 +445,7 @@ class Pass {
       return;
     }
     auto notANumber = [&] {
-      return TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(rtCell) +
+      return TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(RtCellShown(rtCell)) +
                         " is not a number.");
     };
     if (reading_ == Reading::Scan && Holds(rtText, ',')) {
@@ -376,15 +456,15 @@ class Pass {
       ++registry_.Registered(label, row).counts.kept[c];
       return;
     }
-    const std::optional<double> rt = quellon::ReadRt(rtText, mark_, settings_.rtUnit, period_);
+    const std::optional<double> rt = RowRt(rtText);
     if (!rt) throw notANumber();
     if (settings_.rangeGiven && !(*rt >= settings_.rtMin && *rt <= settings_.rtMax)) {
       ++registry_.RemovedCounts(label).outsideRange;
       return;
     }
     if (!(*rt < MaxRT))
-      throw TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(rtCell) + " is " +
-                       std::to_string(MaxRT) +
+      throw TableError(RowColumn(row, table.header[cols.rt]) + ": " + Quoted(RtCellShown(rtCell)) +
+                       " is " + std::to_string(MaxRT) +
                        " ms or more, beyond what the analysis can tabulate; an RT range "
                        "(-rtrange MIN MAX) leaves such trials out.");
     ImportedSubject& keeping = registry_.Registered(label, row);
@@ -444,6 +524,9 @@ class Pass {
   std::unordered_set<double> otherSoas_;  // SOAs beyond the first MaxSoas + 1, counted
   std::vector<std::string_view> fields_;
   std::string joinedCondition_;
+  // Reading a table held as columns: the row's RT and the texts its cells are made of.
+  const double* columnRt_ = nullptr;
+  std::string rtText_, soaText_;
 };
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include "readers/table_readers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "core/errors.h"
 #include "quellon/number_chars.h"
+#include "readers/header_rows.h"
+#include "readers/import_pass.h"
 #include "readers/tab_cells.h"
 
 namespace quellon {
@@ -84,11 +87,55 @@ TrialImport ImportColumns(const TrialColumns& columns, const ImportSettings& set
   }
 }
 
+bool AllUtf8(const std::vector<std::string>& cells) {
+  return std::all_of(cells.begin(), cells.end(),
+                     [](const std::string& c) { return IsValidUtf8(c); });
+}
+
+// The columns read as they are, as the pass reads their tab-separated text: the same cells
+// (the text would be UTF-8, a header row of the columns' names, the RTs' shortest texts), so
+// the same import; none of the text is made.
+TrialImport ImportDirectly(const TrialColumns& columns, const ImportSettings& settings,
+                           std::string_view tableName) {
+  ImportSettings own = settings;
+  own.columns.clear();
+  own.skipRows = 0;
+  if (columns.soa.empty()) own.soaColumn.clear();
+  if (auto clash = ConditionValueClash(own)) throw TableError(*clash);
+  FileTable table;
+  table.name = tableName;
+  table.stem = FileStem(tableName);
+  table.text.encoding = "UTF-8";
+  table.header = {own.subjectColumn, own.conditionColumn, own.rtColumn};
+  if (!own.soaColumn.empty()) table.header.push_back(own.soaColumn);
+  for (const auto& [name, cells] : columns.other) table.header.push_back(name);
+  table.headerFound = true;
+  table.columns = &columns;
+  CommaScan scan;
+  return ImportPass({table}, own, false, Regional{}, true, Reading::Scan, scan);
+}
+
 }  // namespace
 
 Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
                                         std::string_view tableName) {
-  return Caught([&] { return ImportColumns(columns, settings, tableName); });
+  return Caught([&] {
+    // Most tables are read directly; the rare ones the reader would take otherwise through
+    // their text (names and labels that are no UTF-8, a decimal separator named, columns of
+    // different lengths) go through their text.
+    const std::size_t rows = columns.rt.size();
+    bool direct = settings.decimal == DecimalMark::Guess && columns.subject.size() == rows &&
+                  columns.condition.size() == rows &&
+                  (columns.soa.empty() || columns.soa.size() == rows) && AllUtf8(columns.subject) &&
+                  AllUtf8(columns.condition);
+    for (const auto& [name, cells] : columns.other)
+      direct = direct && cells.size() == rows && AllUtf8(cells) && IsValidUtf8(name);
+    for (const std::string* name : {&settings.subjectColumn, &settings.conditionColumn,
+                                    &settings.rtColumn, &settings.soaColumn})
+      direct = direct && IsValidUtf8(*name);
+    return direct ? ImportDirectly(columns, settings, tableName)
+                  : ImportColumns(columns, settings, tableName);
+  });
 }
 
 TrialColumns KeptTrialColumns(const TrialImport& table) {
