@@ -110,12 +110,15 @@ TEST(TrialColumnsTest, FiltersAndTheSoaColumn) {
   EXPECT_EQ(table.subjects[0].counts.filtered, 1);
 }
 
-// What an import gives, written out: the same for the same table however it was read.
-std::string Described(const Outcome<TrialImport>& outcome) {
+// What an import gives and tells, written out: the same for the same table however it was
+// read.
+std::string Described(const Outcome<TrialImport>& outcome, const ImportSettings& settings) {
   if (!outcome) return "error: " + testing::ErrorText(outcome);
   const TrialImport& t = outcome.value();
   std::string text = t.DataText() + "repeated headers " + std::to_string(t.repeatedHeaders) +
                      ", kept " + std::to_string(t.keptTrials) + "\n";
+  for (const ImportNotice& notice : ImportNotices(t, settings, "data", false, "."))
+    text += notice.text + "\n";
   for (const std::vector<ImportedSubject>* group : {&t.subjects, &t.excluded})
     for (const ImportedSubject& s : *group) {
       const ImportCounts& c = s.counts;
@@ -171,9 +174,9 @@ TEST(TrialColumnsTest, ReadDirectlyAsThroughTheirText) {
     settings.drop = c.drop;
     settings.rtUnit = c.unit;
     settings.conditionValues = {"X", "Y", "XY"};
-    const std::string direct = Described(ImportTrialColumns(columns, settings, "data"));
+    const std::string direct = Described(ImportTrialColumns(columns, settings, "data"), settings);
     settings.decimal = DecimalMark::Period;
-    EXPECT_EQ(direct, Described(ImportTrialColumns(columns, settings, "data")));
+    EXPECT_EQ(direct, Described(ImportTrialColumns(columns, settings, "data"), settings));
   }
 }
 

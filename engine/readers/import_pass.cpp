@@ -264,7 +264,6 @@ class Pass {
     result_.repeatedHeaders += repeated;
     file.name.assign(table.name);
     file.encoding = table.text.encoding;
-    file.headerFound = true;
     result_.delimiter = '\t';
     result_.encoding = file.encoding;
     result_.files.push_back(std::move(file));

@@ -109,7 +109,6 @@ TrialImport ImportDirectly(const TrialColumns& columns, const ImportSettings& se
   table.header = {own.subjectColumn, own.conditionColumn, own.rtColumn};
   if (!own.soaColumn.empty()) table.header.push_back(own.soaColumn);
   for (const auto& [name, cells] : columns.other) table.header.push_back(name);
-  table.headerFound = true;
   table.columns = &columns;
   CommaScan scan;
   return ImportPass({table}, own, false, Regional{}, true, Reading::Scan, scan);

@@ -104,6 +104,18 @@ def test_a_bad_rt_and_a_mapping_of_columns():
     assert result.subjects["xy"].notna().all()
 
 
+def test_a_clean_frame_tells_nothing():
+    # Read from its columns, a frame has no lines before a header row, and nothing else
+    # worth a warning here.
+    rng = np.random.default_rng(4)
+    frame = pd.DataFrame({"subject": np.repeat([f"S{s}" for s in range(6)], 90),
+                          "condition": np.tile(np.repeat(["X", "Y", "XY"], 30), 6),
+                          "rt": np.round(rng.normal(400, 40, 540))})
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert quellon.race_test(frame).ok
+
+
 def test_seed_none_draws_from_random():
     data = permutation_data()
     random.seed(5)
