@@ -44,7 +44,7 @@ TEST(TrialColumnsTest, ImportsAsTheSameTableInAFile) {
     std::string label;
     for (const char c : columns.subject[r])
       label += c == '"' ? std::string("\"\"") : std::string(1, c);
-    file += "\"" + label + "\"," + columns.condition[r] + "," +
+    file += "\"" + label + "\"," + std::string(columns.condition[r]) + "," +
             (std::isnan(columns.rt[r]) ? std::string() : ShortestDouble(columns.rt[r])) + "\n";
   }
   const TrialImport fromFile = Must(ImportTrialTable(file, settings, "data.csv", Regional{}));
@@ -76,8 +76,8 @@ TEST(TrialColumnsTest, KeptTrialsImportAsTheSameStudy) {
   settings.catchValue = "none";
   const TrialImport table = Must(ImportTrialTable(file, settings, "t.csv", Regional{}));
   const TrialColumns kept = KeptTrialColumns(table);
-  EXPECT_EQ(kept.condition, (std::vector<std::string>{"X", "Y", "Y", "XY", "catch", "catch", "X",
-                                                      "Y", "XY", "XY"}));
+  EXPECT_EQ(kept.condition.Cells(), (std::vector<std::string>{"X", "Y", "Y", "XY", "catch", "catch",
+                                                              "X", "Y", "XY", "XY"}));
   ImportSettings plain;
   plain.subjectColumn = "subject";
   plain.conditionColumn = "condition";
@@ -159,14 +159,17 @@ TEST(TrialColumnsTest, ReadDirectlyAsThroughTheirText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::size_t rows = c.rt.size();
+    auto first = [&](std::vector<std::string> cells) {
+      cells.resize(rows);
+      return TextColumn(cells);
+    };
     TrialColumns columns;
-    columns.subject = {"a", "a", "a", "b", "b", "b", "b", "Subject"};
-    columns.condition = {"X", "Y", "XY", "X", "Y", "XY", "XY", "Condition"};
+    columns.subject = first({"a", "a", "a", "b", "b", "b", "b", "Subject"});
+    columns.condition = first({"X", "Y", "XY", "X", "Y", "XY", "XY", "Condition"});
     columns.soa = {NA, NA, 0, NA, NA, 50, 0, NA};
-    columns.other = {{"block", {"1", "1", "2", "1", "1", "2", "2", "block"}}};
-    for (auto* column : {&columns.subject, &columns.condition, &columns.other[0].second})
-      column->resize(c.rt.size());
-    columns.soa.resize(c.soa ? c.rt.size() : 0);
+    columns.soa.resize(c.soa ? rows : 0);
+    columns.other = {{"block", first({"1", "1", "2", "1", "1", "2", "2", "block"})}};
     columns.rt = c.rt;
     ImportSettings settings = Named();
     settings.rtColumn = c.rtName;
@@ -178,6 +181,29 @@ TEST(TrialColumnsTest, ReadDirectlyAsThroughTheirText) {
     settings.decimal = DecimalMark::Period;
     EXPECT_EQ(direct, Described(ImportTrialColumns(columns, settings, "data"), settings));
   }
+}
+
+TEST(TrialColumnsTest, CodedColumnsImportAsTheirCells) {
+  // A factor: levels in an order of their own, one never used, a missing cell (code -1).
+  TrialColumns coded;
+  coded.subject = TextColumn({"s2", "unused", "s1"}, {2, 2, 2, 0, 0, 0, -1});
+  coded.condition = TextColumn({"XY", "Y", "X"}, {2, 1, 0, 2, 1, 0, 0});
+  coded.rt = {400, 410, 350, 420, 415, 360, 380};
+  TrialColumns cells = coded;
+  cells.subject = TextColumn(coded.subject.Cells());
+  cells.condition = TextColumn(coded.condition.Cells());
+  EXPECT_EQ(cells.subject.Levels(), (std::vector<std::string>{"s1", "s2"}));
+  EXPECT_EQ(Described(ImportTrialColumns(coded, Named(), "data"), Named()),
+            Described(ImportTrialColumns(cells, Named(), "data"), Named()));
+  EXPECT_NE(Described(ImportTrialColumns(coded, Named(), "data"), Named()).find("is empty"),
+            std::string::npos);
+
+  // A code beyond the levels (a damaged factor) is refused, never read.
+  coded.condition = TextColumn({"X", "Y", "XY"}, {0, 1, 2, 0, 1, 3, 0});
+  EXPECT_FALSE(coded.condition.Valid());
+  EXPECT_EQ(coded.condition[5], "");
+  EXPECT_EQ(testing::ErrorText(ImportTrialColumns(coded, Named(), "data")),
+            "Column \"Condition\" holds a code that names none of its levels (a damaged factor).");
 }
 
 TEST(TrialColumnsTest, RefusesWhatAFileWouldAndNamesTheDataRow) {

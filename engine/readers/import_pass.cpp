@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -232,8 +233,40 @@ class Pass {
     fields_.assign(table.header.size(), std::string_view());
     const std::size_t soaField = c.soa.empty() ? NoColumn : 3;
     const std::size_t firstOther = soaField == NoColumn ? 3 : 4;
+    // The common table (no filters, no SOAs, RTs in ms, names no RT could be) has what its
+    // rows share read once per distinct cell: each condition's kind, and whether a label is
+    // a column's name (then its rows take the whole check of a row).
+    const bool plain = !rtTexts && cols.keep.empty() && cols.drop.empty() && soaField == NoColumn &&
+                       cols.subject == 0 && cols.condition.size() == 1 && cols.condition[0] == 1 &&
+                       cols.rt == 2 && !table.header[2].empty();
+    enum : std::int8_t { Unknown = -1, NotName = 0, Name = 1 };
+    std::vector<std::int8_t> kinds(plain ? c.condition.Levels().size() : 0, Unknown);
+    std::vector<std::int8_t> names(plain ? c.subject.Levels().size() : 0, Unknown);
+    const bool rtCellNamed = Among(cols.names, "0") || Among(cols.names, "");
     long long repeated = 0;
     for (std::size_t r = 0; r < rows; ++r) {
+      if (plain && !rtCellNamed && std::isfinite(c.rt[r])) {
+        const std::int32_t subject = c.subject.Codes()[r];
+        const std::int32_t condition = c.condition.Codes()[r];
+        if (subject >= 0 && condition >= 0) {
+          const std::string_view label = TrimCell(c.subject[r]);
+          std::int8_t& name = names[static_cast<std::size_t>(subject)];
+          if (name == Unknown) name = label.empty() || Among(cols.names, label) ? Name : NotName;
+          if (name == NotName) {
+            std::int8_t& kind = kinds[static_cast<std::size_t>(condition)];
+            if (kind == Unknown) kind = static_cast<std::int8_t>(KindOf(TrimCell(c.condition[r])));
+            const double rt = c.rt[r];
+            columnRt_ = &rt;
+            fields_[0] = c.subject[r];
+            fields_[1] = c.condition[r];
+            fields_[2] = "0";
+            for (std::size_t k = 0; k < c.other.size(); ++k)
+              fields_[firstOther + k] = c.other[k].second[r];
+            ReadKind(table, cols, label, static_cast<long long>(r) + 1, static_cast<RowKind>(kind));
+            continue;
+          }
+        }
+      }
       fields_[0] = c.subject[r];
       fields_[1] = c.condition[r];
       const double rt = c.rt[r];
@@ -364,18 +397,27 @@ class Pass {
       ++registry_.RemovedCounts(label).filtered;
       return;
     }
-    // Instruction, fixation and loop rows have no condition: other conditions, like catch
-    // trials.
-    const std::string_view condition = Condition(cols);
+    ReadKind(table, cols, label, row, KindOf(Condition(cols)));
+  }
+
+  // What a row's condition makes it. Instruction, fixation and loop rows have no condition:
+  // other conditions, like catch trials.
+  enum class RowKind : std::int8_t { X, Y, XY, Catch, Other };
+  RowKind KindOf(std::string_view condition) const {
     int c = 0;
     while (c < 3 && (condition.empty() || !Among(conditions_[c], condition))) ++c;
-    const bool catchRow = c == 3 && !condition.empty() && Among(catchValues_, condition);
-    if (c == 3 && !catchRow) {
+    if (c < 3) return static_cast<RowKind>(c);
+    return !condition.empty() && Among(catchValues_, condition) ? RowKind::Catch : RowKind::Other;
+  }
+
+  // A row that stays through the filters, by its kind.
+  void ReadKind(const FileTable& table, const FileColumns& cols, std::string_view label,
+                long long row, RowKind kind) {
+    if (kind == RowKind::Other) {
       ++registry_.OtherCounts(label, row).otherConditions;
       return;
     }
-    if (c == static_cast<int>(TrialCondition::XY) && cols.soa != NoColumn &&
-        !SoaKept(table, cols, row)) {
+    if (kind == RowKind::XY && cols.soa != NoColumn && !SoaKept(table, cols, row)) {
       ++registry_.OtherCounts(label, row).otherConditions;
       return;
     }
@@ -383,10 +425,10 @@ class Pass {
       throw TableError(cols.subject == NoColumn
                            ? "The file " + Quoted(table.name) + " has no name to be its subject."
                            : RowColumn(row, table.header[cols.subject]) + ": the cell is empty.");
-    if (catchRow)
+    if (kind == RowKind::Catch)
       ReadCatchRt(table, cols, label, row);
     else
-      ReadRt(table, cols, label, row, c);
+      ReadRt(table, cols, label, row, static_cast<int>(kind));
   }
 
   // The redundant rows are split by their SOA: true when the row's SOA is analysed.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "quellon/message_text.h"
 #include "quellon/number_chars.h"
 #include "readers/header_rows.h"
 #include "readers/import_pass.h"
@@ -87,9 +88,21 @@ TrialImport ImportColumns(const TrialColumns& columns, const ImportSettings& set
   }
 }
 
-bool AllUtf8(const std::vector<std::string>& cells) {
-  return std::all_of(cells.begin(), cells.end(),
+bool AllUtf8(const TextColumn& column) {
+  return std::all_of(column.Levels().begin(), column.Levels().end(),
                      [](const std::string& c) { return IsValidUtf8(c); });
+}
+
+// A factor's codes come from outside: one that names no level is refused, not guessed at.
+void CheckCodes(const TrialColumns& columns, const ImportSettings& settings) {
+  auto check = [](const TextColumn& column, std::string_view name) {
+    if (!column.Valid())
+      throw TableError("Column " + Quoted(name) +
+                       " holds a code that names none of its levels (a damaged factor).");
+  };
+  check(columns.subject, settings.subjectColumn);
+  check(columns.condition, settings.conditionColumn);
+  for (const auto& [name, cells] : columns.other) check(cells, name);
 }
 
 // The columns read as they are, as the pass reads their tab-separated text: the same cells
@@ -119,6 +132,7 @@ TrialImport ImportDirectly(const TrialColumns& columns, const ImportSettings& se
 Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
                                         std::string_view tableName) {
   return Caught([&] {
+    CheckCodes(columns, settings);
     // Most tables are read directly; the rare ones the reader would take otherwise through
     // their text (names and labels that are no UTF-8, a decimal separator named, columns of
     // different lengths) go through their text.
@@ -143,7 +157,7 @@ TrialColumns KeptTrialColumns(const TrialImport& table) {
   TrialColumns columns;
   auto add = [&](const std::string& label, const char* condition, double rt) {
     columns.subject.push_back(label);
-    columns.condition.emplace_back(condition);
+    columns.condition.push_back(condition);
     columns.rt.push_back(rt);
   };
   for (const ImportedSubject& s : table.subjects) {

@@ -9,12 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quellon/analysis.h"
@@ -108,9 +112,12 @@ std::string NumberText(double value) {
 class Frame {
  public:
   explicit Frame(py::object data) : data_(std::move(data)) {
-    py::module_ pandas = py::module_::import("pandas");
-    na_ = pandas.attr("NA");
-    numpy_ = py::module_::import("numpy");
+    // pandas.NA can be a cell only where pandas is imported: taken from the imported modules
+    // (a lookup), not imported for every call.
+    const py::object pandas = Imported("pandas");
+    if (pandas && py::hasattr(pandas, "NA")) na_ = pandas.attr("NA");
+    numpy_ = Imported("numpy");
+    if (!numpy_) numpy_ = py::module_::import("numpy");
   }
 
   // The column of this name; a name the data lack or hold twice is refused.
@@ -136,36 +143,62 @@ class Frame {
     }
   }
 
-  // A column's cells as texts: a categorical column by its codes, a numeric one from its
-  // buffer, any other cell by cell.
-  std::vector<std::string> Texts(const std::string& name) const {
+  // A column's cells as texts, each distinct text converted once: a categorical column by
+  // its codes and categories, a numeric one from its buffer, the cells of any other as the
+  // objects they are (a text's UTF-8 as Python holds it).
+  TextColumn Texts(const std::string& name) const {
     const py::object values = Column(name);
-    std::vector<std::string> out;
     if (py::hasattr(values, "cat") &&
         py::str(values.attr("dtype")).cast<std::string>() == "category") {
       std::vector<std::string> categories;
       for (const py::handle c : values.attr("cat").attr("categories"))
         categories.push_back(Cell(c));
-      const py::array_t<long long> codes =
-          numpy_.attr("asarray")(values.attr("cat").attr("codes"), "int64");
-      const long long* code = codes.data();
-      out.reserve(static_cast<std::size_t>(codes.size()));
-      for (py::ssize_t k = 0; k < codes.size(); ++k)
-        out.push_back(code[k] < 0 ? std::string()
-                                  : categories.at(static_cast<std::size_t>(code[k])));
-      return out;
+      const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast> codes =
+          numpy_.attr("asarray")(values.attr("cat").attr("codes"), "int32");
+      std::vector<std::int32_t> own(codes.data(), codes.data() + codes.size());
+      for (std::int32_t& code : own) code = code < 0 ? TextColumn::Empty : code;
+      return TextColumn(std::move(categories), std::move(own));
     }
     const py::array array = numpy_.attr("asarray")(values);
     const char kind = array.dtype().kind();
+    TextColumnCoder coder;
     if (kind == 'i' || kind == 'u' || kind == 'f') {
-      const py::array_t<double> numbers = numpy_.attr("asarray")(array, "float64");
-      out.reserve(static_cast<std::size_t>(numbers.size()));
-      for (py::ssize_t k = 0; k < numbers.size(); ++k) out.push_back(NumberText(numbers.data()[k]));
-      return out;
+      const py::array_t<double, py::array::c_style> numbers =
+          numpy_.attr("asarray")(array, "float64");
+      const double* cell = numbers.data();
+      coder.Reserve(static_cast<std::size_t>(numbers.size()));
+      for (py::ssize_t k = 0; k < numbers.size(); ++k) coder.AddNumber(cell[k], NumberText);
+      return coder.Column();
     }
-    out.reserve(static_cast<std::size_t>(array.size()));
-    for (const py::handle cell : array.attr("ravel")()) out.push_back(Cell(cell));
-    return out;
+    if (kind != 'O') {
+      // Texts of NumPy's own kinds (a list of texts becomes one), dates: cell by cell.
+      coder.Reserve(static_cast<std::size_t>(array.size()));
+      for (const py::handle cell : array.attr("ravel")()) coder.AddOther(Cell(cell));
+      return coder.Column();
+    }
+    const py::array objects = numpy_.attr("ascontiguousarray")(array.attr("ravel")());
+    const auto* cell = static_cast<PyObject* const*>(objects.data());
+    coder.Reserve(static_cast<std::size_t>(objects.size()));
+    PyObject* last = nullptr;
+    for (py::ssize_t k = 0; k < objects.size(); ++k) {
+      PyObject* object = cell[k];
+      // pandas keeps one object per distinct text it read: the same object, the same cell.
+      if (object == last && PyUnicode_CheckExact(object)) {
+        coder.Repeat();
+        continue;
+      }
+      last = object;
+      if (PyUnicode_CheckExact(object)) {
+        Py_ssize_t size = 0;
+        if (const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size)) {
+          coder.AddText(std::string_view(utf8, static_cast<std::size_t>(size)));
+          continue;
+        }
+        PyErr_Clear();
+      }
+      coder.AddOther(Cell(py::handle(object)));
+    }
+    return coder.Column();
   }
 
   // A column's cells as numbers (NaN for a missing cell, an omission): a numeric column
@@ -199,8 +232,13 @@ class Frame {
   }
 
  private:
+  static py::object Imported(const char* name) {
+    PyObject* module = PyImport_GetModule(py::str(name).ptr());
+    if (module == nullptr) PyErr_Clear();  // not imported: nothing, and no error left
+    return py::reinterpret_steal<py::object>(module);
+  }
   bool Missing(const py::handle cell) const {
-    if (cell.is_none() || cell.is(na_)) return true;
+    if (cell.is_none() || (na_ && cell.is(na_))) return true;
     return py::isinstance<py::float_>(cell) && std::isnan(cell.cast<double>());
   }
   std::string Cell(const py::handle cell) const {
@@ -212,7 +250,7 @@ class Frame {
 
   py::object data_;
   py::object na_;
-  py::module_ numpy_;
+  py::object numpy_;
 };
 
 // The columns the import needs: subject, condition and RT, the filters' columns.
@@ -360,6 +398,39 @@ auto Interruptible(std::atomic<bool>& stop, Work&& work) {
   }
 }
 
+// Runs `work`, which must not touch Python, on this thread without the GIL: for one
+// analysis, where starting a thread would cost more than the work. The analysis's progress
+// callback takes the GIL back every 50 ms to look for Ctrl-C and stops the work on one;
+// KeyboardInterrupt is raised once it has returned. (What it runs before its first callback,
+// the import of columns in memory, is short.) Exceptions as Interruptible turns them.
+template <typename Work>
+auto InPlace(Settings& settings, Work&& work) {
+  using Clock = std::chrono::steady_clock;
+  bool interrupted = false;
+  Clock::time_point last = Clock::now();
+  settings.progress = [&](long long, long long) {
+    if (interrupted) return false;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(50)) return true;
+    last = now;
+    py::gil_scoped_acquire hold;
+    interrupted = PyErr_CheckSignals() != 0;
+    return !interrupted;
+  };
+  std::optional<decltype(work())> result;
+  try {
+    py::gil_scoped_release free;
+    result.emplace(work());
+  } catch (const AnalysisFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw AnalysisFailure(MessageFor(e, {}));
+  }
+  settings.progress = nullptr;
+  if (interrupted) throw py::error_already_set();
+  return std::move(*result);
+}
+
 // A progress callback that says whether the work goes on.
 std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
   return [&stop](long long, long long) { return !stop; };
@@ -394,10 +465,8 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
 py::dict RaceTest(const py::object& data, const py::dict& options) {
   ResolvedSettings resolved = Resolve(options);
   const TrialColumns columns = ColumnsOf(data, resolved.import);
-  std::atomic<bool> stop{false};
-  resolved.analysis.progress = UntilStopped(stop);
   TrialImport table;
-  const AnalysisResult result = Interruptible(stop, [&] {
+  const AnalysisResult result = InPlace(resolved.analysis, [&] {
     table = Take(ImportTrialColumns(columns, resolved.import, "data"));
     return Analyze(table.ToStudy(), resolved.analysis);
   });
@@ -468,8 +537,8 @@ py::dict ReadTable(const std::string& path, const py::dict& options) {
   // One row per kept trial and per omission, the conditions named X, Y, XY and catch.
   const TrialColumns kept = KeptTrialColumns(table);
   py::dict d;
-  d["subject"] = kept.subject;
-  d["condition"] = kept.condition;
+  d["subject"] = kept.subject.Cells();
+  d["condition"] = kept.condition.Cells();
   d["rt"] = Array(kept.rt, {static_cast<py::ssize_t>(kept.rt.size())});
   d["soas"] = table.soas;
   d["import"] = Notices(table, import, resolved.rtUnitGiven);

@@ -261,22 +261,32 @@ def test_counts_and_generator_settings_are_checked(arguments, message):
         quellon.race_test_many(**arguments)
 
 
-def test_ctrl_c_stops_a_long_call(tmp_path):
-    # A call of hours (race_test_many) ignored Ctrl-C; now KeyboardInterrupt comes within a
-    # fraction of a second, and the interpreter goes on.
+@pytest.mark.parametrize("call", [
+    "quellon.race_test_many(generator={'subjects': 20}, n=1000, permutations=10**6)",
+    # One analysis runs on the interpreter's thread: its progress looks for Ctrl-C. (Forty
+    # subjects: 10**8 sign vectors drawn, not all 2**n of a few subjects counted.)
+    "quellon.race_test(pd.read_csv(sys.argv[1]), permutations=10**8)",
+])
+def test_ctrl_c_stops_a_long_call(tmp_path, call):
+    # A call of hours ignored Ctrl-C; now KeyboardInterrupt comes within a fraction of a
+    # second, and the interpreter goes on.
     script = tmp_path / "long.py"
     script.write_text(
-        "import sys, time, quellon\n"
+        "import sys, time, quellon, pandas as pd\n"
         "print('started', flush=True)\n"
         "try:\n"
-        "    quellon.race_test_many(generator={'subjects': 20}, n=1000, permutations=10**6)\n"
+        f"    {call}\n"
         "except KeyboardInterrupt:\n"
         "    print('interrupted', flush=True)\n"
         "print('still here', flush=True)\n"
     )
     env = dict(os.environ)
-    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True,
-                             env=env)
+    rng = np.random.default_rng(8)
+    pd.DataFrame({"subject": np.repeat(np.arange(40), 120),
+                  "condition": np.tile(np.repeat(["X", "Y", "XY"], 40), 40),
+                  "rt": np.round(rng.normal(400, 40, 4800))}).to_csv(tmp_path / "forty.csv")
+    child = subprocess.Popen([sys.executable, str(script), str(tmp_path / "forty.csv")],
+                             stdout=subprocess.PIPE, text=True, env=env)
     assert child.stdout.readline() == "started\n"
     time.sleep(1.0)
     child.send_signal(signal.SIGINT)

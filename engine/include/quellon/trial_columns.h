@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quellon/text_column.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
@@ -14,18 +15,19 @@ namespace quellon {
 /// The columns of a table, all of the same length. Text cells as they would be in a file;
 /// RTs and SOAs as numbers, NaN where the cell is empty (an omission).
 struct TrialColumns {
-  std::vector<std::string> subject;
-  std::vector<std::string> condition;
+  TextColumn subject;
+  TextColumn condition;
   std::vector<double> rt;
   std::vector<double> soa;  ///< empty: no SOA column
   /// Further text columns the settings' filters name, by name.
-  std::vector<std::pair<std::string, std::vector<std::string>>> other;
+  std::vector<std::pair<std::string, TextColumn>> other;
 };
 
 /// Imports the columns as ImportTrialTable imports a file whose header row holds the
 /// settings' column names (the subject, condition, RT and SOA columns, then the others);
 /// numbers keep their exact values. Messages name rows as the data's own, from 1.
-/// The error as for a file, and for columns of different lengths.
+/// The error as for a file, for columns of different lengths, and for a coded column with a
+/// code that names no level.
 Outcome<TrialImport> ImportTrialColumns(const TrialColumns& columns, const ImportSettings& settings,
                                         std::string_view tableName);
 

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <limits>
@@ -125,38 +127,60 @@ SEXP ColumnOf(const Rcpp::List& data, const std::string& name) {
   return data[found];
 }
 
-// A column's cells as texts: a factor by its levels, numbers and texts cell by cell (in C++),
-// NA as empty.
-std::vector<std::string> TextsOf(SEXP column) {
+// A column's cells as texts, each distinct one converted once: a factor by its levels and
+// codes, texts by R's cached strings, numbers by their values; NA as empty.
+TextColumn TextsOf(SEXP column) {
   const R_xlen_t n = Rf_xlength(column);
-  std::vector<std::string> out(static_cast<std::size_t>(n));
   if (Rf_isFactor(column)) {
     const SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+    std::vector<std::string> names;
+    for (R_xlen_t k = 0; k < Rf_xlength(levels); ++k)
+      names.emplace_back(CHAR(STRING_ELT(levels, k)));
     const int* codes = INTEGER(column);
+    std::vector<std::int32_t> own(static_cast<std::size_t>(n));
+    // R's codes count from 1; one beyond the levels makes the column invalid (refused).
     for (R_xlen_t k = 0; k < n; ++k)
-      if (codes[k] != NA_INTEGER) out[k] = CHAR(STRING_ELT(levels, codes[k] - 1));
-    return out;
+      own[k] = codes[k] == NA_INTEGER ? TextColumn::Empty
+               : codes[k] < 1         ? TextColumn::Empty - 1
+                                      : codes[k] - 1;
+    return TextColumn(std::move(names), std::move(own));
   }
+  TextColumnCoder coder;
+  coder.Reserve(static_cast<std::size_t>(n));
   switch (TYPEOF(column)) {
     case STRSXP:
-      for (R_xlen_t k = 0; k < n; ++k)
-        if (STRING_ELT(column, k) != NA_STRING) out[k] = CHAR(STRING_ELT(column, k));
+      for (R_xlen_t k = 0; k < n; ++k) {
+        // R keeps one CHARSXP per distinct string (and encoding): its address is its key.
+        const SEXP cell = STRING_ELT(column, k);
+        char key[sizeof cell];
+        std::memcpy(key, &cell, sizeof cell);
+        coder.Add(std::string_view(key, sizeof key),
+                  [&] { return cell == NA_STRING ? std::string() : std::string(CHAR(cell)); });
+      }
       break;
     case INTSXP:
-      for (R_xlen_t k = 0; k < n; ++k)
-        if (INTEGER(column)[k] != NA_INTEGER) out[k] = std::to_string(INTEGER(column)[k]);
+      for (R_xlen_t k = 0; k < n; ++k) {
+        const int value = INTEGER(column)[k];
+        coder.AddNumber(value, [&](double) {
+          return value == NA_INTEGER ? std::string() : std::to_string(value);
+        });
+      }
       break;
     case LGLSXP:
-      for (R_xlen_t k = 0; k < n; ++k)
-        if (LOGICAL(column)[k] != NA_LOGICAL) out[k] = LOGICAL(column)[k] ? "TRUE" : "FALSE";
+      for (R_xlen_t k = 0; k < n; ++k) {
+        const int value = LOGICAL(column)[k];
+        coder.AddNumber(value, [&](double) {
+          return value == NA_LOGICAL ? std::string() : value ? "TRUE" : "FALSE";
+        });
+      }
       break;
     case REALSXP:
-      for (R_xlen_t k = 0; k < n; ++k) out[k] = NumberText(REAL(column)[k]);
+      for (R_xlen_t k = 0; k < n; ++k) coder.AddNumber(REAL(column)[k], NumberText);
       break;
     default:
       throw Refusal("A column of the data holds neither numbers nor texts.");
   }
-  return out;
+  return coder.Column();
 }
 
 // A column's cells as numbers: numeric vectors as they are, texts read as numbers (a text
@@ -175,14 +199,14 @@ std::vector<double> NumbersOf(SEXP column, const std::string& name) {
       if (values[k] != NA_INTEGER) out[k] = values[k];
     return out;
   }
-  const std::vector<std::string> texts = TextsOf(column);
+  const TextColumn texts = TextsOf(column);
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const std::string_view cell = TrimCell(texts[k]);
     if (cell.empty() || cell == "NA" || cell == "NaN") continue;
     double value = 0;
     if (quellon::ParseDouble(cell, value) != quellon::ParseStatus::Ok)
       throw Refusal("Row " + std::to_string(k + 1) + ", column " + Quoted(name) + ": " +
-                    Quoted(texts[k]) + " is not a number.");
+                    Quoted(std::string(texts[k])) + " is not a number.");
     out[k] = value;
   }
   return out;
@@ -422,8 +446,9 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
   for (double& rt : kept.rt)
     if (std::isnan(rt)) rt = NA_REAL;
   return Rcpp::List::create(
-      Rcpp::Named("subject") = kept.subject, Rcpp::Named("condition") = kept.condition,
-      Rcpp::Named("rt") = kept.rt, Rcpp::Named("soas") = table.soas,
+      Rcpp::Named("subject") = kept.subject.Cells(),
+      Rcpp::Named("condition") = kept.condition.Cells(), Rcpp::Named("rt") = kept.rt,
+      Rcpp::Named("soas") = table.soas,
       Rcpp::Named("import") = Notices(table, resolved.import, resolved.rtUnitGiven));
 }
 

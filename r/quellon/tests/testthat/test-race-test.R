@@ -57,6 +57,16 @@ test_that("factors and numbers as labels", {
   coded$condition <- factor(coded$condition)
   expect_identical(race_test(coded, percentiles = 5)$report,
                    race_test(data, percentiles = 5)$report)
+  # Numbers as labels, and a factor whose codes name no level (built by hand): refused.
+  numbered <- data
+  numbered$subject <- as.integer(factor(data$subject))
+  expect_identical(race_test(numbered, percentiles = 5)$report,
+                   race_test(transform(data, subject = as.character(numbered$subject)),
+                             percentiles = 5)$report)
+  damaged <- coded
+  damaged$condition <- structure(c(99L, unclass(coded$condition)[-1]),
+                                 levels = levels(coded$condition), class = "factor")
+  expect_error(race_test(damaged), "names none of its levels")
 })
 
 test_that("figures draw", {
