@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -140,6 +142,66 @@ TEST(SimulationTest, RefusesSettingsThatMakeNoStudy) {
   settings.model = RaceModel::Superposition;
   settings.superposition.driftY = 0;
   EXPECT_EQ(SimulateStudy(settings, 1).error().kind, ErrorKind::Setting);
+}
+
+}  // namespace
+}  // namespace quellon
+
+namespace quellon {
+namespace {
+
+// The bytes of a study's RTs, for pinning them.
+std::uint64_t Fingerprint(const Study& study) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const StudySubject& s : study.subjects)
+    for (const auto* rts : {&s.x.rts, &s.y.rts, &s.xy.rts})
+      for (const double rt : *rts) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &rt, sizeof bits);
+        for (int k = 0; k < 8; ++k) {
+          h ^= (bits >> (8 * k)) & 0xff;
+          h *= 1099511628211ull;
+        }
+      }
+  return h;
+}
+
+TEST(SimulationTest, CoupledModelsDrawTheStudiesTheyAlwaysDrew) {
+  // The bound models' XY times come from quantiles certified rather than bisected where
+  // that is exact; these studies are the bisection's own, to the bit (rounded or not, with a
+  // shift, narrow and wide shapes, one the certificates leave to the bisection).
+  struct Case {
+    RaceModel model;
+    bool round;
+    double shift;
+    ExGaussian x, y;
+    std::uint64_t fingerprint;
+  };
+  const std::vector<Case> cases = {
+      {RaceModel::Bound, true, 0, {380, 35, 90}, {390, 30, 80}, 0xe99b8f29493ce31full},
+      {RaceModel::GriceBound, true, 12.5, {380, 35, 90}, {390, 30, 80}, 0x60e6d13aa5adfa09ull},
+      {RaceModel::Bound, false, 0, {380, 35, 90}, {390, 30, 80}, 0x082e3dfbc4f6801bull},
+      {RaceModel::Bound, true, -3, {300, 100, 1}, {500, 1, 200}, 0x0609fb68ca70e57cull},
+      {RaceModel::Bound, true, 0, {10, 5, 3}, {12, 4, 2}, 0xc19f43906a8be8b3ull},
+      {RaceModel::GriceBound,
+       true,
+       0,
+       {20000, 3000, 5000},
+       {19000, 100, 9000},
+       0x217d03767ffa57cbull},
+  };
+  for (const Case& c : cases) {
+    SimulationSettings settings;
+    settings.model = c.model;
+    settings.roundToMs = c.round;
+    settings.shift = c.shift;
+    settings.x = c.x;
+    settings.y = c.y;
+    settings.subjects = 20;
+    settings.trials = 100;
+    EXPECT_EQ(Fingerprint(Must(SimulateStudy(settings, 2027))), c.fingerprint)
+        << static_cast<int>(c.model) << " " << c.x.sigma;
+  }
 }
 
 }  // namespace

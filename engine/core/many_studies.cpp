@@ -227,6 +227,7 @@ Outcome<ManyArrays> AnalyzeSimulated(const SimulationSettings& simulation, std::
   if (std::optional<Error> refusal = SimulationRefusal(simulation)) return *refusal;
   ManyArrays arrays;
   ManyProgress many(settings.progress, studies);
+  const StudySimulator simulator(simulation);  // its tables shared by the threads
   // In blocks, so that a long simulation holds a block's results at a time.
   const std::size_t block = 256 * static_cast<std::size_t>(std::max(threads, 1));
   std::vector<AnalysisResult> results;
@@ -237,7 +238,7 @@ Outcome<ManyArrays> AnalyzeSimulated(const SimulationSettings& simulation, std::
       const std::uint64_t index = firstIndex + first + k;
       results[k] = StudyResult(
           [&] {
-            return Analyze(SimulateValidStudy(simulation, DataSeed(seed, index)),
+            return Analyze(simulator.Simulate(DataSeed(seed, index)),
                            SettingsOfStudy(settings, index, many));
           },
           many);

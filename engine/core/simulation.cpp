@@ -1,6 +1,7 @@
 #include "quellon/simulation.h"
 
 #include "core/errors.h"
+#include "core/exgaussian.h"
 #include "core/simulation.h"
 
 #include <algorithm>
@@ -30,10 +31,6 @@ class Draws {
  private:
   std::uint64_t state_;
 };
-
-double NormalCdf(double z) {
-  return 0.5 * std::erfc(-z / std::numbers::sqrt2);
-}
 
 void Check(const ExGaussian& d, const char* name) {
   if (!(d.sigma > 0) || !(d.tau > 0) || !std::isfinite(d.mu) || !std::isfinite(d.sigma) ||
@@ -66,15 +63,7 @@ double FirstPassage(Draws& random, double barrier, double drift, double sigma) {
 }  // namespace
 
 double ExGaussianCdf(const ExGaussian& d, double t) {
-  const double z = (t - d.mu) / d.sigma;
-  // exp(-(t - mu)/tau + sigma^2/(2 tau^2)) * Phi(z - sigma/tau), in logs so that neither
-  // factor overflows far below mu.
-  const double phi = NormalCdf(z - d.sigma / d.tau);
-  const double tail =
-      phi > 0
-          ? std::exp(-(t - d.mu) / d.tau + d.sigma * d.sigma / (2 * d.tau * d.tau) + std::log(phi))
-          : 0.0;
-  return std::clamp(NormalCdf(z) - tail, 0.0, 1.0);
+  return CdfParts(d, t).cdf;
 }
 
 double ExGaussianQuantile(const ExGaussian& d, double p) {
@@ -105,12 +94,53 @@ Outcome<Study> SimulateStudy(const SimulationSettings& settings, std::uint64_t s
 }
 
 Study SimulateValidStudy(const SimulationSettings& settings, std::uint64_t seed) {
+  return StudySimulator(settings).Simulate(seed);
+}
+
+StudySimulator::StudySimulator(const SimulationSettings& settings) : settings_(settings) {
+  if (settings.model == RaceModel::Bound || settings.model == RaceModel::GriceBound) {
+    x_.emplace(settings.x.sigma, settings.x.tau);
+    y_.emplace(settings.y.sigma, settings.y.tau);
+  }
+}
+
+double StudySimulator::Rt(double value) const {
+  // Within what the analysis tabulates (0 to below 30000 ms).
+  value = std::clamp(value, 0.0, 29999.0);
+  return settings_.roundToMs ? std::round(value) : value;
+}
+
+double StudySimulator::CoupledRt(const ExGaussian& x, const ExGaussian& y, double u,
+                                 double v) const {
+  // One logarithm places both: the logit of 1 - u is minus u's.
+  const ExGaussianQuantiles::Place px = x_->Locate(u);
+  const ExGaussianQuantiles::Place py = y_->Locate(v, v == u ? px.logit : -px.logit);
+  if (settings_.roundToMs) {
+    // Rt is monotone: where it gives the same RT at both ends of intervals that hold the two
+    // quantiles, that is the RT. The table's intervals (no evaluation) mostly tell which
+    // channel is faster; one evaluation near its quantile mostly tells its RT.
+    std::optional<QuantileInterval> a = x_->Interval(x, u, px, false),
+                                    b = y_->Interval(y, v, py, false);
+    auto decided = [&]() -> std::optional<double> {
+      if (!a || !b) return std::nullopt;
+      const double low = Rt(std::min(a->low, b->low) - settings_.shift);
+      const double high = Rt(std::min(a->high, b->high) - settings_.shift);
+      if (low == high) return low;
+      return std::nullopt;
+    };
+    if (const std::optional<double> rt = decided()) return *rt;
+    const bool onlyX = a && b && a->high < b->low, onlyY = a && b && b->high < a->low;
+    if (!onlyY) a = x_->Interval(x, u, px, true);
+    if (!onlyX) b = y_->Interval(y, v, py, true);
+    if (const std::optional<double> rt = decided()) return *rt;
+  }
+  return Rt(std::min(x_->Quantile(x, u, px), y_->Quantile(y, v, py)) - settings_.shift);
+}
+
+Study StudySimulator::Simulate(std::uint64_t seed) const {
+  const SimulationSettings& settings = settings_;
   Draws random(seed);
-  auto rt = [&](double value) {
-    // Within what the analysis tabulates (0 to below 30000 ms).
-    value = std::clamp(value, 0.0, 29999.0);
-    return settings.roundToMs ? std::round(value) : value;
-  };
+  auto rt = [&](double value) { return Rt(value); };
   Study study;
   study.subjects.resize(static_cast<std::size_t>(settings.subjects));
   if (settings.model == RaceModel::Superposition) {
@@ -141,18 +171,16 @@ Study SimulateValidStudy(const SimulationSettings& settings, std::uint64_t seed)
     for (int k = 0; k < settings.trials; ++k) subject.x.rts.push_back(rt(draw(x)));
     for (int k = 0; k < settings.trials; ++k) subject.y.rts.push_back(rt(draw(y)));
     for (int k = 0; k < settings.trials; ++k) {
-      double xy;
       if (settings.model == RaceModel::Independent) {
         const double a = draw(x);
-        xy = std::min(a, draw(y));
-      } else {
-        // The bound couples the channels' quantiles countermonotonically, the Grice bound
-        // comonotonically.
-        const double u = random.Uniform();
-        const double v = settings.model == RaceModel::GriceBound ? u : 1 - u;
-        xy = std::min(ExGaussianQuantile(x, u), ExGaussianQuantile(y, v));
+        subject.xy.rts.push_back(rt(std::min(a, draw(y)) - settings.shift));
+        continue;
       }
-      subject.xy.rts.push_back(rt(xy - settings.shift));
+      // The bound couples the channels' quantiles countermonotonically, the Grice bound
+      // comonotonically.
+      const double u = random.Uniform();
+      const double v = settings.model == RaceModel::GriceBound ? u : 1 - u;
+      subject.xy.rts.push_back(CoupledRt(x, y, u, v));
     }
   }
   return study;
