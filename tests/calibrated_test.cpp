@@ -11,6 +11,7 @@
 
 #include "core/distribution.h"
 #include "core/percentiles.h"
+#include "core/resampling.h"
 #include "methods/calibrated.h"
 #include "outcome_checks.h"
 #include "quellon/analysis.h"
@@ -94,6 +95,65 @@ TEST(CalibratedTest, ResamplesFollowTheirDistribution) {
             std::vector<double>(r.d.begin(), r.d.begin() + 50));
   EXPECT_NE(ResampleAtTheBound(x, y, 2, 0, 0, {0.5}, 50, 4, s).d,
             std::vector<double>(r.d.begin(), r.d.begin() + 50));
+}
+
+// The resamples as drawn one after another: each resample draws X, Y and XY values from the
+// stream until every point can be estimated.
+std::vector<double> DrawnInTurn(const std::vector<double>& x, const std::vector<double>& y,
+                                std::size_t nXY, const std::vector<double>& points, int resamples,
+                                std::uint64_t seed, int& redrawn) {
+  const auto scratch = MakeScratch();
+  Scratch& s = *scratch;
+  const EmpiricalBound bound(x, y);
+  std::uint64_t state = seed;
+  std::vector<double> d;
+  redrawn = 0;
+  for (int b = 0; b < resamples; ++b) {
+    for (bool estimated = false; !estimated;) {
+      std::vector<double> drawn[3];
+      for (std::size_t k = 0; k < x.size(); ++k) drawn[0].push_back(x[Below(state, x.size())]);
+      for (std::size_t k = 0; k < y.size(); ++k) drawn[1].push_back(y[Below(state, y.size())]);
+      for (std::size_t k = 0; k < nXY; ++k) drawn[2].push_back(bound.Draw(state));
+      for (int c = 0; c < 3; ++c) Tabulate(s[c], drawn[c]);
+      std::vector<double> here;
+      for (const double p : points) {
+        const auto b = EstimateBoundPercentile(s[0], s[1], 0, 0, p);
+        const auto z = EstimatePercentile(s[2], p);
+        if (b && z) here.push_back(*b - *z);
+      }
+      estimated = here.size() == points.size();
+      redrawn += !estimated;
+      if (estimated) d.insert(d.end(), here.begin(), here.end());
+    }
+  }
+  return d;
+}
+
+TEST(CalibratedTest, ThreadsDrawTheSameResamples) {
+  // Two XY trials: many resamples draw again (their median cannot be estimated), so the
+  // runs on threads start where the stream would stand without redraws and the resamples are
+  // put together after them. The resamples drawn in turn, and the same failing point.
+  const std::vector<double> x = {100, 140, 141}, y = {110, 170}, none = {100, 140}, late = {170};
+  const auto scratch = MakeScratch();
+  const ResampledDifferences one = ResampleAtTheBound(x, y, 2, 0, 0, {0.3, 0.5}, 3000, 8, *scratch);
+  ASSERT_EQ(one.d.size(), 6000u);
+  int redrawn = 0;
+  EXPECT_EQ(one.d, DrawnInTurn(x, y, 2, {0.3, 0.5}, 3000, 8, redrawn));
+  EXPECT_GT(redrawn, 100);
+  for (const int threads : {2, 7}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(ResampleAtTheBound(x, y, 2, 0, 0, {0.3, 0.5}, 3000, 8, *scratch, nullptr, threads).d,
+              one.d);
+    const ResampledDifferences never =
+        ResampleAtTheBound(none, late, 2, 0, 0, {0.5, 0.01}, 3000, 1, *scratch, nullptr, threads);
+    EXPECT_EQ(never.failedPoint, 1);
+    EXPECT_TRUE(never.d.empty());
+    int asked = 0;
+    EXPECT_TRUE(
+        ResampleAtTheBound(
+            x, y, 2, 0, 0, {0.5}, 1000000, 1, *scratch, [&](int) { return ++asked < 3; }, threads)
+            .cancelled);
+  }
 }
 
 TEST(CalibratedTest, APointNoResampleCanEstimateStopsAndACancelStops) {

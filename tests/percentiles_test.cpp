@@ -172,7 +172,9 @@ TEST(PercentileSearchTest, EqualsAScanOfTheWholeTable) {
               : std::optional<double>(interpolated(t, gx[t], gx[t - 1], p));
       const std::optional<double> got = EstimatePercentile(*x, p);
       ASSERT_EQ(got.has_value(), want.has_value()) << "point " << i << " of " << points;
-      if (want) ASSERT_EQ(*got, *want) << "point " << i << " of " << points;
+      if (want) {
+        ASSERT_EQ(*got, *want) << "point " << i << " of " << points;
+      }
       estimated += want.has_value();
       // The bound's.
       const double sX = RoundShift(soaX), sY = RoundShift(soaY);
@@ -188,7 +190,9 @@ TEST(PercentileSearchTest, EqualsAScanOfTheWholeTable) {
               : std::optional<double>(interpolated(tb, here, below, p));
       const std::optional<double> gotBound = EstimateBoundPercentile(*x, *y, soaX, soaY, p);
       ASSERT_EQ(gotBound.has_value(), bound.has_value()) << "bound, point " << i;
-      if (bound) ASSERT_EQ(*gotBound, *bound) << "bound, point " << i;
+      if (bound) {
+        ASSERT_EQ(*gotBound, *bound) << "bound, point " << i;
+      }
       bounds += bound.has_value();
     }
   }

@@ -87,6 +87,18 @@ TEST(ThreadsTest, AnalysesAtOnceGiveTheirReportsAlone) {
   for (int t = 0; t < Threads; ++t) EXPECT_EQ(together[t], alone[t % Cases]) << "thread " << t;
 }
 
+// One analysis's resampling on threads of its own: the report of one thread.
+TEST(ThreadsTest, ResamplingOnThreads) {
+  const Study study = RandomStudy(4, 30, 300);
+  Settings settings;
+  settings.percentiles = 5;
+  settings.calibrated = CalibratedSettings{3000, 0.0, 1.0, 9};
+  settings.threads = 1;
+  const std::string one = ReportText(Analyze(study, settings));
+  settings.threads = 4;
+  EXPECT_EQ(ReportText(Analyze(study, settings)), one);
+}
+
 // Many studies on several threads: the results of one thread, and no data race.
 TEST(ThreadsTest, ManyStudiesOnThreads) {
   std::vector<Study> studies;

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "core/analysis_log.h"
 #include "core/analysis_result.h"
@@ -172,6 +173,9 @@ AnalysisResult AnalyzeSubjects(int subjects, Next next, const Settings& settings
   if (settings.single) run.Single.settings = *settings.single;
   run.AreaWanted = settings.area.has_value();
   if (settings.area) run.Area.settings = *settings.area;
+  run.Threads = settings.threads > 0
+                    ? settings.threads
+                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   run.CalibratedWanted = settings.calibrated.has_value();
   if (settings.calibrated) run.Calibrated.settings = *settings.calibrated;
   run.DecimalPoint = settings.decimalSeparator;

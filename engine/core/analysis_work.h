@@ -87,6 +87,7 @@ struct AnalysisWork {
   std::vector<std::vector<double>> CalibratedBias;
   std::vector<double> CalibratedSums, CalibratedSquares;
   std::unique_ptr<std::array<Distribution, 3>> Resampled;
+  int Threads = 1;  // for the resampling
 };
 
 }  // namespace quellon

@@ -262,6 +262,34 @@ bool WholeMilliseconds(const double* values, int n, int& lo, int& hi) {
 
 }  // namespace
 
+bool TabulateCounted(Distribution& dist, const double* sorted, int* counts, int n) {
+  int nd = 0, total = 0;
+  for (int i = 0; i < n; ++i) {
+    const int count = counts[i];
+    if (count == 0) continue;
+    counts[i] = 0;
+    total += count;
+    const double v = sorted[i];
+    // Equal entries of the sample are one value.
+    if (nd > 0 && dist.Distinct[nd] == v) {
+      dist.Freq[nd] += count;
+    } else {
+      ++nd;
+      dist.Distinct[nd] = v;
+      dist.Freq[nd] = count;
+    }
+  }
+  dist.NValues = total;
+  dist.NDistinct = nd;
+  dist.CumFreq[0] = 0;
+  for (int d = 1; d <= nd; ++d) dist.CumFreq[d] = dist.CumFreq[d - 1] + dist.Freq[d];
+  dist.SearchHint = 1;
+  dist.ReachedP = -1.0;
+  dist.ReachK = 1;
+  ++dist.Tabulations;
+  return nd == 0 || dist.Distinct[nd] < MaxRT;
+}
+
 bool TabulateDistribution(Distribution& dist) {
   const int n = dist.NValues;
   int nd = 0;

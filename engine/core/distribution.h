@@ -69,6 +69,12 @@ void ShellSort(double* values, int n);
 // probability 1.0 by MaxRT (a value of MaxRT or more, or one that is not a number).
 bool TabulateDistribution(Distribution& dist);
 
+// TabulateDistribution of a sample drawn from `sorted` (ascending, no -0), given as how often
+// each of its entries was drawn: the same table (Distinct, Freq, CumFreq, NDistinct,
+// NValues), in time linear in the sizes; Values, which the table's readers do not read, are
+// not written. The counts are left zero for the next draw.
+bool TabulateCounted(Distribution& dist, const double* sorted, int* counts, int n);
+
 // The table entry at whole millisecond t (0..MaxRT): 0 at t = 0, and for t >= 1 the value
 // CdfAt gives when the table is filled from t = 1 upwards (the estimate, 1.0 above the
 // largest value).

@@ -67,6 +67,7 @@ class ManyProgress {
 // whether the call goes on.
 Settings SettingsOfStudy(const Settings& settings, std::uint64_t index, ManyProgress& many) {
   Settings own = settings;
+  own.threads = 1;  // the studies share the threads
   own.progress = nullptr;
   if (settings.progress) own.progress = [&many](long long, long long) { return many.KeepGoing(); };
   if (settings.permutation) own.permutation->seed = StudySeed(settings.permutation->seed, index);

@@ -21,11 +21,17 @@ EmpiricalBound::EmpiricalBound(const std::vector<double>& x, const std::vector<d
     support_.push_back(u);
     w_.push_back(std::min<std::uint64_t>(nn_, nY * i + nX * j));
   }
-}
-
-std::size_t EmpiricalBound::Index(std::uint64_t& state) const {
-  const std::uint64_t r = Below(state, nn_);
-  return static_cast<std::size_t>(std::upper_bound(w_.begin(), w_.end(), r) - w_.begin());
+  // W reaches nn at the last value, so every r < nn finds one. Buckets of r by its high
+  // bits, about two per value of the support.
+  if (nn_ == 0) return;
+  const std::uint64_t buckets = 2 * static_cast<std::uint64_t>(support_.size());
+  while (((nn_ - 1) >> shift_) >= buckets) ++shift_;
+  guide_.resize(static_cast<std::size_t>(((nn_ - 1) >> shift_) + 1));
+  for (std::size_t b = 0; b < guide_.size(); ++b) {
+    const std::uint64_t first = static_cast<std::uint64_t>(b) << shift_;
+    guide_[b] =
+        static_cast<std::size_t>(std::upper_bound(w_.begin(), w_.end(), first) - w_.begin());
+  }
 }
 
 }  // namespace quellon

@@ -18,13 +18,21 @@ class EmpiricalBound {
   EmpiricalBound(const std::vector<double>& x, const std::vector<double>& y);
   // A draw: r = below(nn), then the smallest u of the support with W(u) > r.
   double Draw(std::uint64_t& state) const { return support_[Index(state)]; }
-  std::size_t Index(std::uint64_t& state) const;
+  std::size_t Index(std::uint64_t& state) const {
+    const std::uint64_t r = Below(state, nn_);
+    // The guide holds where the search ends for the first r of r's bucket; a step or two on.
+    std::size_t k = guide_[static_cast<std::size_t>(r >> shift_)];
+    while (w_[k] <= r) ++k;
+    return k;
+  }
   const std::vector<double>& Support() const { return support_; }
 
  private:
   std::uint64_t nn_;
   std::vector<double> support_;
   std::vector<std::uint64_t> w_;
+  int shift_ = 0;
+  std::vector<std::size_t> guide_;
 };
 
 }  // namespace quellon

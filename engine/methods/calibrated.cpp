@@ -1,7 +1,10 @@
 #include "methods/calibrated.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "core/analysis_log.h"
 #include "core/analysis_work.h"
@@ -23,13 +26,83 @@ std::uint64_t CalibrationSeed(std::uint64_t seed, int s) {
   return z ^ (z >> 31);
 }
 
+namespace {
+
+// SplitMix64 adds this to its state at every output: k outputs on, the state is this much k
+// times further. Every draw of a resample takes the same number of outputs (nX + nY + nXY),
+// so draw i of the stream can be made anywhere, on any thread, from seed + i draws' steps.
+constexpr std::uint64_t SplitMixStep = 0x9E3779B97F4A7C15ULL;
+
+// What one subject's resampling draws from.
+struct Resampling {
+  const std::vector<double>& x;
+  const std::vector<double>& y;
+  std::size_t nXY;
+  double soaX, soaY;
+  const std::vector<double>& points;
+  EmpiricalBound bound;
+  bool counted;  // drawn as indices and counted
+  std::uint64_t seed;
+  std::uint64_t StateOf(std::uint64_t draw) const {
+    return seed + draw * (x.size() + y.size() + nXY) * SplitMixStep;
+  }
+};
+
+// The records one thread draws into.
+struct Scratch {
+  std::array<Distribution, 3>* tables;
+  std::vector<int> countX, countY, countZ;
+};
+
+// Draw i: the samples drawn, tabulated and estimated at the points into `estimates`; -1, or
+// the first point they cannot estimate.
+int DrawAt(const Resampling& r, std::uint64_t i, Scratch& s, double* estimates) {
+  std::uint64_t state = r.StateOf(i);
+  Distribution& dx = (*s.tables)[0];
+  Distribution& dy = (*s.tables)[1];
+  Distribution& dz = (*s.tables)[2];
+  const std::uint64_t nX = r.x.size(), nY = r.y.size();
+  // The values come from samples the analysis tabulated, so the tables reach 1.0; each is
+  // read at a few dozen milliseconds only.
+  if (r.counted) {
+    const std::vector<double>& support = r.bound.Support();
+    s.countX.resize(nX);
+    s.countY.resize(nY);
+    s.countZ.resize(support.size());
+    for (std::uint64_t k = 1; k <= nX; ++k) ++s.countX[Below(state, nX)];
+    for (std::uint64_t k = 1; k <= nY; ++k) ++s.countY[Below(state, nY)];
+    for (std::size_t k = 1; k <= r.nXY; ++k) ++s.countZ[r.bound.Index(state)];
+    TabulateCounted(dx, r.x.data(), s.countX.data(), static_cast<int>(nX));
+    TabulateCounted(dy, r.y.data(), s.countY.data(), static_cast<int>(nY));
+    TabulateCounted(dz, support.data(), s.countZ.data(), static_cast<int>(support.size()));
+  } else {
+    for (std::uint64_t k = 1; k <= nX; ++k) dx.Values[k] = r.x[Below(state, nX)];
+    for (std::uint64_t k = 1; k <= nY; ++k) dy.Values[k] = r.y[Below(state, nY)];
+    for (std::size_t k = 1; k <= r.nXY; ++k) dz.Values[k] = r.bound.Draw(state);
+    dx.NValues = static_cast<int>(nX);
+    dy.NValues = static_cast<int>(nY);
+    dz.NValues = static_cast<int>(r.nXY);
+    TabulateDistribution(dx);
+    TabulateDistribution(dy);
+    TabulateDistribution(dz);
+  }
+  for (std::size_t k = 0; k < r.points.size(); ++k) {
+    const auto resampledBound = EstimateBoundPercentile(dx, dy, r.soaX, r.soaY, r.points[k]);
+    const auto resampledXY = EstimatePercentile(dz, r.points[k]);
+    if (!resampledBound || !resampledXY) return static_cast<int>(k);
+    estimates[k] = *resampledBound - *resampledXY;
+  }
+  return -1;
+}
+
+}  // namespace
+
 ResampledDifferences ResampleAtTheBound(const std::vector<double>& x, const std::vector<double>& y,
                                         std::size_t nXY, double soaX, double soaY,
                                         const std::vector<double>& points, int resamples,
                                         std::uint64_t seed, std::array<Distribution, 3>& scratch,
-                                        const std::function<bool(int)>& keepGoing) {
+                                        const std::function<bool(int)>& keepGoing, int threads) {
   ResampledDifferences out;
-  const std::size_t np = points.size();
   // XY is drawn from the bound of the shifted samples; X and Y unshifted, as the bound's
   // percentile shifts them itself.
   std::vector<double> shiftedX = x, shiftedY = y;
@@ -38,52 +111,89 @@ ResampledDifferences ResampleAtTheBound(const std::vector<double>& x, const std:
   for (double& v : shiftedY) v += sY;
   std::sort(shiftedX.begin(), shiftedX.end());
   std::sort(shiftedY.begin(), shiftedY.end());
-  const EmpiricalBound bound(shiftedX, shiftedY);
-  Distribution& dx = scratch[0];
-  Distribution& dy = scratch[1];
-  Distribution& dz = scratch[2];
-  const std::uint64_t nX = x.size(), nY = y.size();
-  std::uint64_t state = seed;
-  out.d.resize(static_cast<std::size_t>(resamples) * np);
-  std::vector<double> estimates(np);
-  for (int b = 0; b < resamples; ++b) {
-    if (keepGoing && (b & 63) == 63 && !keepGoing(b)) {
+  // Drawn as indices into sorted samples and counted, the resamples tabulate in time linear
+  // in their size, as TabulateDistribution tabulates the values themselves (a -0 in a sample
+  // would be written as 0 by its counting; such samples take the values' way).
+  auto countable = [](const std::vector<double>& v) {
+    return std::is_sorted(v.begin(), v.end()) &&
+           std::none_of(v.begin(), v.end(), [](double d) { return d == 0 && std::signbit(d); });
+  };
+  Resampling r{x, y, nXY, soaX, soaY, points, EmpiricalBound(shiftedX, shiftedY), false, seed};
+  r.counted = countable(x) && countable(y) && countable(r.bound.Support());
+  const std::size_t np = points.size();
+  const auto count = static_cast<std::size_t>(std::max(resamples, 0));
+
+  // The stream's first `resamples` draws, in runs on threads (this one's first).
+  std::vector<double> drawn(count * np);
+  std::vector<int> failed(count, -1);
+  const int runs = std::clamp(threads, 1, std::max(1, resamples / 256));
+  std::atomic<bool> stop{false};
+  std::atomic<long long> done{0};
+  auto run = [&](int c, Scratch& own) {
+    const std::size_t first = count * static_cast<std::size_t>(c) / static_cast<std::size_t>(runs);
+    const std::size_t last =
+        count * (static_cast<std::size_t>(c) + 1) / static_cast<std::size_t>(runs);
+    for (std::size_t i = first; i < last && !stop; ++i) {
+      failed[i] = DrawAt(r, i, own, drawn.data() + i * np);
+      const long long all = ++done;
+      if (c == 0 && ((i - first) & 63) == 63 && keepGoing &&
+          !keepGoing(static_cast<int>(std::min<long long>(all, resamples))))
+        stop = true;
+    }
+  };
+  {
+    // A run whose thread or records cannot be had (a memory limit) is this thread's too.
+    std::vector<std::unique_ptr<std::array<Distribution, 3>>> tables;
+    std::vector<Scratch> scratches(static_cast<std::size_t>(runs));
+    scratches[0].tables = &scratch;
+    std::vector<std::thread> helpers;
+    std::vector<int> here = {0};
+    for (int c = 1; c < runs; ++c) {
+      try {
+        // Not value-initialized: the records' arrays are written before they are read.
+        tables.emplace_back(new std::array<Distribution, 3>);
+        scratches[static_cast<std::size_t>(c)].tables = tables.back().get();
+        helpers.emplace_back(run, c, std::ref(scratches[static_cast<std::size_t>(c)]));
+      } catch (const std::exception&) {
+        here.push_back(c);
+      }
+    }
+    for (const int c : here) run(c, scratches[0]);
+    for (std::thread& helper : helpers) helper.join();
+    if (stop) {
       out.cancelled = true;
-      out.d.clear();
       return out;
     }
-    int draws = 0;
-    int failed = -1;
-    do {
-      if (draws == MaxCalibrationDraws) {
-        out.failedPoint = failed;
-        out.d.clear();
-        return out;
+
+    // The resamples in order: each takes draws until one estimates every point. A resample
+    // that drew again leaves the last ones past the first `resamples` draws: made here.
+    out.d.resize(count * np);
+    std::vector<double> extra(np);
+    std::uint64_t next = 0;
+    for (std::size_t b = 0; b < count; ++b) {
+      int draws = 0, lastFailed = -1;
+      for (;;) {
+        if (draws == MaxCalibrationDraws) {
+          out.failedPoint = lastFailed;
+          out.d.clear();
+          return out;
+        }
+        ++draws;
+        const std::uint64_t i = next++;
+        const double* estimates = i < count ? drawn.data() + i * np : extra.data();
+        const int f = i < count ? failed[i] : DrawAt(r, i, scratches[0], extra.data());
+        if (f < 0) {
+          std::copy(estimates, estimates + np, out.d.begin() + static_cast<std::ptrdiff_t>(b * np));
+          break;
+        }
+        lastFailed = f;
+        if (i >= count && keepGoing && (i & 63) == 0 && !keepGoing(static_cast<int>(b))) {
+          out.cancelled = true;
+          out.d.clear();
+          return out;
+        }
       }
-      ++draws;
-      for (std::uint64_t k = 1; k <= nX; ++k) dx.Values[k] = x[Below(state, nX)];
-      for (std::uint64_t k = 1; k <= nY; ++k) dy.Values[k] = y[Below(state, nY)];
-      for (std::size_t k = 1; k <= nXY; ++k) dz.Values[k] = bound.Draw(state);
-      dx.NValues = static_cast<int>(nX);
-      dy.NValues = static_cast<int>(nY);
-      dz.NValues = static_cast<int>(nXY);
-      // The values come from samples the analysis tabulated, so the tables reach 1.0; each
-      // is read at a few dozen milliseconds only.
-      TabulateDistribution(dx);
-      TabulateDistribution(dy);
-      TabulateDistribution(dz);
-      failed = -1;
-      for (std::size_t k = 0; k < np && failed < 0; ++k) {
-        const auto resampledBound = EstimateBoundPercentile(dx, dy, soaX, soaY, points[k]);
-        const auto resampledXY = EstimatePercentile(dz, points[k]);
-        if (resampledBound && resampledXY)
-          estimates[k] = *resampledBound - *resampledXY;
-        else
-          failed = static_cast<int>(k);
-      }
-    } while (failed >= 0);
-    std::copy(estimates.begin(), estimates.end(),
-              out.d.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(b) * np));
+    }
   }
   return out;
 }
@@ -122,10 +232,12 @@ void ComputeSubjectCalibration(AnalysisWork& state, AnalysisLog& log, int s) {
   const long long before = static_cast<long long>(s - 1) * resamples;
   const ResampledDifferences resampled = ResampleAtTheBound(
       x, y, static_cast<std::size_t>(state.DistXY.NValues), state.SOAX, state.SOAY, probabilities,
-      settings.resamples, CalibrationSeed(settings.seed, s), *state.Resampled, [&](int done) {
+      settings.resamples, CalibrationSeed(settings.seed, s), *state.Resampled,
+      [&](int done) {
         log.Progress(before + done, total);
         return !log.Cancelled();
-      });
+      },
+      state.Threads);
   if (resampled.cancelled) {
     log.Report({MessageCode::CalibratedCancelled, -1, "", -1,
                 "The calibrated test was cancelled; the report has no calibrated test section."});

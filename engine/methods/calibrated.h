@@ -33,7 +33,9 @@ std::uint64_t CalibrationSeed(std::uint64_t seed, int s);
 // replacement), then nXY values of the bound, from the SplitMix64 stream of `seed`, into the
 // three scratch distributions. `failedPoint` names the point that MaxCalibrationDraws draws
 // in a row could not estimate (d is then empty); `keepGoing(done)` is asked now and then and
-// stops the resampling when it returns false (`cancelled`).
+// stops the resampling when it returns false (`cancelled`). With `threads` above 1, runs of
+// the resamples go to threads of their own (scratch records of their own), the same
+// differences whatever their number.
 struct ResampledDifferences {
   std::vector<double> d;
   int failedPoint = -1;
@@ -43,7 +45,8 @@ ResampledDifferences ResampleAtTheBound(const std::vector<double>& x, const std:
                                         std::size_t nXY, double soaX, double soaY,
                                         const std::vector<double>& points, int resamples,
                                         std::uint64_t seed, std::array<Distribution, 3>& scratch,
-                                        const std::function<bool(int)>& keepGoing = nullptr);
+                                        const std::function<bool(int)>& keepGoing = nullptr,
+                                        int threads = 1);
 
 // Before the first subject: the points, and the tables of the resampled studies' sums.
 void StartCalibratedTest(AnalysisWork& state);

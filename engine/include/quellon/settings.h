@@ -81,6 +81,10 @@ struct Settings {
   /// analysed with them: the CDF is tabulated from 0 ms on, so such an RT only counts as
   /// below every time of the table.
   bool allowNegativeRts = false;
+  /// Threads one analysis's resampling may use (the calibrated test's), its results the same
+  /// on any number: 0, the processor's cores. Many studies run on one each, as they share the
+  /// cores among the studies.
+  int threads = 0;
   /// Progress of a long computation (done of total steps); returning false cancels it.
   std::function<bool(long long done, long long total)> progress;
   /// The decimal separator of the numbers in the analysis's messages (the user's regional
