@@ -39,6 +39,17 @@ targets = [
     ("vertical test (10000 vectors) against the permutation test (10000), (a)",
      "a vertical test", "a permutation test", 2.0, "<="),
 ]
+# Times against a bound of their own: the calibrated test at one fifth of the 2.5 s it took
+# when its speed was measured first.
+for what, name, bound in [("calibrated test, examples/study.txt (ms)", "calibrated", 500),
+                          ("calibrated test on one core (ms)", "calibrated one core", None)]:
+    if name not in median:
+        continue
+    ms = median[name]
+    if bound is None:
+        print(f"{what}: {ms:8.1f}  (no target)")
+    else:
+        print(f"{what}: {ms:8.1f}  (target <= {bound:g})  {'met' if ms <= bound else 'MISSED'}")
 for what, num, den, bound, sense in targets:
     if num not in median or den not in median:
         continue

@@ -7,7 +7,8 @@
 #   (a) 500 subjects x 3 x 200 RTs, 50 percentiles   (b) 32 subjects, 10 percentiles
 #   (c) a two-line data file (start-up)               (d) 500 x 3 x 30000 RTs
 #   (e) a trial table of 1 000 000 rows, ten columns
-# and a 20-subject study through the Python package against one batch process per data set;
+# the calibrated test of examples/study.txt; a 20-subject study through the Python and R
+# packages against one batch process per data set, and simulated studies on one and two threads;
 # the group tests' error rates and power by simulation (SIZE_STUDIES studies per line).
 # ROUNDS (default 5) sets the rounds; QUICK=1 skips (d), which takes a while in numpy.
 set -euo pipefail
@@ -17,6 +18,7 @@ quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" hyperfine time python3-n
 quellon_build build -DQUELLON_TESTS=OFF -- quellon make_study make_table gui_timing \
   floor_numbers floor_table hello_durable simulate_vertical simulate_single_area simulate_size \
   single_few_trials
+quellon_require_packages util-linux  # taskset
 cd "$quellon_root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,6 +55,10 @@ commands = {
     "e pandas": f"{py} --table {work}/e.csv 10",
     "a permutation test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -permutations 10000",
     "a vertical test": f"{q} {work}/a.txt {work}/out.txt -pcts 50 -vertical",
+    # The calibrated test of the example study (20 subjects, 10000 resampled studies): on
+    # the machine's cores (up to 8), and held to one.
+    "calibrated": f"{q} examples/study.txt {work}/out.txt -calibrated",
+    "calibrated one core": f"taskset -c 0 {q} examples/study.txt {work}/out.txt -calibrated",
 }
 if not quick:
     commands.update({
@@ -117,6 +123,8 @@ build/simulate_size "${SIZE_STUDIES:-400}" "$(nproc)"
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null
 
-echo "the Python package against one batch process per data set:"
+echo "the Python and R packages against one batch process per data set:"
 bash scripts/python.sh "$work/python" >"$work/python.log" 2>&1 || { cat "$work/python.log" >&2; exit 1; }
 PYTHONPATH="$work/python" "$python" bench/package_rate.py build/quellon "$work"
+bash scripts/r.sh "$work/r" >"$work/r.log" 2>&1 || { cat "$work/r.log" >&2; exit 1; }
+R_LIBS="$work/r" Rscript bench/package_rate.R "$work"

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -288,6 +289,11 @@ Rcpp::DataFrame Frame(const ResultTable& t) {
     }
   }
   columns.attr("names") = names;
+  // Made a data frame as it stands (R's as.data.frame would deparse and check each column,
+  // a good part of a call's time): compact row names 1..n.
+  const std::size_t rows = t.columns.empty() ? 0 : t.columns.front().Rows();
+  columns.attr("row.names") = Rcpp::IntegerVector::create(NA_INTEGER, -static_cast<int>(rows));
+  columns.attr("class") = "data.frame";
   Rcpp::DataFrame frame(columns);
   for (const auto& [name, value] : t.numbers) frame.attr(name) = value;
   for (const auto& [name, value] : t.texts) frame.attr(name) = value;
@@ -351,6 +357,37 @@ auto Interruptible(std::atomic<bool>& stop, Work&& work) {
   Rcpp::stop(message);
 }
 
+// Runs `work`, which must not touch R, on R's thread: for one analysis, where starting a
+// thread would cost more than the work. Its progress callback looks for an interrupt every
+// 50 ms (through R_ToplevelExec, as Interruptible) and stops the work on one; the interrupt
+// goes on to R once the work has returned. (What runs before the first callback, the import
+// of columns in memory, is short.) The library's exceptions as Interruptible turns them.
+template <typename Work>
+auto InPlace(Settings& settings, Work&& work) {
+  using Clock = std::chrono::steady_clock;
+  bool interrupted = false;
+  Clock::time_point last = Clock::now();
+  settings.progress = [&](long long, long long) {
+    if (interrupted) return false;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(50)) return true;
+    last = now;
+    interrupted = R_ToplevelExec(CheckInterrupt, nullptr) == FALSE;
+    return !interrupted;
+  };
+  std::optional<decltype(work())> result;
+  std::string message;
+  try {
+    result.emplace(work());
+  } catch (const std::exception& e) {
+    message = MessageFor(e, {});
+  }
+  settings.progress = nullptr;
+  if (interrupted) throw Rcpp::internal::InterruptedException();
+  if (!result) Rcpp::stop(message);
+  return std::move(*result);
+}
+
 std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
   return [&stop](long long, long long) { return !stop; };
 }
@@ -366,10 +403,8 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   ResolvedSettings resolved = Resolve(options);
   const TrialColumns columns = ColumnsFrom(data, resolved.import);
-  std::atomic<bool> stop{false};
-  resolved.analysis.progress = UntilStopped(stop);
   TrialImport table;
-  const AnalysisResult result = Interruptible(stop, [&] {
+  const AnalysisResult result = InPlace(resolved.analysis, [&] {
     table = Take(ImportTrialColumns(columns, resolved.import, "data"));
     return Analyze(table.ToStudy(), resolved.analysis);
   });

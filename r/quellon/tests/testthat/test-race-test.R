@@ -164,14 +164,21 @@ test_that("a column name given twice is refused", {
 
 test_that("an interrupt stops a long call and R goes on", {
   # A call of hours could not be stopped short of killing R. An interactive session gets the
-  # interrupt back at its prompt and reads the next line.
+  # interrupt back at its prompt and reads the next line. Many studies run on threads, one
+  # analysis on R's thread, where its progress looks for the interrupt (forty subjects: 1e8
+  # sign vectors drawn).
   skip_on_cran()
   skip_if(Sys.which("bash") == "")
+  for (call in c(
+    "x <- race_test_many(generator = list(subjects = 20), n = 1000, permutations = 1e6)",
+    paste("x <- race_test(data.frame(subject = rep(1:40, each = 120),",
+          "condition = rep(rep(c('X', 'Y', 'XY'), each = 40), 40),",
+          "rt = round(rnorm(4800, 400, 40))), permutations = 1e8)"))) {
   script <- tempfile(fileext = ".R")
   writeLines(c(
     "library(quellon)",
     "cat('started\\n')",
-    "x <- race_test_many(generator = list(subjects = 20), n = 1000, permutations = 1e6)",
+    call,
     "cat('back at the prompt:', exists('x'), '\\n')",
     "q('no')"), script)
   out <- tempfile()
@@ -189,5 +196,6 @@ test_that("an interrupt stops a long call and R goes on", {
   started <- Sys.time()
   system2("bash", c("-c", shQuote(driver)))
   expect_lt(as.numeric(difftime(Sys.time(), started, units = "secs")), 60)
-  expect_true(any(grepl("^back at the prompt: FALSE", readLines(out))))
+  expect_true(any(grepl("^back at the prompt: FALSE", readLines(out))), info = call)
+  }
 })
