@@ -370,14 +370,18 @@ py::dict Arrays(const ManyArrays& arrays) {
 // progress callback reads, so the library stops within a step; KeyboardInterrupt is raised
 // once the work has returned, and nothing it made is kept. The library's own exceptions
 // become AnalysisError with their message; any other, the program's message for it.
+// `report`, when given, is called there too (about once a second and at the end); an
+// exception it raises stops the work as an interrupt does and is raised in its place.
 template <typename Work>
-auto Interruptible(std::atomic<bool>& stop, Work&& work) {
+auto Interruptible(std::atomic<bool>& stop, Work&& work,
+                   const std::function<void(bool last)>& report = nullptr) {
   using Result = decltype(work());
   std::future<Result> done;
   bool interrupted = false;
   {
     py::gil_scoped_release free;
     done = std::async(std::launch::async, std::forward<Work>(work));
+    auto reported = std::chrono::steady_clock::now();
     while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
       py::gil_scoped_acquire hold;
       if (PyErr_CheckSignals() != 0) {
@@ -385,8 +389,28 @@ auto Interruptible(std::atomic<bool>& stop, Work&& work) {
         interrupted = true;
         break;
       }
+      if (report && std::chrono::steady_clock::now() - reported >= std::chrono::seconds(1)) {
+        reported = std::chrono::steady_clock::now();
+        try {
+          report(false);
+        } catch (py::error_already_set& e) {
+          e.restore();
+          stop = true;
+          interrupted = true;
+          break;
+        }
+      }
     }
     done.wait();
+    if (report && !interrupted) {
+      py::gil_scoped_acquire hold;
+      try {
+        report(true);
+      } catch (py::error_already_set& e) {
+        e.restore();
+        interrupted = true;
+      }
+    }
   }
   if (interrupted) throw py::error_already_set();
   try {
@@ -430,6 +454,29 @@ auto InPlace(Settings& settings, Work&& work) {
   if (interrupted) throw py::error_already_set();
   return std::move(*result);
 }
+
+// Many studies' progress as the library tells it (from any thread), for a report on the
+// interpreter's thread: the caller's callable hears (done, total, studies per second).
+struct Tally {
+  std::atomic<long long> done{0}, total{0};
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::function<bool(long long, long long)> Counting(std::atomic<bool>& stop) {
+    return [this, &stop](long long d, long long t) {
+      done = d;
+      total = t;
+      return !stop;
+    };
+  }
+  std::function<void(bool)> Reporting(const py::object& progress) {
+    if (progress.is_none()) return nullptr;
+    return [this, progress](bool last) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const long long d = last ? total.load() : done.load();
+      progress(d, total.load(), seconds > 0 ? static_cast<double>(d) / seconds : 0.0);
+    };
+  }
+};
 
 // A progress callback that says whether the work goes on.
 std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
@@ -485,7 +532,7 @@ py::dict RaceTest(const py::object& data, const py::dict& options) {
 }
 
 py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py::object& threads,
-                      const py::object& firstIndex) {
+                      const py::object& firstIndex, const py::object& progress) {
   ResolvedSettings resolved = Resolve(options);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
@@ -495,26 +542,31 @@ py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py
   for (const py::handle study : studies)
     columns.push_back(ColumnsOf(py::reinterpret_borrow<py::object>(study), resolved.import));
   std::atomic<bool> stop{false};
-  resolved.analysis.progress = UntilStopped(stop);
-  const ManyArrays arrays = Interruptible(stop, [&] {
-    std::vector<Study> built;
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      if (stop) break;
-      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], resolved.import, "data");
-      if (!table)
-        throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + table.error().message);
-      built.push_back(table->ToStudy());
-    }
-    ManyArrays many;
-    AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
-    return many;
-  });
+  Tally tally;
+  resolved.analysis.progress = tally.Counting(stop);
+  const ManyArrays arrays = Interruptible(
+      stop,
+      [&] {
+        std::vector<Study> built;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+          if (stop) break;
+          const Outcome<TrialImport> table =
+              ImportTrialColumns(columns[k], resolved.import, "data");
+          if (!table)
+            throw AnalysisFailure("Study " + std::to_string(k + 1) + ": " + table.error().message);
+          built.push_back(table->ToStudy());
+        }
+        ManyArrays many;
+        AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
+        return many;
+      },
+      tally.Reporting(progress));
   return Arrays(arrays);
 }
 
 py::dict Simulate(const py::dict& generator, const py::object& studies, const py::object& seed,
-                  const py::dict& options, const py::object& threads,
-                  const py::object& firstIndex) {
+                  const py::dict& options, const py::object& threads, const py::object& firstIndex,
+                  const py::object& progress) {
   const SimulationSettings sim = Take(SimulationFrom(DictOptions(generator)));
   Settings settings = Resolve(options).analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
@@ -522,9 +574,11 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  Tally tally;
+  settings.progress = tally.Counting(stop);
   const ManyArrays arrays = Interruptible(
-      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); });
+      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); },
+      tally.Reporting(progress));
   return Arrays(arrays);
 }
 
@@ -607,9 +661,11 @@ PYBIND11_MODULE(_core, m) {
   py::register_exception<AnalysisFailure>(m, "AnalysisError", PyExc_ValueError);
   m.def("race_test", &RaceTest, py::arg("data"), py::arg("options"));
   m.def("race_test_many", &RaceTestMany, py::arg("studies"), py::arg("options"),
-        py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0));
+        py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0),
+        py::arg("progress") = py::none());
   m.def("simulate_many", &Simulate, py::arg("generator"), py::arg("studies"), py::arg("seed"),
-        py::arg("options"), py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0));
+        py::arg("options"), py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0),
+        py::arg("progress") = py::none());
   m.def("read_trial_table", &ReadTable, py::arg("path"), py::arg("options"));
   m.def("options", &OptionRows);
   m.def("keywords", &Keywords, py::arg("call"));

@@ -261,6 +261,23 @@ def test_counts_and_generator_settings_are_checked(arguments, message):
         quellon.race_test_many(**arguments)
 
 
+def test_many_studies_tell_their_rate():
+    heard = []
+    quellon.race_test_many(generator={"subjects": 10, "trials": 40}, n=300, threads=2,
+                           progress=lambda done, total, rate: heard.append((done, total, rate)))
+    assert heard and heard[-1][:2] == (300, 300) and heard[-1][2] > 0
+    assert all(0 <= done <= total == 300 for done, total, _ in heard)
+
+    class Enough(Exception):
+        pass
+
+    def stop(done, total, rate):
+        raise Enough()
+
+    with pytest.raises(Enough):
+        quellon.race_test_many([permutation_data()] * 3, percentiles=5, progress=stop)
+
+
 @pytest.mark.parametrize("call", [
     "quellon.race_test_many(generator={'subjects': 20}, n=1000, permutations=10**6)",
     # One analysis runs on the interpreter's thread: its progress looks for Ctrl-C. (Forty

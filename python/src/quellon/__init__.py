@@ -15,7 +15,7 @@ from __future__ import annotations
 import inspect
 import random
 import warnings
-from typing import Any, Iterable, Mapping, Sequence
+from typing import Any, Callable, Iterable, Mapping, Sequence
 
 from . import _core
 from ._result import RaceTestResult, result_from
@@ -166,6 +166,7 @@ race_test.__doc__ = f"""Tests the race model inequality on a table of trials.
 
 def race_test_many(studies: Sequence[Any] | None = None, *, generator: Mapping[str, Any] | None = None,
                    n: int | None = None, threads: int = 1, first_index: int = 0,
+                   progress: Callable[[int, int, float], Any] | None = None,
                    **keywords) -> dict:
     given = _defaults(_ANALYSIS)
     given["seed"] = 1
@@ -176,8 +177,9 @@ def race_test_many(studies: Sequence[Any] | None = None, *, generator: Mapping[s
     if generator is not None:
         if n is None:
             raise AnalysisError("A generator needs n, the number of studies.")
-        return _core.simulate_many(dict(generator), n, given["seed"], options, threads, first_index)
-    return _core.race_test_many(list(studies), options, threads, first_index)
+        return _core.simulate_many(dict(generator), n, given["seed"], options, threads, first_index,
+                                   progress)
+    return _core.race_test_many(list(studies), options, threads, first_index, progress)
 
 
 race_test_many.__signature__ = _signature(
@@ -185,7 +187,8 @@ race_test_many.__signature__ = _signature(
      inspect.Parameter("generator", inspect.Parameter.KEYWORD_ONLY, default=None),
      inspect.Parameter("n", inspect.Parameter.KEYWORD_ONLY, default=None),
      inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=1),
-     inspect.Parameter("first_index", inspect.Parameter.KEYWORD_ONLY, default=0)],
+     inspect.Parameter("first_index", inspect.Parameter.KEYWORD_ONLY, default=0),
+     inspect.Parameter("progress", inspect.Parameter.KEYWORD_ONLY, default=None)],
     [k for k in _ANALYSIS if k[0] != "seed"],
     [inspect.Parameter("seed", inspect.Parameter.KEYWORD_ONLY, default=1)])
 race_test_many.__doc__ = f"""Analyses many studies in one call, for simulation studies; returns NumPy arrays.
@@ -202,6 +205,8 @@ race_test_many.__doc__ = f"""Analyses many studies in one call, for simulation s
     ``n`` is a whole number from 0 to 100000000, ``threads`` from 1 to 1024, ``first_index``
     and ``seed`` from 0 to 2**53 - 1; a generator setting of another name is an error. Ctrl-C
     stops the call within a fraction of a second (KeyboardInterrupt; nothing is returned).
+    ``progress``, a callable, hears ``(done, total, studies_per_second)`` about once a second
+    and when the call ends; an exception it raises stops the call and is raised.
 
     Study k (counted from ``first_index``) has its tests seeded from (seed, k), and
     simulated data from (seed, k) too: results do not depend on ``threads`` nor on how the

@@ -127,7 +127,7 @@ as.data.frame.quellon <- function(x, row.names = NULL, optional = FALSE,
 }
 
 race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads = 1,
-                           first_index = 0,
+                           first_index = 0, progress = NULL,
                            # BEGIN options: r-race_test_many (made from the option table: build/option_docs write)
                            percentiles = 10, soa = c(0, 0), skipwarnings = FALSE,
                            permutations = NULL, permrange = NULL, seed = NULL,
@@ -141,7 +141,8 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
                            ...) {
   .unknown(...)
   values <- mget(setdiff(names(formals()),
-                         c("studies", "generator", "n", "threads", "first_index", "...")))
+                         c("studies", "generator", "n", "threads", "first_index", "progress",
+                           "...")))
   if (is.null(values$seed)) values$seed <- 1
   options <- .given(values)
   if (is.null(studies) == is.null(generator)) {
@@ -150,9 +151,11 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
   if (!is.null(generator)) {
     if (is.null(n)) stop("A generator needs n, the number of studies.", call. = FALSE)
     return(.simulate_many(as.list(generator), .count(n, "n"), .count(values$seed, "seed"),
-                          options, .count(threads, "threads"), .count(first_index, "first_index")))
+                          options, .count(threads, "threads"), .count(first_index, "first_index"),
+                          progress))
   }
-  .race_test_many(studies, options, .count(threads, "threads"), .count(first_index, "first_index"))
+  .race_test_many(studies, options, .count(threads, "threads"), .count(first_index, "first_index"),
+                  progress)
 }
 
 read_trial_table <- function(path, subject = "subject", condition = "condition", rt = "rt",

@@ -7,7 +7,7 @@ several threads and returns matrices of the numbers a simulation study counts.
 }
 \usage{
 race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
-               first_index = 0,
+               first_index = 0, progress = NULL,
 % BEGIN options: rd-race_test_many (made from the option table: build/option_docs write)
                percentiles = 10, soa = c(0, 0), skipwarnings = FALSE, permutations = NULL,
                permrange = NULL, seed = NULL, calibrated = FALSE, grice = FALSE,
@@ -32,6 +32,9 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
   \item{threads}{threads at work (1 to 1024); the results do not depend on it.}
   \item{first_index}{the index of the first study, when a simulation is split over calls: a
     whole number from 0 to 2^53 - 1.}
+  \item{progress}{a function of \code{(done, total, rate)}, called about once a second and
+    when the call ends: the studies done, of how many, and studies per second; an error it
+    raises stops the call.}
   \item{seed}{study k's tests (and simulated data) are seeded from (seed, k): a whole
     number from 0 to 2^53 - 1; \code{NULL} is 1.}
   \item{percentiles, soa, skipwarnings, permutations, permrange, calibrated, grice, capacity,

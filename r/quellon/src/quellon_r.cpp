@@ -335,18 +335,33 @@ void CheckInterrupt(void*) {
 // an interrupt sets `stop`, which the work's progress callback reads, so the library stops
 // within a step; once the work has returned, the interrupt goes on to R and nothing the work
 // made is kept. The library's exceptions become R errors with the program's message.
+// `report`, when given, is called there too (about once a second and at the end); an error
+// it raises stops the work and goes on to R once the work has returned.
 template <typename Work>
-auto Interruptible(std::atomic<bool>& stop, Work&& work) {
+auto Interruptible(std::atomic<bool>& stop, Work&& work,
+                   const std::function<void(bool last)>& report = nullptr) {
   auto done = std::async(std::launch::async, std::forward<Work>(work));
   bool interrupted = false;
-  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (R_ToplevelExec(CheckInterrupt, nullptr) == FALSE) {
-      stop = true;
-      interrupted = true;
-      break;
+  auto reported = std::chrono::steady_clock::now();
+  try {
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      if (R_ToplevelExec(CheckInterrupt, nullptr) == FALSE) {
+        stop = true;
+        interrupted = true;
+        break;
+      }
+      if (report && std::chrono::steady_clock::now() - reported >= std::chrono::seconds(1)) {
+        reported = std::chrono::steady_clock::now();
+        report(false);
+      }
     }
+    done.wait();
+    if (report && !interrupted) report(true);
+  } catch (...) {
+    stop = true;
+    done.wait();
+    throw;
   }
-  done.wait();
   if (interrupted) throw Rcpp::internal::InterruptedException();
   std::string message;
   try {
@@ -387,6 +402,31 @@ auto InPlace(Settings& settings, Work&& work) {
   if (!result) Rcpp::stop(message);
   return std::move(*result);
 }
+
+// Many studies' progress as the library tells it (from any thread), for a report on R's
+// thread: the caller's function hears (done, total, studies per second).
+struct Tally {
+  std::atomic<long long> done{0}, total{0};
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::function<bool(long long, long long)> Counting(std::atomic<bool>& stop) {
+    return [this, &stop](long long d, long long t) {
+      done = d;
+      total = t;
+      return !stop;
+    };
+  }
+  std::function<void(bool)> Reporting(SEXP progress) {
+    if (Rf_isNull(progress)) return nullptr;
+    if (!Rf_isFunction(progress)) Rcpp::stop("progress must be a function or NULL.");
+    return [this, progress](bool last) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto d = static_cast<double>(last ? total.load() : done.load());
+      const Rcpp::Function call(progress);
+      call(d, static_cast<double>(total.load()), seconds > 0 ? d / seconds : 0.0);
+    };
+  }
+};
 
 std::function<bool(long long, long long)> UntilStopped(std::atomic<bool>& stop) {
   return [&stop](long long, long long) { return !stop; };
@@ -429,8 +469,8 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
 }
 
 // [[Rcpp::export(.race_test_many)]]
-Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
-                         double firstIndex) {
+Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads, double firstIndex,
+                         SEXP progress) {
   ResolvedSettings resolved = Resolve(options);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
@@ -438,24 +478,30 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
   for (R_xlen_t k = 0; k < studies.size(); ++k)
     columns.push_back(ColumnsFrom(studies[k], resolved.import));
   std::atomic<bool> stop{false};
-  resolved.analysis.progress = UntilStopped(stop);
-  const ManyArrays arrays = Interruptible(stop, [&] {
-    std::vector<Study> built;
-    for (std::size_t k = 0; k < columns.size() && !stop; ++k) {
-      const Outcome<TrialImport> table = ImportTrialColumns(columns[k], resolved.import, "data");
-      if (!table) throw Refusal("Study " + std::to_string(k + 1) + ": " + table.error().message);
-      built.push_back(table->ToStudy());
-    }
-    ManyArrays many;
-    AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
-    return many;
-  });
+  Tally tally;
+  resolved.analysis.progress = tally.Counting(stop);
+  const ManyArrays arrays = Interruptible(
+      stop,
+      [&] {
+        std::vector<Study> built;
+        for (std::size_t k = 0; k < columns.size() && !stop; ++k) {
+          const Outcome<TrialImport> table =
+              ImportTrialColumns(columns[k], resolved.import, "data");
+          if (!table)
+            throw Refusal("Study " + std::to_string(k + 1) + ": " + table.error().message);
+          built.push_back(table->ToStudy());
+        }
+        ManyArrays many;
+        AppendMany(many, AnalyzeMany(built, resolved.analysis, workers, first), resolved.analysis);
+        return many;
+      },
+      tally.Reporting(progress));
   return Arrays(arrays);
 }
 
 // [[Rcpp::export(.simulate_many)]]
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
-                         double threads, double firstIndex) {
+                         double threads, double firstIndex, SEXP progress) {
   const SimulationSettings sim = TakeOrStop(SimulationFrom(ListOptions(generator)));
   Settings settings = Resolve(options).analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
@@ -463,9 +509,11 @@ Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   std::atomic<bool> stop{false};
-  settings.progress = UntilStopped(stop);
+  Tally tally;
+  settings.progress = tally.Counting(stop);
   const ManyArrays arrays = Interruptible(
-      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); });
+      stop, [&] { return Take(AnalyzeSimulated(sim, count, from, settings, workers, first)); },
+      tally.Reporting(progress));
   return Arrays(arrays);
 }
 

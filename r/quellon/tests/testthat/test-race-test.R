@@ -51,6 +51,17 @@ test_that("the single-participant test and the violation area, alone and in many
   expect_error(race_test(data, permutaions = 10), "Unknown arguments: permutaions")
 })
 
+test_that("many studies tell their rate", {
+  heard <- list()
+  race_test_many(generator = list(subjects = 10, trials = 40), n = 300, threads = 2,
+                 progress = function(done, total, rate) heard[[length(heard) + 1]] <<- c(done, total, rate))
+  last <- heard[[length(heard)]]
+  expect_equal(last[1:2], c(300, 300))
+  expect_gt(last[3], 0)
+  expect_error(race_test_many(list(data, data), percentiles = 5,
+                              progress = function(...) stop("enough")), "enough")
+})
+
 test_that("factors and numbers as labels", {
   coded <- data
   coded$subject <- factor(coded$subject)
