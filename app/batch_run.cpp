@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "app/batch_plan.h"
 #include "app/outcome.h"
 #include "app/output_files.h"
 #include "app/table_source.h"
@@ -115,6 +116,8 @@ std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const R
                         kind == OutputKind::Figure ? FigureKind::Cdf : FigureKind::Capacity,
                         cl.Settings.figure);
           break;
+        case OutputKind::PlanCsv:
+        case OutputKind::PlanFigure:
         case OutputKind::None:
           break;
       }
@@ -168,9 +171,14 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   const std::vector<std::string> dataFiles = fileSet ? fileSet->paths : std::vector<std::string>{};
   if (!cl.Settings.table) {
     host.CheckOutputs(cl, dataFiles);
+    if (cl.Settings.plan) {
+      PlanFromCommandLine(cl, regional, host, nullptr);
+      return std::nullopt;
+    }
     return AnalyzeAndSave(cl, regional, host, writeFigure, nullptr);
   }
-  const bool soaColumn = !cl.Settings.import.soaColumn.empty();
+  // A plan has one SOA of an SOA column (-soa): its table is that SOA's.
+  const bool soaColumn = !cl.Settings.import.soaColumn.empty() && !cl.Settings.plan;
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
   TableSource input = ReadTableSource(
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
@@ -184,6 +192,14 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (!soaColumn) {
     // The files' bytes are not needed by the analysis: their memory goes before it.
     input = TableSource{};
+    if (cl.Settings.plan) {
+      CommandLineState atSoa = cl;
+      if (cl.Settings.import.soa)
+        std::tie(atSoa.Settings.analysis.soaX, atSoa.Settings.analysis.soaY) =
+            SoasAt(*cl.Settings.import.soa);
+      PlanFromCommandLine(atSoa, regional, host, &table);
+      return std::nullopt;
+    }
     return AnalyzeAndSave(cl, regional, host, writeFigure, &table);
   }
 

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/run_host.h"
 #include "quellon/figure_options.h"
+#include "quellon/plan_report.h"
 #include "quellon/table_files.h"
 
 namespace quellon {
@@ -44,7 +45,15 @@ class BatchHost : public RunHost {
   virtual std::optional<TableFileSet> DataFileSet(const std::string& name);
   // True when a parameter names an existing file (NamesExistingFile for real files).
   virtual bool FileExists(const std::string& name) const { return NamesExistingFile(name); }
+  // Draws a plan's figure (-planplot); FileError when it cannot be written or drawn here.
+  virtual void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
+                               const std::string& fileName, const FigureOptions& options);
 };
+
+// Writes a plan's figure; FileError when the file cannot be written.
+using PlanFigureWriter =
+    std::function<void(const PlanResult& plan, const PlanReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options)>;
 
 // The last line of a failed batch run: AnalysisFailedText and the empty results file.
 std::string AnalysisFailedLine(const AnalysisResult& result, const std::string& resultsFileName);

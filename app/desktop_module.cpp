@@ -88,4 +88,22 @@ FigureWriter LazyFigureWriter(const char* programPath) {
   };
 }
 
+PlanFigureWriter LazyPlanFigureWriter(const char* programPath) {
+  return [programPath](const PlanResult& plan, const PlanReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options) {
+    std::string error;
+#if !QUELLON_GUI
+    throw FileError("Unable to create file " + Quoted(fileName) +
+                    ": this build of Quellon draws no figures (it was built without the windows)");
+#endif
+    auto write = reinterpret_cast<QuellonWritePlanFigure>(
+        Resolve(programPath, "quellon_write_plan_figure", error));
+    if (write == nullptr) {
+      throw FileError("Unable to create file " + Quoted(fileName) +
+                      ": the figure module is missing (" + error + ")");
+    }
+    write(&plan, &report, &fileName, &options);
+  };
+}
+
 }  // namespace quellon

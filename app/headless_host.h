@@ -44,6 +44,13 @@ class HeadlessHost : public BatchHost {
   void SetNPctilesText(const std::string& text) override { nPctilesText_ = text; }
   void SaveResultsFile(const std::string& fileName) override;
   void Note(std::string_view text) override { ShowMessage(text); }
+  // A long computation hears Ctrl-C (it stops where it is) and, on a terminal, shows its
+  // progress on one line of standard error.
+  void ExecutePlanWork(const std::function<void(const Settings&)>& work,
+                       const Settings& settings) override;
+  void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options) override;
+  void SetPlanFigureWriter(PlanFigureWriter writer) { planFigure_ = std::move(writer); }
 
   // The data lines from file bytes, and the result lines, for hosts that keep files in memory.
   void SetDataBytes(std::string bytes) { data_.SetFromFileBytes(std::move(bytes)); }
@@ -54,6 +61,7 @@ class HeadlessHost : public BatchHost {
   DataLines data_;
   TextBuffer results_;
   std::string nPctilesText_ = "10";
+  PlanFigureWriter planFigure_;
 };
 
 }  // namespace quellon

@@ -11,8 +11,10 @@
 namespace quellon {
 
 int RunHeadless(const std::vector<std::string>& params, const Regional& regional, std::FILE* out,
-                std::FILE* err, const FigureWriter& writeFigure) {
+                std::FILE* err, const FigureWriter& writeFigure,
+                const PlanFigureWriter& writePlanFigure) {
   HeadlessHost host(err);
+  host.SetPlanFigureWriter(writePlanFigure);
   return RunBatch(params, regional, host, out, writeFigure);
 }
 

@@ -38,6 +38,13 @@ const std::string& CommandLineHelpText() {
         "single target (limited capacity or interference); the capacity test looks in both\n"
         "directions at once and over the whole distribution.\n"
         "\n"
+        "Planning a study (data.txt the pilot; results.txt the plan's report; the options of "
+        "the\n"
+        "tests to plan as for an analysis):\n";
+    for (const OptionSpec& o : Options())
+      if (o.group == OptionGroup::Plan) help += o.usage;
+    help +=
+        "\n"
         "Trial tables (one row per trial, as PsychoPy, jsPsych, OpenSesame or E-Prime write "
         "them; a\n"
         "folder or a quoted pattern such as \"data/*.csv\" is read as one table):\n";

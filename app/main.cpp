@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   const quellon::Regional separators = quellon::SystemRegional(program);
   auto runHeadless = [&] {
     return quellon::RunHeadless(params, separators, stdout, stderr,
-                                quellon::LazyFigureWriter(program));
+                                quellon::LazyFigureWriter(program),
+                                quellon::LazyPlanFigureWriter(program));
   };
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code. A build

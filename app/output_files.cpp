@@ -90,9 +90,12 @@ void CheckOutputFiles(const CommandLineState& cl, const std::vector<std::string>
     }
   }
   bool png = false;
-  for (const char* figure : {"-plot", "-capacityplot"}) {
-    if (!cl.Settings.Writes(figure)) continue;
-    const std::string& name = cl.Settings.OutputFile(figure);
+  for (const OptionSpec& option : Options()) {
+    const bool figure = option.output == OutputKind::Figure ||
+                        option.output == OutputKind::CapacityFigure ||
+                        option.output == OutputKind::PlanFigure;
+    if (!figure || !cl.Settings.Writes(option.name)) continue;
+    const std::string& name = cl.Settings.OutputFile(option.name);
     const std::optional<FigureType> type = FigureTypeOf(name);
     if (!type) throw FileError(UnknownFigureTypeMessage(name));
     png = png || type == FigureType::Png;

@@ -56,12 +56,25 @@ class RunHost {
   // Ends the process at once with the exit code; never returns.
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
 
-  // Runs the analysis (`analyze` with the settings): here at once; a window runs it on a
-  // worker thread and shows its progress, the page reports its progress. A shell may add a
-  // progress callback to the settings.
-  virtual AnalysisResult ExecuteAnalysis(
-      const std::function<AnalysisResult(const Settings&)>& analyze, const Settings& settings) {
-    return analyze(settings);
+  // Runs a long computation (`work` with the settings): here at once; a window runs it on a
+  // worker thread and shows its progress with Cancel, the page reports its progress. A shell
+  // may add a progress callback to the settings.
+  virtual void ExecuteWork(const std::function<void(const Settings&)>& work,
+                           const Settings& settings) {
+    work(settings);
+  }
+  // Runs a plan's simulations: as any long computation here; the batch run also stops them
+  // on Ctrl-C and shows their progress on a terminal.
+  virtual void ExecutePlanWork(const std::function<void(const Settings&)>& work,
+                               const Settings& settings) {
+    ExecuteWork(work, settings);
+  }
+  // Runs the analysis (`analyze` with the settings) as a long computation.
+  AnalysisResult ExecuteAnalysis(const std::function<AnalysisResult(const Settings&)>& analyze,
+                                 const Settings& settings) {
+    AnalysisResult result;
+    ExecuteWork([&](const Settings& s) { result = analyze(s); }, settings);
+    return result;
   }
 };
 

@@ -55,11 +55,11 @@ class FakeHost : public RunHost {
   }
   void ShowPercentilesError() override { ++percentilesErrorShown; }
   [[noreturn]] void EndProcess(int exitCode) override { throw Ended{exitCode}; }
-  AnalysisResult ExecuteAnalysis(const std::function<AnalysisResult(const Settings&)>& analyze,
-                                 const Settings& settings) override {
+  void ExecuteWork(const std::function<void(const Settings&)>& work,
+                   const Settings& settings) override {
     Settings counted = settings;
     counted.progress = Progress();
-    return analyze(counted);
+    work(counted);
   }
 
   // The progress callback: counts the calls and answers `cancel`.

@@ -9,6 +9,7 @@
 #include "app/desktop_module.h"
 #include "ui/desktop.h"
 #include "ui/figure_painter.h"
+#include "ui/plan_painter.h"
 
 extern "C" Q_DECL_EXPORT int quellon_run_desktop(const char* programName,
                                                  const std::vector<std::string>* params,
@@ -54,4 +55,11 @@ extern "C" Q_DECL_EXPORT void quellon_write_group_figure(const quellon::Analysis
                                                          const quellon::FigureOptions* options) {
   quellon::WriteFigureFile(*result, *report, *fileName, static_cast<quellon::FigureKind>(kind),
                            *options);
+}
+
+extern "C" Q_DECL_EXPORT void quellon_write_plan_figure(const quellon::PlanResult* plan,
+                                                        const quellon::PlanReportOptions* report,
+                                                        const std::string* fileName,
+                                                        const quellon::FigureOptions* options) {
+  quellon::WritePlanFigureFile(*plan, *report, *fileName, *options);
 }

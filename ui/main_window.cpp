@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "ui/plan_painter.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -818,8 +820,8 @@ void MainWindow::EndProcess(int exitCode) {
   std::_Exit(exitCode);  // endProcess_ does not return; this only makes sure
 }
 
-AnalysisResult MainWindow::ExecuteAnalysis(
-    const std::function<AnalysisResult(const Settings&)>& analyze, const Settings& given) {
+void MainWindow::ExecuteWork(const std::function<void(const Settings&)>& work,
+                             const Settings& given) {
   // The analysis runs on a worker thread while this one keeps the windows painted; the data
   // lines it reads are the cache made here, which nothing changes meanwhile. Until the
   // progress window shows (after half a second of a long test) no input reaches the
@@ -834,9 +836,8 @@ AnalysisResult MainWindow::ExecuteAnalysis(
     total = t;
     return !cancelRequested_.load();
   };
-  AnalysisResult result;
   std::thread worker([&] {
-    result = analyze(settings);
+    work(settings);
     finished = true;
     // Wakes the waiting loop below.
     QMetaObject::invokeMethod(
@@ -868,7 +869,6 @@ AnalysisResult MainWindow::ExecuteAnalysis(
   worker.join();
   delete progress_;
   progress_ = nullptr;
-  return result;
 }
 
 void MainWindow::CancelLongComputation() {
@@ -891,6 +891,11 @@ void MainWindow::SetNPctilesText(const std::string& text) {
 
 void MainWindow::SaveResultsFile(const std::string& fileName) {
   SaveBox(ResultsBox, fileName);
+}
+
+void MainWindow::WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
+                                 const std::string& fileName, const FigureOptions& options) {
+  WritePlanFigureFile(plan, report, fileName, options);
 }
 
 }  // namespace quellon

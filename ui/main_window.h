@@ -151,9 +151,9 @@ class MainWindow : public QMainWindow, public BatchHost {
   bool AskWarning(std::string_view text) override;
   void ShowPercentilesError() override;
   [[noreturn]] void EndProcess(int exitCode) override;
-  // Runs the analysis on a worker thread; a long test shows its progress with Cancel.
-  AnalysisResult ExecuteAnalysis(const std::function<AnalysisResult(const Settings&)>& analyze,
-                                 const Settings& settings) override;
+  // Runs an analysis or a plan on a worker thread; a long one shows its progress with Cancel.
+  void ExecuteWork(const std::function<void(const Settings&)>& work,
+                   const Settings& settings) override;
   // What the progress window's Cancel does.
   void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;
@@ -161,6 +161,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   bool ShowsData() const override { return true; }
   void SetNPctilesText(const std::string& text) override;
   void SaveResultsFile(const std::string& fileName) override;
+  void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options) override;
 
   // The file name the save dialog starts with; kept between uses as the dialog keeps it.
   const QString& SaveDialogFileName() const { return saveDialogName_; }

@@ -413,6 +413,7 @@ namespace {
 
 std::vector<OptionSpec> AllRows() {
   std::vector<OptionSpec> rows(AnalysisOptionRows().begin(), AnalysisOptionRows().end());
+  rows.insert(rows.end(), PlanOptionRows().begin(), PlanOptionRows().end());
   rows.insert(rows.end(), TrialTableOptionRows().begin(), TrialTableOptionRows().end());
   return rows;
 }

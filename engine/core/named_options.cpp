@@ -85,6 +85,10 @@ Choice ChoiceOf(const NamedOptions& o, const OptionSpec& row, const char* name) 
   switch (row.type) {
     case OptionType::Flag:
       break;
+    case OptionType::Counts:
+    case OptionType::Effect:
+      // The plan's grid and effect are plan_study's own arguments.
+      throw NamedOptionError(std::string(name) + " is not an option of this call.");
     case OptionType::Whole:
     case OptionType::Percentiles:
       c.numbers = {static_cast<double>(Whole(o, name, 0, row.low, row.high))};

@@ -137,6 +137,10 @@ const char* TypeName(OptionType type) {
       return "number";
     case OptionType::Percentiles:
       return "whole";
+    case OptionType::Counts:
+      return "counts";
+    case OptionType::Effect:
+      return "effect";
   }
   return "";
 }
@@ -165,6 +169,8 @@ const char* MethodName(OptionMethod method) {
       return "figure";
     case OptionMethod::Run:
       return "run";
+    case OptionMethod::Plan:
+      return "plan";
   }
   return "";
 }
@@ -202,6 +208,11 @@ const std::string& UsageText() {
         "Options (from the third parameter on, matched exactly):\n";
     for (const OptionSpec& o : Options())
       if (o.group == OptionGroup::Analysis) usage += o.usage;
+    usage +=
+        "Planning a study (DATAFILE the pilot; RESULTSFILE the plan's report; the options of the\n"
+        "tests to plan as for an analysis):\n";
+    for (const OptionSpec& o : Options())
+      if (o.group == OptionGroup::Plan) usage += o.usage;
     usage +=
         "Trial tables (DATAFILE has a header row and one row per trial; a folder or a quoted\n"
         "pattern such as \"data/*.csv\" reads its files as one table):\n";
@@ -352,6 +363,26 @@ OptionReading ReadOption(const OptionSpec& o, std::span<const std::string> after
       if (!TextValuesThere(o, after)) return Missing(o, after);
       c.texts.assign(after.begin(), after.begin() + o.values);
       return Read(std::move(c));
+    case OptionType::Counts: {
+      if (!TextValuesThere(o, after)) return Missing(o, after);
+      for (std::size_t k = 0; k < count; ++k)
+        for (const std::string& each : CommaNames(after[k]))
+          if (!WholeIn(o, each)) return Bad(o, after);
+      c.texts.assign(after.begin(), after.begin() + o.values);
+      return Read(std::move(c));
+    }
+    case OptionType::Effect: {
+      if (!TextValuesThere(o, after)) return Missing(o, after);
+      c.texts = {after[0]};
+      if (after[0] == "pilot") {
+        c.numbers = {std::nan("")};
+        return Read(std::move(c));
+      }
+      const std::optional<double> v = TryTextToReal(after[0], regional);
+      if (!v || !std::isfinite(*v) || *v < o.low || *v > o.high) return Bad(o, after);
+      c.numbers = {*v};
+      return Read(std::move(c));
+    }
     case OptionType::Names: {
       if (!TextValuesThere(o, after)) return Missing(o, after);
       c.texts = CommaNames(after[0]);
@@ -361,6 +392,56 @@ OptionReading ReadOption(const OptionSpec& o, std::span<const std::string> after
     }
   }
   return Bad(o, after);
+}
+
+std::vector<std::string> ChoiceWords(const Choice& c) {
+  const OptionSpec& o = *c.option;
+  std::vector<std::string> words = {std::string(o.name)};
+  const auto number = [](double v) { return ShortestDouble(v); };
+  switch (o.type) {
+    case OptionType::Flag:
+      break;
+    case OptionType::Whole:
+      words.push_back(std::to_string(static_cast<long long>(c.numbers.at(0))));
+      break;
+    case OptionType::Seed:
+      words.push_back(std::to_string(c.seed));
+      break;
+    case OptionType::Percentiles:
+      words.push_back(!c.texts.empty() ? c.texts[0]
+                                       : std::to_string(static_cast<long long>(c.numbers.at(0))));
+      break;
+    case OptionType::Number:
+    case OptionType::Range:
+    case OptionType::Points:
+    case OptionType::Soas:
+      for (const double v : c.numbers) words.push_back(number(v));
+      break;
+    case OptionType::FigureSize:
+      words.push_back(number(c.numbers.at(0)) + "x" + number(c.numbers.at(1)) + "in");
+      break;
+    case OptionType::Names: {
+      std::string joined;
+      for (const std::string& t : c.texts) joined += (joined.empty() ? "" : ",") + t;
+      words.push_back(joined);
+      break;
+    }
+    case OptionType::Effect:
+      if (!c.texts.empty())
+        words.push_back(c.texts[0]);
+      else
+        words.push_back(std::isnan(c.numbers.at(0)) ? std::string("pilot") : number(c.numbers[0]));
+      break;
+    case OptionType::Choice:
+    case OptionType::Text:
+    case OptionType::Title:
+    case OptionType::FileName:
+    case OptionType::Filter:
+    case OptionType::Counts:
+      words.insert(words.end(), c.texts.begin(), c.texts.end());
+      break;
+  }
+  return words;
 }
 
 std::vector<PackageKeyword> PackageKeywords(PackageCall call) {

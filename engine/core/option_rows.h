@@ -8,6 +8,7 @@
 namespace quellon {
 
 std::span<const OptionSpec> AnalysisOptionRows();
+std::span<const OptionSpec> PlanOptionRows();
 std::span<const OptionSpec> TrialTableOptionRows();
 
 }  // namespace quellon

@@ -1,6 +1,7 @@
 // The settings of a front end's choices: each option's row sets its own, then the tests that
 // take the permutation test's count, range and seed get them.
 #include "quellon/options.h"
+#include "quellon/text_to_number.h"
 
 namespace quellon {
 
@@ -25,6 +26,64 @@ void AddConflicts(const Choices& choices, ResolvedSettings& s) {
         "its SOAs (-soas 0 v for an SOA v of 0 or more, -soas |v| 0 below 0).");
   if (s.import.soa && s.import.soaColumn.empty())
     s.conflicts.push_back("Option -soa needs -soacolumn: it chooses one SOA of the SOA column.");
+}
+
+// The plan of -plan, and the choices that mean nothing with it or without it.
+void ResolvePlan(const Choices& choices, ResolvedSettings& s) {
+  const Choice* grid = choices.Find("-plan");
+  if (grid == nullptr) {
+    for (const char* name : {"-effect", "-studies", "-plancsv", "-planplot"})
+      if (choices.Has(name))
+        s.conflicts.push_back("Option " + std::string(name) +
+                              " needs -plan: it belongs to a plan of a study.");
+    return;
+  }
+  PlanSettings plan;
+  std::vector<int>* lists[2] = {&plan.subjects, &plan.trials};
+  for (std::size_t k = 0; k < 2; ++k) {
+    lists[k]->clear();
+    std::string_view list = grid->texts.at(k);
+    while (true) {
+      const std::size_t comma = list.find(',');
+      if (const std::optional<int> n = TryTextToInt(std::string(list.substr(0, comma))))
+        lists[k]->push_back(*n);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  if (const Choice* effect = choices.Find("-effect")) {
+    if (effect->texts.at(0) == "pilot") {
+      plan.effect = PlanEffect::Pilot;
+    } else {
+      plan.effect = PlanEffect::Shift;
+      plan.shift = effect->numbers.at(0);
+    }
+  }
+  if (const Choice* studies = choices.Find("-studies"))
+    plan.studies = static_cast<int>(studies->numbers.at(0));
+  plan.seed = s.analysis.permutation ? s.analysis.permutation->seed : PermutationSettings{}.seed;
+  if (const Choice* seed = choices.Find("-seed")) plan.seed = seed->seed;
+  s.plan = plan;
+  // A plan writes its own report and tables; an analysis's outputs and the tests it does not
+  // count would only cost time.
+  for (const Choice& c : choices.List()) {
+    const OptionSpec& o = *c.option;
+    const bool analysisOutput = o.output != OutputKind::None && o.method != OptionMethod::Plan &&
+                                o.output != OutputKind::SavedData &&
+                                o.output != OutputKind::ImportSummary;
+    if (analysisOutput)
+      s.conflicts.push_back("Option " + std::string(o.name) +
+                            " writes an analysis's output; a plan (-plan) writes its report, "
+                            "-plancsv and -planplot.");
+    if (o.name == "-grice" || o.name == "-single")
+      s.conflicts.push_back("Option " + std::string(o.name) +
+                            " is not a test a plan counts: it plans the uncorrected, "
+                            "permutation, calibrated, vertical, area and capacity tests.");
+  }
+  if (s.table && !s.import.soaColumn.empty() && !s.import.soa)
+    s.conflicts.push_back(
+        "Option -plan plans one analysis: choose the pilot's SOA with -soa, or leave out "
+        "-soacolumn.");
 }
 
 }  // namespace
@@ -86,6 +145,7 @@ ResolvedSettings ResolveSettings(const Choices& choices) {
     s.analysis.area = area;
   }
   AddConflicts(choices, s);
+  ResolvePlan(choices, s);
   return s;
 }
 

@@ -256,6 +256,7 @@ Outcome<PlanResult> PlanStudy(const SimulationSettings& generator, const PlanSet
     CheckGrid(plan, sorted);
     PlanResult result;
     result.fromGenerator = true;
+    result.generator = generator;
     // The simulators of each design, for its power and for its size (made once, shared by
     // the threads).
     std::vector<std::unique_ptr<StudySimulator>> simulators;

@@ -83,15 +83,14 @@ class PageHost : public quellon::HeadlessHost {
   // The page's only file is the data it was given.
   bool FileExists(const std::string&) const override { return false; }
   // The page hears of a long test's progress.
-  quellon::AnalysisResult ExecuteAnalysis(
-      const std::function<quellon::AnalysisResult(const quellon::Settings&)>& analyze,
-      const quellon::Settings& settings) override {
+  void ExecuteWork(const std::function<void(const quellon::Settings&)>& work,
+                   const quellon::Settings& settings) override {
     quellon::Settings reported = settings;
     reported.progress = [](long long done, long long total) {
       quellon_progress(static_cast<double>(done), static_cast<double>(total));
       return true;
     };
-    return analyze(reported);
+    work(reported);
   }
 
   std::string messages;

@@ -17,6 +17,7 @@
 
 #include "quellon/figure_options.h"
 #include "quellon/messages.h"
+#include "quellon/planner.h"
 #include "quellon/settings.h"
 #include "quellon/text_to_number.h"
 #include "quellon/trial_table.h"
@@ -40,6 +41,8 @@ enum class OptionType {
   FigureSize,   ///< WIDTHxHEIGHT in cm or in
   Soas,         ///< the two SOAs, each converted on its own (as the first release did)
   Percentiles,  ///< the percentile count, converted by the analysis as the window's edit is
+  Counts,       ///< lists of whole numbers from 1 on, separated by commas (-plan's grid)
+  Effect,       ///< a number of ms or the word "pilot" (-effect)
 };
 
 /// What an option belongs to: the analysis, one of its tests, the import of a trial table, the
@@ -56,10 +59,11 @@ enum class OptionMethod {
   Import,
   Figure,
   Run,
+  Plan,  ///< planning a study instead of analysing one
 };
 
 /// Where an option stands in the usage.
-enum class OptionGroup { Analysis, TrialTable };
+enum class OptionGroup { Analysis, Plan, TrialTable };
 
 /// The files a run can write besides its results file, as the options name them.
 enum class OutputKind {
@@ -72,6 +76,8 @@ enum class OutputKind {
   VerticalCsv,
   SingleCsv,
   AreaCsv,
+  PlanCsv,
+  PlanFigure,
 };
 
 struct ResolvedSettings;
@@ -142,6 +148,10 @@ struct Choice {
   std::uint64_t seed = 0;
 };
 
+/// A choice as the command line gives it: the option's name and its values as words (the
+/// command that reproduces a package's or a window's settings).
+std::vector<std::string> ChoiceWords(const Choice& choice);
+
 /// The options chosen in one front end, in the order given. A later choice of an option
 /// replaces an earlier one, but for the repeatable options (filters), which add up.
 class Choices {
@@ -188,6 +198,9 @@ struct ResolvedSettings {
   /// where it was not given.
   std::string percentilesText;
   FigureOptions figure;
+  /// A plan of a study in place of the analysis (-plan, with -effect, -studies and the
+  /// analysis's -seed); its threads are the front end's to choose.
+  std::optional<PlanSettings> plan;
   /// The output files asked for, by the option that names them.
   std::map<std::string, std::string, std::less<>> outputs;
   /// Choices that cannot go together (an SOA column and -soas, a value that stands for two

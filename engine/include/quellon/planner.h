@@ -75,7 +75,8 @@ struct PlanResult {
   int pilotSubjects = 0;
   int pilotTrialsMin = 0, pilotTrialsMax = 0;  ///< per condition over the pilot's subjects
   double pilotTrialsMean = 0.0;
-  bool fromGenerator = false;  ///< planned from simulated studies, not a pilot
+  bool fromGenerator = false;    ///< planned from simulated studies, not a pilot
+  SimulationSettings generator;  ///< their settings, when fromGenerator
   PlanSettings plan;
   Settings analysis;
   std::vector<std::string> tests;
