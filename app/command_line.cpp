@@ -140,6 +140,8 @@ void ScanCommandLine(const std::vector<std::string>& params, const Regional& reg
       cl.Notices.push_back("Unknown option " + Quoted(option) + " ignored.");
     cl.Settings.outputs.erase("-savedata");
     cl.Settings.outputs.erase("-summary");
+    // Only a plan's choices clash without a table (the table's clashes need one).
+    cl.OptionValueErrors = cl.Settings.conflicts;
   }
   cl.OptionValueErrors.insert(cl.OptionValueErrors.end(), valueErrors.begin(), valueErrors.end());
   cl.OptionValueErrors.insert(cl.OptionValueErrors.begin(), usageErrors.begin(), usageErrors.end());

@@ -258,6 +258,44 @@ Outcome<ResolvedSettings> ResolveNamedOptions(const NamedOptions& options) {
   return settings;
 }
 
+Outcome<ResolvedSettings> ResolvePlanOptions(const NamedOptions& options, const PlanArguments& plan,
+                                             std::vector<std::string>* command) {
+  return Caught([&] {
+    Choices choices = ChoicesOf(options);
+    const auto list = [](const char* name, const std::vector<double>& values, double lowest,
+                         double highest) {
+      if (values.empty())
+        throw NamedOptionError(std::string(name) + " must hold at least one whole number.");
+      std::string text;
+      for (const double v : values) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(WholeArgumentOrThrow(name, v, lowest, highest));
+      }
+      return text;
+    };
+    choices.Add("-plan", {},
+                {list("subjects", plan.subjects, 2, MaxSubjects),
+                 list("trials", plan.trials, 1, MaxPlanTrials)});
+    if (plan.pilotEffect) {
+      choices.Add("-effect", {std::nan("")}, {"pilot"});
+    } else {
+      if (!std::isfinite(plan.effect) || std::fabs(plan.effect) > 1000)
+        throw NamedOptionError("effect must be a number of ms from -1000 to 1000 or \"pilot\".");
+      choices.Add("-effect", {plan.effect}, {ShortestDouble(plan.effect)});
+    }
+    choices.Add("-studies", {static_cast<double>(WholeArgumentOrThrow("studies", plan.studies, 1,
+                                                                      MaxPlanStudiesPerDesign))});
+    ResolvedSettings settings = ResolveSettings(choices);
+    if (!settings.conflicts.empty()) throw NamedOptionError(settings.conflicts.front());
+    if (command != nullptr) {
+      command->clear();
+      for (const Choice& c : choices.List())
+        for (std::string& word : ChoiceWords(c)) command->push_back(std::move(word));
+    }
+    return settings;
+  });
+}
+
 Outcome<SimulationSettings> SimulationFrom(const NamedOptions& options) {
   return Caught([&] { return SimulationOf(options); });
 }

@@ -27,6 +27,8 @@
 #include "quellon/named_options.h"
 #include "quellon/number_chars.h"
 #include "quellon/options.h"
+#include "quellon/plan_report.h"
+#include "quellon/planner.h"
 #include "quellon/report.h"
 #include "quellon/result_tables.h"
 #include "quellon/simulation.h"
@@ -582,6 +584,109 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
   return Arrays(arrays);
 }
 
+// The plan's own arguments as plan_study takes them: lists of counts, the effect as a number
+// or "pilot", the studies per design.
+PlanArguments PlanArgumentsOf(const py::dict& plan) {
+  PlanArguments a;
+  const auto numbers = [&](const char* name) {
+    const py::object value = plan[name];
+    std::vector<double> out;
+    try {
+      if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value)) {
+        out.push_back(value.cast<double>());
+      } else {
+        for (const py::handle v : value) {
+          if (py::isinstance<py::bool_>(v) ||
+              !(py::isinstance<py::int_>(v) || py::isinstance<py::float_>(v)))
+            throw py::cast_error();
+          out.push_back(v.cast<double>());
+        }
+      }
+    } catch (const py::error_already_set&) {
+      throw AnalysisFailure(std::string(name) + " must be a whole number or a list of them.");
+    } catch (const py::cast_error&) {
+      throw AnalysisFailure(std::string(name) + " must be a whole number or a list of them.");
+    }
+    return out;
+  };
+  a.subjects = numbers("subjects");
+  a.trials = numbers("trials");
+  const py::object effect = plan["effect"];
+  if (py::isinstance<py::str>(effect)) {
+    if (effect.cast<std::string>() != "pilot")
+      throw AnalysisFailure("effect must be a number of ms or \"pilot\".");
+    a.pilotEffect = true;
+  } else if ((py::isinstance<py::int_>(effect) || py::isinstance<py::float_>(effect)) &&
+             !py::isinstance<py::bool_>(effect)) {
+    a.effect = effect.cast<double>();
+  } else {
+    throw AnalysisFailure("effect must be a number of ms or \"pilot\".");
+  }
+  const py::object studies = plan["studies"];
+  a.studies = static_cast<double>(Count(studies, "studies", 1, MaxPlanStudiesPerDesign));
+  return a;
+}
+
+// plan_study: from a trial table (data) or from the library's simulated studies (generator).
+py::dict PlanStudyCall(const py::object& data, const py::object& generator, const py::dict& plan,
+                       const py::dict& options, const py::object& threads,
+                       const py::object& progress) {
+  std::vector<std::string> words;
+  ResolvedSettings resolved;
+  try {
+    resolved = Take(ResolvePlanOptions(DictOptions(options), PlanArgumentsOf(plan), &words));
+  } catch (const py::cast_error&) {
+    throw AnalysisFailure(
+        "An option has a value of the wrong kind (a text, a number, a list "
+        "of them, or (column, value) pairs for keep and drop).");
+  }
+  PlanSettings settings = *resolved.plan;
+  settings.threads = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  std::optional<SimulationSettings> sim;
+  std::optional<TrialColumns> columns;
+  if (!generator.is_none())
+    sim = Take(SimulationFrom(DictOptions(generator.cast<py::dict>())));
+  else
+    columns = ColumnsOf(data, resolved.import);
+  std::atomic<bool> stop{false};
+  Tally tally;
+  resolved.analysis.progress = tally.Counting(stop);
+  const PlanResult result = Interruptible(
+      stop,
+      [&] {
+        if (sim) return Take(PlanStudy(*sim, settings, resolved.analysis));
+        const TrialImport table = Take(ImportTrialColumns(*columns, resolved.import, "data"));
+        return Take(PlanStudy(table.ToStudy(), settings, resolved.analysis));
+      },
+      tally.Reporting(progress));
+  if (result.cancelled) throw AnalysisFailure("The plan was cancelled.");
+  PlanReportOptions report;
+  // Without the generator's settings on the command line, its plan has no batch equivalent.
+  report.command = sim ? std::string(
+                             "(from the Python package's generator; its call gives the "
+                             "settings)")
+                       : "quellon PILOT plan.txt";
+  if (!sim)
+    for (const std::string& w : words) report.command += " " + w;
+  py::dict d;
+  d["csv"] = PlanCsv(result);
+  d["report"] = PlanReportText(result, report);
+  d["paragraph"] = PlanParagraph(result, report);
+  py::list smallest;
+  for (const PlanDesign& best : result.smallest) {
+    py::dict row;
+    row["test"] = best.test;
+    row["target"] = best.target;
+    row["found"] = best.found;
+    row["subjects"] = best.found ? py::object(py::int_(best.subjects)) : py::none();
+    row["trials"] = best.found ? py::object(py::int_(best.trials)) : py::none();
+    row["power"] = best.found ? py::object(py::float_(best.power)) : py::none();
+    smallest.append(row);
+  }
+  d["smallest"] = smallest;
+  return d;
+}
+
 py::dict ReadTable(const std::string& path, const py::dict& options) {
   const ResolvedSettings resolved = Resolve(options);
   const ImportSettings& import = resolved.import;
@@ -667,6 +772,8 @@ PYBIND11_MODULE(_core, m) {
         py::arg("options"), py::arg("threads") = py::int_(1), py::arg("first_index") = py::int_(0),
         py::arg("progress") = py::none());
   m.def("read_trial_table", &ReadTable, py::arg("path"), py::arg("options"));
+  m.def("plan_study", &PlanStudyCall, py::arg("data"), py::arg("generator"), py::arg("plan"),
+        py::arg("options"), py::arg("threads") = py::int_(1), py::arg("progress") = py::none());
   m.def("options", &OptionRows);
   m.def("keywords", &Keywords, py::arg("call"));
   // The option types' numbers, as "type" holds them.

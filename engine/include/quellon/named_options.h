@@ -44,6 +44,23 @@ Outcome<Choices> ChoicesFrom(const NamedOptions& options);
 /// columns named by subject, condition and rt); choices that cannot go together are refused.
 Outcome<ResolvedSettings> ResolveNamedOptions(const NamedOptions& options);
 
+/// plan_study's own arguments: the grid (subjects, trials per condition), the effect (ms,
+/// or the pilot's own XY) and the studies per design.
+struct PlanArguments {
+  std::vector<double> subjects = {10, 20, 30, 40};
+  std::vector<double> trials = {20, 40, 60, 100};
+  bool pilotEffect = false;
+  double effect = 10;
+  double studies = 1000;
+};
+
+/// The settings of a plan from a package: the analysis keywords' choices with the plan's
+/// (-plan, -effect, -studies), resolved as the command line's are, so that a plan refuses
+/// what the batch run refuses. `command`, when given, receives the options as command-line
+/// words, the plan's equivalent batch run after "quellon PILOT RESULTS".
+Outcome<ResolvedSettings> ResolvePlanOptions(const NamedOptions& options, const PlanArguments& plan,
+                                             std::vector<std::string>* command = nullptr);
+
 /// subjects, trials, x and y (mu, sigma, tau), subject_sd, model ("bound", "independent",
 /// "grice", "superposition" with its default parameters), shift, round. Any other name is
 /// refused (a typo would otherwise leave its default in place without a word).

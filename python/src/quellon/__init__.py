@@ -25,6 +25,7 @@ __all__ = [
     "QuellonWarning",
     "RaceTestResult",
     "options",
+    "plan_study",
     "race_test",
     "race_test_many",
     "read_trial_table",
@@ -219,6 +220,62 @@ race_test_many.__doc__ = f"""Analyses many studies in one call, for simulation s
     ``single_rejected_d``, ``single_rejected_area`` (participants tested alone and those
     rejected at .05); NaN where a test was not run or a study failed. The keywords are
     :func:`race_test`'s, ``seed`` 1 when not given.
+    """
+
+
+def plan_study(data: Any = None, *, generator: Mapping[str, Any] | None = None,
+               subjects: Sequence[int] | int = (10, 20, 30, 40),
+               trials: Sequence[int] | int = (20, 40, 60, 100), effect: float | str = 10,
+               studies: int = 1000, seed: int = 1, threads: int = 1,
+               progress: Callable[[int, int, float], Any] | None = None, **keywords):
+    from ._plan import plan_table
+
+    if (data is None) == (generator is None):
+        raise AnalysisError("Give either data (the pilot) or a generator.")
+    given = _defaults(_ANALYSIS)
+    given.update(keywords)
+    given["seed"] = seed
+    plan = {"subjects": subjects, "trials": trials, "effect": effect, "studies": studies}
+    raw = _core.plan_study(data, None if generator is None else dict(generator), plan,
+                           _option_values(given, _ANALYSIS), threads, progress)
+    return plan_table(raw)
+
+
+plan_study.__signature__ = _signature(
+    [inspect.Parameter("data", inspect.Parameter.POSITIONAL_OR_KEYWORD, default=None),
+     inspect.Parameter("generator", inspect.Parameter.KEYWORD_ONLY, default=None),
+     inspect.Parameter("subjects", inspect.Parameter.KEYWORD_ONLY, default=(10, 20, 30, 40)),
+     inspect.Parameter("trials", inspect.Parameter.KEYWORD_ONLY, default=(20, 40, 60, 100)),
+     inspect.Parameter("effect", inspect.Parameter.KEYWORD_ONLY, default=10),
+     inspect.Parameter("studies", inspect.Parameter.KEYWORD_ONLY, default=1000),
+     inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=1),
+     inspect.Parameter("progress", inspect.Parameter.KEYWORD_ONLY, default=None)],
+    [k for k in _ANALYSIS if k[0] != "seed"],
+    [inspect.Parameter("seed", inspect.Parameter.KEYWORD_ONLY, default=1)])
+plan_study.__doc__ = f"""Plans a study: each test's power and size for a grid of designs.
+
+    ``data``, the pilot, is a table of trials as :func:`race_test` takes it; or give
+    ``generator`` (the settings :func:`race_test_many` takes) to plan from the library's
+    simulated studies. For every design (each count of ``subjects`` with each count of
+    ``trials`` per condition) ``studies`` studies are simulated and analysed with the
+    keywords below: a simulated subject is a pilot subject drawn with replacement, its
+    trials drawn from that subject's estimated CDFs and rounded to whole ms, XY from its
+    race-model bound made ``effect`` ms faster (or with ``effect="pilot"`` from its own XY).
+    The size is the same design with XY at the bound. A study that cannot be analysed does
+    not reject. ``seed`` seeds the simulated data and the tests; the results do not depend
+    on ``threads``. ``progress`` hears ``(done, total, studies_per_second)`` about once a
+    second; Ctrl-C stops the call.
+
+    The uncorrected test (a point marked !!) is always planned; the permutation, calibrated,
+    vertical, area and capacity tests where their keywords ask for them:
+
+    {_doc([k for k in _ANALYSIS if k[0] != "seed"])}
+
+    Returns a :class:`quellon._plan.PlanTable` (a pandas DataFrame: ``test``, ``subjects``,
+    ``trials``, ``effect``, ``studies``, ``rejections``, ``failed``, ``power``, ``se``; the
+    report, the paragraph for a preregistration and the smallest designs in ``attrs``) whose
+    ``plot()`` draws power against subjects. Raises :class:`AnalysisError` with the cause
+    when the pilot or the settings cannot be used.
     """
 
 
