@@ -17,6 +17,7 @@
 #include "app/headless_run.h"
 #include "outcome_checks.h"
 #include "quellon/analysis.h"
+#include "quellon/plan_report.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
@@ -44,9 +45,9 @@ std::vector<std::string> Split(const std::string& text, char at) {
   return parts;
 }
 
-// The rows of cases.tsv by their column names.
-std::vector<std::map<std::string, std::string>> Cases() {
-  std::istringstream lines(ReadFile(Folder / "cases.tsv"));
+// The rows of cases.tsv (or plans.tsv) by their column names.
+std::vector<std::map<std::string, std::string>> Cases(const char* table = "cases.tsv") {
+  std::istringstream lines(ReadFile(Folder / table));
   std::string line;
   std::getline(lines, line);
   const std::vector<std::string> names = Split(line, '\t');
@@ -101,6 +102,46 @@ TEST(SharedCasesTest, LibraryAndBatchRunGiveTheReport) {
     EXPECT_EQ(RunBatch(params, Regional{}, host, sink), 0);
     std::fclose(sink);
     EXPECT_EQ(ReadFile(results), expected);
+  }
+  fs::remove_all(scratch);
+}
+
+// The plans: the batch run's -plancsv, and the library's planner on the table read into a
+// study, give each plan's table byte for byte (the packages' tests compare theirs too).
+TEST(SharedCasesTest, LibraryAndBatchRunGiveThePlan) {
+  const auto cases = Cases("plans.tsv");
+  ASSERT_GE(cases.size(), 2u);
+  const fs::path scratch =
+      fs::temp_directory_path() / ("quellon-plans-" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at("name"));
+    const std::string expected = ReadFile(Folder / (c.at("name") + ".csv"));
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> params = {(Folder / c.at("data")).string(),
+                                       (scratch / "plan.txt").string()};
+    for (const std::string& word : Words(c.at("options"))) params.push_back(word);
+    CommandLineState cl;
+    ScanCommandLine(params, Regional{}, cl, [](std::string_view) {});
+    ASSERT_TRUE(cl.OptionValueErrors.empty());
+    ASSERT_TRUE(cl.Settings.plan.has_value());
+    Settings settings = cl.Settings.analysis;
+    if (const Choice* pcts = cl.Options.Find("-percentiles"))
+      settings.percentiles = std::stoi(pcts->texts.at(0));
+    const Study study = Must(ImportTrialTable(ReadFile(Folder / c.at("data")), cl.Settings.import,
+                                              c.at("data"), Regional{}))
+                            .ToStudy();
+    PlanSettings plan = *cl.Settings.plan;
+    plan.threads = 3;
+    EXPECT_EQ(PlanCsv(Must(PlanStudy(study, plan, settings))), expected);
+
+    params.push_back("-plancsv");
+    params.push_back((scratch / "plan.csv").string());
+    std::FILE* sink = std::tmpfile();
+    HeadlessHost host(sink);
+    EXPECT_EQ(RunBatch(params, Regional{}, host, sink), 0);
+    std::fclose(sink);
+    EXPECT_EQ(ReadFile(scratch / "plan.csv"), expected);
   }
   fs::remove_all(scratch);
 }

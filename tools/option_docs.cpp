@@ -188,9 +188,11 @@ std::string Section(std::string_view name) {
   if (name == "r-race_test") return RFormals(PackageCall::RaceTest, 22, false);
   if (name == "r-race_test_many") return RFormals(PackageCall::RaceTest, 27, false);
   if (name == "r-read_trial_table") return RFormals(PackageCall::ReadTrialTable, 29, true);
+  if (name == "r-plan_study") return RFormals(PackageCall::RaceTest, 23, false);
   if (name == "rd-race_test") return RFormals(PackageCall::RaceTest, 10, false);
   if (name == "rd-race_test_many") return RFormals(PackageCall::RaceTest, 15, false);
   if (name == "rd-read_trial_table") return RFormals(PackageCall::ReadTrialTable, 17, true);
+  if (name == "rd-plan_study") return RFormals(PackageCall::RaceTest, 11, false);
   if (name == "rd-arguments-race_test") return RdArguments(PackageCall::RaceTest, false);
   if (name == "rd-arguments-read_trial_table")
     return RdArguments(PackageCall::ReadTrialTable, true);

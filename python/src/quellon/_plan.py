@@ -10,7 +10,7 @@ class PlanTable(pd.DataFrame):
     """The plan's table, a row per test, design and effect (the size rows with effect 0):
     ``test``, ``subjects``, ``trials``, ``effect``, ``studies``, ``rejections``, ``failed``
     (studies that could not be analysed; they do not reject), ``power`` and ``se``.
-    ``attrs`` holds the ``report`` (as the program writes it), the ``paragraph`` for a
+    ``attrs`` holds the table as CSV text (``csv``, as -plancsv writes it), the ``report`` (as the program writes it), the ``paragraph`` for a
     preregistration and the ``smallest`` designs reaching 80 % and 90 % power per test.
     :meth:`plot` draws each test's power against the subjects."""
 
@@ -53,6 +53,7 @@ class PlanTable(pd.DataFrame):
 
 def plan_table(raw: dict) -> PlanTable:
     frame = PlanTable(pd.read_csv(io.StringIO(raw["csv"]), dtype={"effect": str}))
+    frame.attrs["csv"] = raw["csv"]
     frame.attrs["report"] = raw["report"]
     frame.attrs["paragraph"] = raw["paragraph"]
     frame.attrs["smallest"] = pd.DataFrame(raw["smallest"])

@@ -77,3 +77,31 @@ plot.quellon <- function(x, which = c("cdf", "capacity", "vertical"), subject = 
   }
   graphics::abline(h = 0)
 }
+
+# A plan: each test's power against the subjects, one line per count of trials, a panel per
+# test, the target line.
+plot.quellon_plan <- function(x, target = 0.8, ...) {
+  power <- x[x$effect != "0", ]
+  tests <- unique(power$test)
+  counts <- sort(unique(power$trials))
+  colours <- grDevices::hcl.colors(max(length(counts), 2), "Dark 3")[seq_along(counts)]
+  columns <- min(length(tests), 3)
+  old <- graphics::par(mfrow = c(ceiling(length(tests) / columns), columns))
+  on.exit(graphics::par(old))
+  for (test in tests) {
+    rows <- power[power$test == test, ]
+    graphics::plot(range(rows$subjects), c(0, 1), type = "n", xlab = "Subjects",
+                   ylab = "Power", main = test, ...)
+    graphics::abline(h = target, lty = 2)
+    for (k in seq_along(counts)) {
+      curve <- rows[rows$trials == counts[k], ]
+      curve <- curve[order(curve$subjects), ]
+      graphics::lines(curve$subjects, curve$power, type = "b", pch = 19, col = colours[k])
+    }
+    if (test == tests[1]) {
+      graphics::legend("bottomright", legend = paste(counts, "trials"), col = colours,
+                       lty = 1, pch = 19, bty = "n", cex = 0.8)
+    }
+  }
+  invisible(x)
+}

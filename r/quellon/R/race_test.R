@@ -178,3 +178,36 @@ read_trial_table <- function(path, subject = "subject", condition = "condition",
   attr(trials, "soas") <- raw$soas
   trials
 }
+
+plan_study <- function(data = NULL, generator = NULL, subjects = c(10, 20, 30, 40),
+                       trials = c(20, 40, 60, 100), effect = 10, studies = 1000,
+                       threads = 1, progress = NULL,
+                       # BEGIN options: r-plan_study (made from the option table: build/option_docs write)
+                       percentiles = 10, soa = c(0, 0), skipwarnings = FALSE,
+                       permutations = NULL, permrange = NULL, seed = NULL,
+                       calibrated = FALSE, grice = FALSE, capacity = FALSE, design = "or",
+                       vertical = FALSE, vpoints = NULL, single = FALSE, resamples = NULL,
+                       area = FALSE, subject = "subject", condition = "condition",
+                       rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL,
+                       drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+                       # END options
+                       ...) {
+  .unknown(...)
+  values <- mget(setdiff(names(formals()),
+                         c("data", "generator", "subjects", "trials", "effect", "studies",
+                           "threads", "progress", "...")))
+  if (is.null(values$seed)) values$seed <- 1
+  if (is.null(data) == is.null(generator)) {
+    stop("Give either data (the pilot) or a generator.", call. = FALSE)
+  }
+  plan <- list(subjects = subjects, trials = trials, effect = effect, studies = studies)
+  raw <- .plan_study(data, if (is.null(generator)) NULL else as.list(generator), plan,
+                     .given(values), .count(threads, "threads"), progress)
+  table <- utils::read.csv(text = raw$csv, colClasses = c(effect = "character"))
+  attr(table, "report") <- gsub("\r\n", "\n", raw$report, fixed = TRUE)
+  attr(table, "paragraph") <- raw$paragraph
+  attr(table, "smallest") <- raw$smallest
+  attr(table, "csv") <- raw$csv
+  class(table) <- c("quellon_plan", "data.frame")
+  table
+}

@@ -23,6 +23,8 @@
 #include "quellon/named_options.h"
 #include "quellon/number_chars.h"
 #include "quellon/options.h"
+#include "quellon/plan_report.h"
+#include "quellon/planner.h"
 #include "quellon/report.h"
 #include "quellon/result_tables.h"
 #include "quellon/simulation.h"
@@ -533,6 +535,80 @@ Rcpp::List ReadTrialTableR(std::string path, Rcpp::List options) {
       Rcpp::Named("condition") = kept.condition.Cells(), Rcpp::Named("rt") = kept.rt,
       Rcpp::Named("soas") = table.soas,
       Rcpp::Named("import") = Notices(table, resolved.import, resolved.rtUnitGiven));
+}
+
+// plan_study: from a data frame of trials (data) or the library's simulated studies
+// (generator); `plan` holds subjects, trials, effect (a number or "pilot") and studies.
+// [[Rcpp::export(.plan_study)]]
+Rcpp::List PlanStudyR(SEXP data, SEXP generator, Rcpp::List plan, Rcpp::List options,
+                      double threads, SEXP progress) {
+  PlanArguments arguments;
+  const auto numbers = [&](const char* name) {
+    SEXP value = plan[name];
+    if (!Rf_isNumeric(value) || Rf_isLogical(value) || Rf_length(value) == 0)
+      Rcpp::stop(std::string(name) + " must be a whole number or a vector of them.");
+    return Rcpp::as<std::vector<double>>(value);
+  };
+  arguments.subjects = numbers("subjects");
+  arguments.trials = numbers("trials");
+  SEXP effect = plan["effect"];
+  if (Rf_isString(effect) && Rf_length(effect) == 1 && Rcpp::as<std::string>(effect) == "pilot") {
+    arguments.pilotEffect = true;
+  } else if (Rf_isNumeric(effect) && !Rf_isLogical(effect) && Rf_length(effect) == 1) {
+    arguments.effect = Rcpp::as<double>(effect);
+  } else {
+    Rcpp::stop("effect must be a number of ms or \"pilot\".");
+  }
+  SEXP studies = plan["studies"];
+  if (!Rf_isNumeric(studies) || Rf_length(studies) != 1)
+    Rcpp::stop("studies must be a whole number.");
+  arguments.studies = Rcpp::as<double>(studies);
+  std::vector<std::string> words;
+  ResolvedSettings resolved =
+      TakeOrStop(ResolvePlanOptions(ListOptions(options), arguments, &words));
+  PlanSettings settings = *resolved.plan;
+  settings.threads = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
+  std::optional<SimulationSettings> sim;
+  std::optional<TrialColumns> columns;
+  if (!Rf_isNull(generator))
+    sim = TakeOrStop(SimulationFrom(ListOptions(Rcpp::List(generator))));
+  else
+    columns = ColumnsFrom(Rcpp::List(data), resolved.import);
+  std::atomic<bool> stop{false};
+  Tally tally;
+  resolved.analysis.progress = tally.Counting(stop);
+  const PlanResult result = Interruptible(
+      stop,
+      [&] {
+        if (sim) return Take(PlanStudy(*sim, settings, resolved.analysis));
+        const TrialImport table = Take(ImportTrialColumns(*columns, resolved.import, "data"));
+        return Take(PlanStudy(table.ToStudy(), settings, resolved.analysis));
+      },
+      tally.Reporting(progress));
+  if (result.cancelled) Rcpp::stop("The plan was cancelled.");
+  PlanReportOptions report;
+  report.command = sim ? std::string(
+                             "(from the R package's generator; its call gives the "
+                             "settings)")
+                       : std::string("quellon PILOT plan.txt");
+  if (!sim)
+    for (const std::string& w : words) report.command += " " + w;
+  std::vector<std::string> test;
+  std::vector<double> target, subjects, trials, power;
+  for (const PlanDesign& best : result.smallest) {
+    test.push_back(best.test);
+    target.push_back(best.target);
+    subjects.push_back(best.found ? best.subjects : NA_REAL);
+    trials.push_back(best.found ? best.trials : NA_REAL);
+    power.push_back(best.found ? best.power : NA_REAL);
+  }
+  return Rcpp::List::create(
+      Rcpp::Named("csv") = PlanCsv(result), Rcpp::Named("report") = PlanReportText(result, report),
+      Rcpp::Named("paragraph") = PlanParagraph(result, report),
+      Rcpp::Named("smallest") = Rcpp::DataFrame::create(
+          Rcpp::Named("test") = test, Rcpp::Named("target") = target,
+          Rcpp::Named("subjects") = subjects, Rcpp::Named("trials") = trials,
+          Rcpp::Named("power") = power, Rcpp::Named("stringsAsFactors") = false));
 }
 
 // The option table's keywords of a call ("race_test" or "read_trial_table"): keyword, option
