@@ -262,6 +262,11 @@ std::vector<std::string> PlanReportLines(const PlanResult& plan, const PlanRepor
                            "bound, ± its Monte Carlo SE"
                          : "POWER: the share of studies that reject, ± its Monte Carlo SE "
                            "(trials per condition across)");
+    if (size && std::find(plan.tests.begin(), plan.tests.end(), "capacity") != plan.tests.end())
+      Wrap(lines,
+           "The capacity test's null is the independent race (C(t) = 1), not the bound: at the "
+           "bound, where capacity exceeds 1, its rejections are not its size.",
+           2);
     for (const std::string& test : plan.tests) {
       lines.emplace_back();
       lines.push_back(test);

@@ -68,6 +68,7 @@ class DesktopTest : public QObject {
   void permutationTestCancelAndScroll();
   void griceAndCapacityFromTheMenu();
   void singleAndAreaFromTheMenuAsTheBatchRun();
+  void planFromTheMenuAsTheBatchRun();
   void helpMatchesTheReportAndTheMenus();
 };
 
@@ -435,6 +436,77 @@ void DesktopTest::singleAndAreaFromTheMenuAsTheBatchRun() {
   p.main->SingleTestItem->setChecked(false);
   p.main->AreaTestItem->setChecked(false);
   p.main->CalibratedTestItem->setChecked(false);
+}
+
+// Analysis > Plan a study...: the report is the batch run's (its command aside), the figure
+// shows a panel per test, Cancel keeps the counts so far, and a refused grid says why.
+void DesktopTest::planFromTheMenuAsTheBatchRun() {
+  const QString pilot = QStringLiteral(QUELLON_SOURCE_DIR "/examples/pilot.txt");
+  QTemporaryDir dir;
+  const std::string out = dir.filePath("plan.txt").toStdString();
+  std::FILE* sink = std::tmpfile();
+  QCOMPARE(RunHeadless({pilot.toStdString(), out, "-pcts", "5", "-plan", "6,10", "20,30",
+                        "-studies", "60", "-permutations", "200", "-area", "-seed", "4"},
+                       Regional{}, sink, sink),
+           0);
+  std::fclose(sink);
+  const QString batch =
+      QString::fromUtf8(ReadAll(QString::fromStdString(out))).replace("\r\n", "\n");
+  QFile data(pilot);
+  QVERIFY(data.open(QIODevice::ReadOnly));
+  Program p;
+  p.main->DataBox->setPlainText(QString::fromUtf8(data.readAll()));
+  p.main->PercentilesEdit->setText("5");
+  PlanDialogChoice choice;
+  choice.subjects = "6,10";
+  choice.trials = "20,30";
+  choice.studies = "60";
+  choice.permutations = "200";
+  choice.area = true;
+  choice.seed = "4";
+  p.dialogs.planAnswers = {choice};
+  p.main->onPlanStudy();
+  const QString shown = p.Results();
+  // The pilot's file: the batch run names it, the window's box has none.
+  const qsizetype from = batch.indexOf("Simulation:"), to = batch.indexOf("The plan is reproduced");
+  QVERIFY(from > 0 && to > from);
+  QVERIFY2(shown.contains(batch.mid(from, to - from)), qPrintable(shown.left(800)));
+  // The paragraph is wrapped: its words, whatever the line breaks.
+  QVERIFY(
+      shown.simplified().contains("quellon DATA.txt plan.txt -pcts 5 -soas 0 0 -plan 6,10 20,30"));
+  QVERIFY(p.main->PlanFigureWindow() != nullptr && p.main->PlanFigureWindow()->isVisible());
+  const PlanFigure& figure = p.main->PlanFigureWindow()->View()->Figure();
+  QCOMPARE(figure.panels.size(), size_t{3});
+  QCOMPARE(figure.panels[2].test, std::string("area"));
+  if (const QByteArray keep = qgetenv("QUELLON_SCREENSHOTS"); !keep.isEmpty()) {
+    p.main->PlanFigureWindow()->grab().save(QString::fromLocal8Bit(keep) + "/plan-window.png");
+    PlanDialog dialog(p.main.get(), choice, Regional{});
+    dialog.show();
+    dialog.grab().save(QString::fromLocal8Bit(keep) + "/plan-dialog.png");
+    p.main->grab().save(QString::fromLocal8Bit(keep) + "/plan-report.png");
+  }
+
+  // Cancelled at the first progress report: the counts so far, marked.
+  choice.studies = "20000";
+  p.dialogs.planAnswers = {choice};
+  QTimer::singleShot(0, p.main.get(), [&] { p.main->CancelLongComputation(); });
+  p.main->onPlanStudy();
+  QVERIFY2(p.Results().contains("CANCELLED: the counts below are of the studies simulated before."),
+           qPrintable(p.Results().left(300)));
+
+  // A grid the planner refuses: the box is empty and says why.
+  choice.studies = "10";
+  choice.subjects = "1,5";
+  p.dialogs.planAnswers = {choice};
+  p.main->onPlanStudy();
+  QCOMPARE(p.dialogs.shown.last(),
+           QString("message: A planned study has 2 to 500 subjects, not 1."));
+  QVERIFY(p.Results().isEmpty());
+  // Words the option table refuses never reach the planner.
+  choice.subjects = "5,x";
+  p.dialogs.planAnswers = {choice};
+  p.main->onPlanStudy();
+  QVERIFY(p.dialogs.shown.last().startsWith("message: Option -plan needs two lists of whole"));
 }
 
 void DesktopTest::helpMatchesTheReportAndTheMenus() {

@@ -79,6 +79,16 @@ class FakeDialogs : public Dialogs {
     figureAnswers.pop_front();
     return answer;
   }
+  // The plan dialog's answers in turn; none left: cancelled.
+  std::deque<PlanDialogChoice> planAnswers;
+  std::optional<PlanDialogChoice> AskPlanChoice(QWidget*, const PlanDialogChoice& initial,
+                                                const Regional&) override {
+    shown << "plan dialog: " + initial.subjects + " " + initial.trials;
+    if (planAnswers.empty()) return std::nullopt;
+    std::optional<PlanDialogChoice> answer(std::move(planAnswers.front()));
+    planAnswers.pop_front();
+    return answer;
+  }
   std::deque<std::optional<PermutationSettings>> permutationAnswers;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget*, const PermutationSettings& initial) override {

@@ -61,6 +61,10 @@ class NoDialogs : public Dialogs {
                                                             const PermutationSettings&) override {
     return std::nullopt;
   }
+  std::optional<PlanDialogChoice> AskPlanChoice(QWidget*, const PlanDialogChoice&,
+                                                const Regional&) override {
+    return std::nullopt;
+  }
   std::optional<FigureOptions> AskFigureOptions(QWidget*, const FigureOptions& initial,
                                                 const QString&) override {
     return figure ? figure : initial;

@@ -203,6 +203,14 @@ std::optional<PermutationSettings> QtDialogs::AskPermutationSettings(
   return chosen;
 }
 
+std::optional<PlanDialogChoice> QtDialogs::AskPlanChoice(QWidget* parent,
+                                                         const PlanDialogChoice& initial,
+                                                         const Regional& regional) {
+  PlanDialog dialog(parent, initial, regional);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Choice();
+}
+
 std::optional<ImportSettings> QtDialogs::AskImportSettings(QWidget* parent,
                                                            const QString& tableName,
                                                            const TableSource& source,

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/table_source.h"
+#include "ui/plan_dialog.h"
 
 #include <string>
 
@@ -61,6 +62,11 @@ class Dialogs {
   // The permutation test's settings, starting from `initial`; nothing when cancelled.
   virtual std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) = 0;
+  // The plan's grid, effect, studies, tests and seed, starting from `initial`; nothing when
+  // cancelled.
+  virtual std::optional<PlanDialogChoice> AskPlanChoice(QWidget* parent,
+                                                        const PlanDialogChoice& initial,
+                                                        const Regional& regional) = 0;
   // A figure file's size, resolution and title, starting from `initial`; `shownTitle` is the
   // figure's own title. Nothing when cancelled.
   virtual std::optional<FigureOptions> AskFigureOptions(QWidget* parent,
@@ -109,6 +115,8 @@ class QtDialogs : public Dialogs {
                                                 const QString& shownTitle) override;
   std::optional<PermutationSettings> AskPermutationSettings(
       QWidget* parent, const PermutationSettings& initial) override;
+  std::optional<PlanDialogChoice> AskPlanChoice(QWidget* parent, const PlanDialogChoice& initial,
+                                                const Regional& regional) override;
   std::optional<ImportSettings> AskImportSettings(QWidget* parent, const QString& tableName,
                                                   const TableSource& source,
                                                   const ImportSettings& initial,

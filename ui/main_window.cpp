@@ -1,7 +1,5 @@
 #include "ui/main_window.h"
 
-#include "ui/plan_painter.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -28,8 +26,10 @@
 
 #include "app/analysis_route.h"
 #include "app/outcome.h"
+#include "app/plan_route.h"
 #include "app/table_source.h"
 #include "app/text_file.h"
+#include "app/text_numbers.h"
 #include "quellon/number_chars.h"
 #include "quellon/report.h"
 #include "quellon/table_files.h"
@@ -39,6 +39,7 @@
 #include "ui/import_summary_window.h"
 #include "ui/look.h"
 #include "ui/percentiles_error_window.h"
+#include "ui/plan_painter.h"
 #include "ui/plot_window.h"
 #include "ui/printing.h"
 #include "ui/results_explanation_window.h"
@@ -258,6 +259,8 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   VerticalTestItem = analysis1->addAction(QStringLiteral("&Vertical test"));
   SingleTestItem = analysis1->addAction(QStringLiteral("&Single-participant test"));
   AreaTestItem = analysis1->addAction(QStringLiteral("Violation a&rea"));
+  analysis1->addSeparator();
+  PlanStudyItem = analysis1->addAction(QStringLiteral("Plan a s&tudy..."));
   for (auto [item, key] : {std::pair{CalibratedTestItem, "calibrated"},
                            {GriceBoundItem, "grice"},
                            {CapacityTestItem, "capacity"},
@@ -306,6 +309,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   bind(HelpGeneralDescription, &QAction::triggered, &MainWindow::onGeneralDescription);
   bind(Plot, &QAction::triggered, &MainWindow::onPlot);
   bind(PermutationTest, &QAction::triggered, &MainWindow::onPermutationTest);
+  bind(PlanStudyItem, &QAction::triggered, &MainWindow::onPlanStudy);
   bind(FileExportCsv, &QAction::triggered, &MainWindow::onExportCsv);
 
   connect(DataBox->document(), &QTextDocument::contentsChanged, this,
@@ -666,6 +670,64 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
     windows_.PercentilesError->ShowAboveMainWindow();
 }
 
+void MainWindow::onPlanStudy() {
+  const std::optional<PlanDialogChoice> choice =
+      dialogs_.AskPlanChoice(this, planChoice_, regional_);
+  if (!choice) return;
+  planChoice_ = *choice;
+  ResultsBox->setPlaceholderText(QString());
+  const PlanChoicesReading reading = ReadPlanChoice(planChoice_, regional_);
+  if (!reading.refusal.isEmpty()) {
+    dialogs_.Message(this, reading.refusal);
+    return;
+  }
+  const ResolvedSettings resolved = ResolveSettings(reading.choices);
+  PlanRequest request;
+  request.plan = *resolved.plan;
+  request.plan.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  request.settings = resolved.analysis;
+  request.regional = regional_;
+  const bool imported = importedStudy_ && DataBox->toPlainText() == importedText_;
+  if (imported) request.study = &*importedStudy_;
+  request.report.dataFileName = dataFileName_;
+  request.report.decimalSeparator = regional_.decimalSeparator;
+  // The batch run of the same plan: the data box's lines as the data file, the edits'
+  // percentiles and SOAs, the dialog's options.
+  std::vector<std::string> words = {"-pcts", NPctilesText(), "-soas", SOA1Text(), SOA2Text()};
+  for (const Choice& c : reading.choices.List())
+    for (std::string& w : ChoiceWords(c)) words.push_back(std::move(w));
+  request.report.command =
+      PlanCommand(dataFileName_.empty() ? "DATA.txt" : dataFileName_, "plan.txt", words);
+  Outcome<PlanResult> plan = Error{};
+  try {
+    request.settings.soaX = TextToReal(SOA1Text(), regional_);
+    request.settings.soaY = TextToReal(SOA2Text(), regional_);
+    plan = PlanAndReport(*this, request);
+  } catch (const std::exception& e) {
+    plan = Error{ErrorKind::Setting, MessageFor(e, {})};
+  }
+  // The results box holds the plan now: no analysis is there to export or plot.
+  lastAnalysis_.reset();
+  if (!plan) {
+    const QString message = FromUtf8(plan.error().message);
+    ClearResultsBox();
+    ResultsBox->setPlaceholderText(QStringLiteral("The plan failed: ") + message);
+    dialogs_.Message(this, message);
+    return;
+  }
+  if (!planWindow_) planWindow_ = new PlanWindow(this, dialogs_);
+  planWindow_->SetPlan(*plan, request.report);
+  planWindow_->show();
+  planWindow_->raise();
+}
+
+void MainWindow::ExecutePlanWork(const std::function<void(const Settings&)>& work,
+                                 const Settings& settings) {
+  progressText_ = QStringLiteral("Simulating studies...");
+  ExecuteWork(work, settings);
+  progressText_ = QStringLiteral("Testing...");
+}
+
 void MainWindow::ScrollResultsTo(const QString& text) {
   QTextCursor found = ResultsBox->document()->find(text);
   if (found.isNull()) return;
@@ -856,8 +918,7 @@ void MainWindow::ExecuteWork(const std::function<void(const Settings&)>& work,
     if (finished || steps <= 0 || stepsDone >= steps) continue;
     if (!progress_ && clock.elapsed() >= 500) {
       // Any long test reports here: the permutation, vertical, calibrated tests and the others.
-      progress_ = new QProgressDialog(QStringLiteral("Testing..."), QStringLiteral("Cancel"), 0,
-                                      1000, this);
+      progress_ = new QProgressDialog(progressText_, QStringLiteral("Cancel"), 0, 1000, this);
       progress_->setWindowModality(Qt::WindowModal);
       progress_->setMinimumDuration(0);
       progress_->setAutoReset(false);

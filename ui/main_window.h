@@ -22,6 +22,7 @@
 #include "app/text_buffer.h"
 #include "quellon/analysis.h"
 #include "ui/dialogs.h"
+#include "ui/plan_window.h"
 #include "ui/recent_files.h"
 #include "ui/up_down.h"
 
@@ -90,6 +91,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   QAction* Analyze;
   QAction* Plot;
   QAction* PermutationTest;
+  QAction* PlanStudyItem;
   QAction* GriceBoundItem;      // checkable: the Grice bound's section in the next reports
   QAction* CapacityTestItem;    // checkable: the capacity test's section and figure
   QAction* VerticalTestItem;    // checkable: the vertical test's section and figure
@@ -132,6 +134,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   void onPlot();
   // Asks for the permutation test's settings and runs the analysis with the test.
   void onPermutationTest();
+  void onPlanStudy();
   // Saves the last successful analysis as CSV.
   void onExportCsv();
   void onPaint();
@@ -154,6 +157,9 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Runs an analysis or a plan on a worker thread; a long one shows its progress with Cancel.
   void ExecuteWork(const std::function<void(const Settings&)>& work,
                    const Settings& settings) override;
+  void ExecutePlanWork(const std::function<void(const Settings&)>& work,
+                       const Settings& settings) override;
+  PlanWindow* PlanFigureWindow() const { return planWindow_; }
   // What the progress window's Cancel does.
   void CancelLongComputation();
   void LoadDataFile(const std::string& fileName) override;
@@ -212,6 +218,9 @@ class MainWindow : public QMainWindow, public BatchHost {
   TextBuffer reportLines_;  // the report being written, shown when complete
   bool batchStarted_ = false;
   PermutationSettings permutationSettings_;
+  PlanDialogChoice planChoice_;       // the plan dialog's last choice
+  PlanWindow* planWindow_ = nullptr;  // made when the first plan is shown
+  QString progressText_ = QStringLiteral("Testing...");
   std::optional<AnalysisResult> lastAnalysis_;  // what Export CSV and the plot show
   QString csvName_;
   QString importDialogName_;
