@@ -24,7 +24,8 @@ extern "C" void OnInterrupt(int) {
 void HeadlessHost::ExecutePlanWork(const std::function<void(const Settings&)>& work,
                                    const Settings& given) {
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
-  work(given);
+  // No terminal to stop it from here: the host's own runner (the page's reports progress).
+  ExecuteWork(work, given);
 #else
   g_interrupted = 0;
   struct sigaction action {

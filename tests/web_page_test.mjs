@@ -110,7 +110,8 @@ try {
   // table the module exports (the import dialog's options and the figures' aside).
   const optionTable = JSON.parse(execFileSync(path.join(path.dirname(program), 'option_docs'),
                                               ['json'], { encoding: 'utf8' }));
-  const wanted = optionTable.filter((r) => !r.table && !r.output && r.method !== 'figure' && r.keyword)
+  const wanted = optionTable.filter((r) => !r.table && !r.output && r.method !== 'figure' &&
+                                           (r.keyword || r.method === 'plan'))
     .map((r) => r.name).sort().join(' ');
   await page.waitForFunction(() => document.body.dataset.options);
   const named = await page.evaluate(() => document.body.dataset.options);
@@ -483,7 +484,53 @@ try {
     await fresh.close();
   }
 
-  // 9. Nothing leaves the page; what it downloads stays small.
+  // 9. Plan a study: the example pilot in the box, a small grid, the permutation test ticked;
+  // the report (its command aside) and the plan's table are the batch run's, the figure has
+  // a panel per test; a long plan shows its progress and Cancel ends it.
+  {
+    const pilot = fs.readFileSync(path.join(sourceDir, 'examples', 'pilot.txt'), 'utf8');
+    await page.fill('#data', pilot);
+    await page.fill('#pcts', '5');
+    for (const id of ['grice', 'capacity', 'vertical', 'single', 'area', 'calibrated']) await page.uncheck(`#${id}`);
+    await page.check('#permutation');
+    await page.fill('#permutations', '200');
+    await page.fill('#seed', '4');
+    await page.fill('#plan-subjects', '6,10');
+    await page.fill('#plan-trials', '20,30');
+    await page.fill('#plan-studies', '60');
+    await page.click('#plan');
+    await waitState('done');
+    fs.writeFileSync(path.join(scratch, 'data.txt'), pilot);
+    const planRun = batch(path.join(scratch, 'data.txt'), ['-pcts', '5', '-soas', '0', '0', '-permutations', '200',
+                                                          '-seed', '4', '-plan', '6,10', '20,30', '-effect', '10',
+                                                          '-studies', '60', '-plancsv', 'plan.csv']);
+    const report = await page.textContent('#report');
+    const cut = (t) => t.slice(0, t.indexOf('The plan is reproduced'));
+    check(report.includes('POWER: the share of studies') && cut(report) === cut(planRun.read('results.txt')),
+          'the plan\'s report is the batch run\'s');
+    check(await downloaded('plan.csv') === planRun.read('plan.csv'), 'the plan\'s table is the batch run\'s -plancsv file');
+    const panels = await page.$$eval('#figure svg.plan g.panel', (gs) => gs.map((g) => [g.dataset.test, g.querySelectorAll('polyline.curve').length]));
+    check(JSON.stringify(panels) === '[["uncorrected",2],["permutation",2]]', `the plan's figure: a panel per test (${JSON.stringify(panels)})`);
+    const command = await page.textContent('#plan-command-line');
+    check(command.includes('-plan 6,10 20,30 -effect 10 -studies 60') && !command.includes('-grice'),
+          `the plan's command line (${command})`);
+    await shot(page, 'page-plan');
+    await page.fill('#plan-studies', '100000');
+    await page.fill('#plan-subjects', '40');
+    await page.fill('#plan-trials', '100');
+    await page.click('#plan');
+    await page.waitForFunction(() => /Simulated: [1-9]/.test(document.getElementById('plan-progress-text').textContent),
+                               null, { timeout: 60000 });
+    check(await page.isEnabled('#plan-cancel'), 'a long plan shows its progress and offers Cancel');
+    await page.click('#plan-cancel');
+    await waitState('cancelled');
+    check((await page.textContent('#messages')).includes('The plan was cancelled'), 'Cancel ends the plan');
+    await page.fill('#plan-studies', '1000');
+    await page.fill('#plan-subjects', '10,20,30,40');
+    await page.fill('#plan-trials', '20,40,60,100');
+  }
+
+  // 10. Nothing leaves the page; what it downloads stays small.
   const outside = requests.filter((u) => !u.startsWith(origin) && !u.startsWith('blob:') && !u.startsWith('data:'));
   check(outside.length === 0, `no request outside ${origin} (${outside.join(', ') || 'none'})`);
   const distBytes = fs.readdirSync(distDir).reduce((n, f) => n + fs.statSync(path.join(distDir, f)).size, 0);

@@ -12,7 +12,7 @@
   const input = { table: false, name: 'data.txt', bytes: null, files: null };
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
                     single: 'single.csv', area: 'area.csv', summary: 'summary.csv',
-                    dataLines: 'data-lines.txt' };
+                    dataLines: 'data-lines.txt', plan: 'plan.csv' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
   const MaxBoxText = 512 << 10;
   // A table wider than this: the preview shows its first columns, and the column lists hold
@@ -92,10 +92,10 @@
 
   // The settings' controls as the batch run's options: each control names its option
   // (data-option, its value's place in data-index), and counts only while one of the check
-  // boxes data-when names is checked; a checked test's table is written under the page's name.
-  function analysisOptions() {
+  // boxes data-when names is checked.
+  function chosenOptions(section) {
     const chosen = new Map();
-    for (const control of document.querySelectorAll('#settings [data-option]')) {
+    for (const control of document.querySelectorAll(`${section} [data-option]`)) {
       const option = control.dataset.option;
       const when = (control.dataset.when || '').split(' ').filter(Boolean);
       if (when.length && !when.some((id) => $(id).checked)) continue;
@@ -109,9 +109,38 @@
       values[Number(control.dataset.index || 0)] = control.value.trim();
       chosen.set(option, values);
     }
+    return chosen;
+  }
+
+  function flat(chosen) {
     const p = [];
     for (const [option, values] of chosen) p.push(option, ...values);
+    return p;
+  }
+
+  // A checked test's table is written under the page's name.
+  function analysisOptions() {
+    const chosen = chosenOptions('#settings');
+    const p = flat(chosen);
     for (const [test, output, name] of TestOutputs) if (chosen.has(test)) p.push(output, name());
+    return p;
+  }
+
+  // A plan: the analysis's settings of the tests it counts, the grid, effect and studies.
+  const NotPlanned = ['-grice', '-single', '-resamples'];
+
+  function planParameters() {
+    const chosen = chosenOptions('#settings');
+    for (const option of NotPlanned) chosen.delete(option);
+    const p = [inputName(), Outputs.report, ...flat(chosen), ...flat(chosenOptions('#plan-section'))];
+    if (input.table) {
+      const choices = tableChoices();
+      // A plan has one SOA of an SOA column: the first unless one is chosen.
+      if ($('soa-column').value !== '' && $('soa-value').value === '' && $('soa-value').options.length > 1)
+        choices.push('-soa', $('soa-value').options[1].value);
+      p.push(...choices);
+    }
+    p.push('-plancsv', Outputs.plan);
     return p;
   }
 
@@ -128,6 +157,7 @@
 
   function showCommandLine() {
     $('command-line').textContent = ['quellon', ...parameters()].map(quoted).join(' ');
+    $('plan-command-line').textContent = ['quellon', ...planParameters()].map(quoted).join(' ');
   }
 
   function dataBytes() {
@@ -167,6 +197,7 @@
                     [Outputs.vertical, 'Vertical test (CSV)', 'text/csv'],
                     [Outputs.single, 'Single-participant test (CSV)', 'text/csv'],
                     [Outputs.area, 'Violation area (CSV)', 'text/csv'],
+                    [Outputs.plan, 'Plan table (CSV)', 'text/csv'],
                     [Outputs.summary, 'Import summary (CSV)', 'text/csv'],
                     [Outputs.dataLines, 'Data lines made from the table', 'text/plain']];
     for (const [name, label, type] of labels) {
@@ -188,10 +219,15 @@
 
   // ---------------------------------------------------------------- the analysis
 
+  let mode = 'analysis';  // what the worker runs: an analysis or a plan
+
   function busy(on) {
     $('analyze').disabled = on;
-    $('cancel').disabled = !on;
-    $('progress-row').hidden = !on;
+    $('plan').disabled = on;
+    $('cancel').disabled = !on || mode !== 'analysis';
+    $('plan-cancel').disabled = !on || mode !== 'plan';
+    $('progress-row').hidden = !on || mode !== 'analysis';
+    $('plan-progress-row').hidden = !on || mode !== 'plan';
     document.body.dataset.state = on ? 'busy' : 'done';
   }
 
@@ -218,7 +254,11 @@
 
   function onWorkerMessage(event) {
     const answer = event.data;
-    if (answer.type === 'progress') {
+    if (answer.type === 'progress' && mode === 'plan') {
+      $('plan-progress').value = answer.done / answer.total;
+      $('plan-progress-text').textContent = `Simulated: ${Math.round(answer.done).toLocaleString('en')} of ` +
+                                            `${Math.round(answer.total).toLocaleString('en')} studies`;
+    } else if (answer.type === 'progress') {
       $('progress').value = answer.done / answer.total;
       // Any long test reports here (sign vectors, resamples): the steps of the one running.
       $('progress-text').textContent = `Testing: ${Math.round(answer.done).toLocaleString('en')} of ` +
@@ -237,7 +277,8 @@
       // A failed analysis ends without a report, whatever the exit code.
       showMessages(answer.messages, answer.exitCode !== 0 || !report || report.length === 0);
       offerFiles(answer.files, report && report.length > 0);
-      if (report && report.length > 0) offerFigures(answer);
+      if (report && report.length > 0 && mode === 'plan') drawPlanFigure(answer.files[Outputs.plan]);
+      else if (report && report.length > 0) offerFigures(answer);
       document.body.dataset.analysedMs = String(Math.round(performance.now() - runStarted));
       document.body.dataset.exitCode = String(answer.exitCode);
     }
@@ -254,6 +295,34 @@
     return worker;
   }
 
+  function drawPlanFigure(bytes) {
+    if (!bytes) return;
+    $('figure').replaceChildren(QuellonFigure.drawPlan(new TextDecoder().decode(bytes)));
+    document.body.dataset.figure = 'plan';
+  }
+
+  function plan() {
+    if (reading > 0 || (input.table && previewPending)) {
+      $('plan-progress-text').textContent = 'Reading the table…';
+      return;
+    }
+    clearResults();
+    if (worker && document.body.dataset.state === 'busy') {
+      worker.terminate();
+      worker = null;
+    }
+    mode = 'plan';
+    busy(true);
+    $('plan-progress').removeAttribute('value');
+    $('plan-progress-text').textContent = 'Planning…';
+    runStarted = performance.now();
+    if (input.table) remember();
+    const params = planParameters();
+    showCommandLine();
+    ensureWorker().postMessage({ type: 'run', params, input: input.files ? null : dataBytes(),
+                                 files: input.files, outputs: Object.values(Outputs) });
+  }
+
   function analyze() {
     // A file still being read, and a table's choices until its preview has come back: the
     // analysis waits for them (the data or choices before would be analysed otherwise).
@@ -268,6 +337,7 @@
       worker.terminate();
       worker = null;
     }
+    mode = 'analysis';
     busy(true);
     $('progress').removeAttribute('value');
     $('progress-text').textContent = 'Analysing…';
@@ -297,7 +367,8 @@
     busy(false);
     ensureWorker();
     document.body.dataset.state = 'cancelled';
-    showMessages('The analysis was cancelled: there are no results.', true);
+    showMessages(mode === 'plan' ? 'The plan was cancelled: there are no results.'
+                                 : 'The analysis was cancelled: there are no results.', true);
   }
 
   // ---------------------------------------------------------------- figures
@@ -730,6 +801,8 @@
 
   $('analyze').addEventListener('click', analyze);
   $('cancel').addEventListener('click', cancel);
+  $('plan').addEventListener('click', plan);
+  $('plan-cancel').addEventListener('click', cancel);
   $('example').addEventListener('click', () => example('study.txt', false));
   $('example-table').addEventListener('click', () => example('psychopy.csv', false));
   $('file').addEventListener('change', () => openFiles($('file').files));

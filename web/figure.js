@@ -200,5 +200,72 @@ const QuellonFigure = (() => {
     return svg;
   }
 
-  return { draw };
+  // A plan's table (its CSV as -plancsv writes it): each test's power against the subjects,
+  // one line per count of trials, a panel per test, the 80 % line.
+  function drawPlan(csv) {
+    const svg = newSvg('plan');
+    svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: 'white' }));
+    const lines = csv.split(/\r?\n/).filter((l) => l !== '');
+    const head = lines.shift().split(',');
+    const rows = lines.map((l) => Object.fromEntries(l.split(',').map((v, i) => [head[i], v])))
+      .filter((r) => r.effect !== '0');
+    const tests = [...new Set(rows.map((r) => r.test))];
+    const counts = [...new Set(rows.map((r) => Number(r.trials)))].sort((a, b) => a - b);
+    const subjects = rows.map((r) => Number(r.subjects));
+    const lo = Math.min(...subjects), hi = Math.max(...subjects);
+    const xMin = lo === hi ? lo - 1 : lo, xMax = lo === hi ? hi + 1 : hi;
+    const colours = ['#1f77b4', '#ff7f0e', '#2ca02c', '#d62728', '#9467bd', '#8c564b', '#e377c2',
+                     '#7f7f7f', '#bcbd22', '#17becf'];
+    svg.appendChild(el('text', { x: W / 2, y: 32, 'text-anchor': 'middle', 'font-size': 21 },
+                       'Power of the planned tests'));
+    const columns = tests.length <= 3 ? tests.length : (tests.length === 4 ? 2 : 3);
+    const rowsOfPanels = Math.ceil(tests.length / columns);
+    const gridRight = W - 170, panelW = (gridRight - 10) / columns, panelH = (H - 50) / rowsOfPanels;
+    tests.forEach((test, i) => {
+      const left = 10 + (i % columns) * panelW, top = 50 + Math.floor(i / columns) * panelH;
+      const plot = { left: left + 60, top: top + 30, right: left + panelW - 15, bottom: top + panelH - 55 };
+      const px = (x) => plot.left + (x - xMin) / (xMax - xMin) * (plot.right - plot.left);
+      const py = (y) => plot.bottom - y * (plot.bottom - plot.top);
+      const g = el('g', { class: 'panel', 'data-test': test });
+      g.appendChild(el('text', { x: (plot.left + plot.right) / 2, y: top + 20, 'text-anchor': 'middle',
+                                 'font-size': 16 }, test));
+      for (const t of [0, 0.2, 0.4, 0.6, 0.8, 1]) {
+        g.appendChild(el('line', { x1: plot.left, x2: plot.right, y1: py(t), y2: py(t), stroke: '#e1e1e1' }));
+        g.appendChild(el('text', { x: plot.left - 6, y: py(t) + 4, 'text-anchor': 'end', 'font-size': 12 }, tickText(t)));
+      }
+      for (const s of [...new Set(subjects)].sort((a, b) => a - b)) {
+        g.appendChild(el('text', { x: px(s), y: plot.bottom + 16, 'text-anchor': 'middle', 'font-size': 12 }, String(s)));
+      }
+      g.appendChild(el('rect', { x: plot.left, y: plot.top, width: plot.right - plot.left,
+                                 height: plot.bottom - plot.top, fill: 'none', stroke: 'black', 'stroke-width': 1.5 }));
+      g.appendChild(el('line', { x1: plot.left, x2: plot.right, y1: py(0.8), y2: py(0.8), stroke: 'black',
+                                 'stroke-dasharray': '8 5', class: 'target' }));
+      g.appendChild(el('text', { x: (plot.left + plot.right) / 2, y: plot.bottom + 36, 'text-anchor': 'middle',
+                                 'font-size': 13 }, 'Subjects'));
+      const my = (plot.top + plot.bottom) / 2;
+      g.appendChild(el('text', { x: left + 16, y: my, 'text-anchor': 'middle', 'font-size': 13,
+                                 transform: `rotate(-90 ${left + 16} ${my})` }, 'Power'));
+      counts.forEach((trials, k) => {
+        const points = rows.filter((r) => r.test === test && Number(r.trials) === trials)
+          .map((r) => [Number(r.subjects), Number(r.power)]).sort((a, b) => a[0] - b[0]);
+        const colour = colours[k % colours.length];
+        g.appendChild(el('polyline', { points: points.map(([x, y]) => `${px(x).toFixed(2)},${py(y).toFixed(2)}`).join(' '),
+                                       fill: 'none', stroke: colour, 'stroke-width': 2.5, class: 'curve',
+                                       'data-trials': String(trials) }));
+        for (const [x, y] of points) g.appendChild(el('circle', { cx: px(x), cy: py(y), r: 4, fill: colour }));
+      });
+      svg.appendChild(g);
+    });
+    const entries = counts.map((t, k) => ({ colour: colours[k % colours.length], label: `${t} trials` }));
+    entries.push({ colour: 'black', dash: '8 5', label: '80 % power' });
+    entries.forEach((e, k) => {
+      const y = 75 + 24 * k;
+      svg.appendChild(el('line', { x1: W - 155, x2: W - 120, y1: y, y2: y, stroke: e.colour, 'stroke-width': 2.5,
+                                   'stroke-dasharray': e.dash || '' }));
+      svg.appendChild(el('text', { x: W - 112, y: y + 5, 'font-size': 14 }, e.label));
+    });
+    return svg;
+  }
+
+  return { draw, drawPlan };
 })();
