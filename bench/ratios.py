@@ -38,6 +38,8 @@ targets = [
     ("(b) 32 subjects against (c)", "b quellon", "c quellon", 1.3, "<="),
     ("vertical test (10000 vectors) against the permutation test (10000), (a)",
      "a vertical test", "a permutation test", 2.0, "<="),
+    ("the planner's default grid (32000 studies) against one batch run of its pilot", "plan",
+     "plan pilot", None, None),
 ]
 # Times against a bound of their own: the calibrated test at one fifth of the 2.5 s it took
 # when its speed was measured first.
@@ -50,6 +52,8 @@ for what, name, bound in [("calibrated test, examples/study.txt (ms)", "calibrat
         print(f"{what}: {ms:8.1f}  (no target)")
     else:
         print(f"{what}: {ms:8.1f}  (target <= {bound:g})  {'met' if ms <= bound else 'MISSED'}")
+if "plan" in median:
+    print(f"the planner's default grid: {32000 / median['plan'] * 1000:8.0f} studies per second")
 for what, num, den, bound, sense in targets:
     if num not in median or den not in median:
         continue

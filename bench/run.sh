@@ -9,7 +9,9 @@
 #   (e) a trial table of 1 000 000 rows, ten columns
 # the calibrated test of examples/study.txt; a 20-subject study through the Python and R
 # packages against one batch process per data set, and simulated studies on one and two threads;
-# the group tests' error rates and power by simulation (SIZE_STUDIES studies per line).
+# the group tests' error rates and power by simulation (SIZE_STUDIES studies per line); the
+# planner's default grid against one run of its pilot, and against an independent simulation
+# (PLAN_STUDIES studies per design).
 # ROUNDS (default 5) sets the rounds; QUICK=1 skips (d), which takes a while in numpy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
@@ -59,6 +61,10 @@ commands = {
     # the machine's cores (up to 8), and held to one.
     "calibrated": f"{q} examples/study.txt {work}/out.txt -calibrated",
     "calibrated one core": f"taskset -c 0 {q} examples/study.txt {work}/out.txt -calibrated",
+    # The planner's default grid (16 designs x 1000 studies, for the power and again for the
+    # size) with the permutation test of 1000 sign vectors, against one analysis of the pilot.
+    "plan": f"{q} examples/pilot.txt {work}/out.txt -plan 10,20,30,40 20,40,60,100 -permutations 1000",
+    "plan pilot": f"{q} examples/pilot.txt {work}/out.txt -permutations 1000",
 }
 if not quick:
     commands.update({
@@ -119,6 +125,9 @@ build/single_few_trials 2000 "$(nproc)" || true
 # (SIZE_STUDIES=2000, about 75 minutes); the default is a quicker look.
 echo "every group test's error rate at its least favourable null and its power:"
 build/simulate_size "${SIZE_STUDIES:-400}" "$(nproc)"
+
+echo "the planner against an independent simulation of its rules, each study a batch run:"
+"$python" bench/plan_check.py build/quellon examples/pilot.txt "${PLAN_STUDIES:-400}"
 
 echo "main window, large study (offscreen):"
 QT_QPA_PLATFORM=offscreen build/gui_timing "$work/a.txt" 50 2>/dev/null

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -150,6 +151,60 @@ TEST(CommandLineScan, OptionRules) {
       EXPECT_EQ(scan->cl.OutputFileName, c.params[1]);
     }
   }
+}
+
+// A plan's report repeats its command from the choices: the words of every choice read back
+// as the same choice, for every kind of value the table has.
+TEST(CommandLineScan, ChoicesGiveBackTheirWords) {
+  const std::vector<std::string> given = {"d.txt",      "r.txt",
+                                          "-pcts",      "7",
+                                          "-soas",      "-2.5",
+                                          "3",          "-permutations",
+                                          "500",        "-permrange",
+                                          "0.1",        "0.9",
+                                          "-seed",      "18446744073709551615",
+                                          "-vertical",  "-vpoints",
+                                          "0.1",        "0.3",
+                                          "0.1",        "-design",
+                                          "and",        "-capacity",
+                                          "-plotsize",  "16x10cm",
+                                          "-plottitle", "two words",
+                                          "-plan",      "10,20",
+                                          "30",         "-effect",
+                                          "pilot",      "-studies",
+                                          "50",         "-plancsv",
+                                          "p.csv",      "-table",
+                                          "s",          "c",
+                                          "rt",         "-columns",
+                                          "s,c,rt",     "-keep",
+                                          "block",      "main",
+                                          "-rtrange",   "100",
+                                          "2000"};
+  CommandLineState cl;
+  ScanCommandLine(given, Regional{}, cl, [](std::string_view) {});
+  ASSERT_TRUE(cl.OptionValueErrors.empty()) << cl.OptionValueErrors.front();
+  std::vector<std::string> words = {"d.txt", "r.txt"};
+  for (const Choice& c : cl.Options.List())
+    for (std::string& w : ChoiceWords(c)) words.push_back(std::move(w));
+  CommandLineState again;
+  ScanCommandLine(words, Regional{}, again, [](std::string_view) {});
+  ASSERT_TRUE(again.OptionValueErrors.empty());
+  ASSERT_EQ(again.Options.List().size(), cl.Options.List().size());
+  for (std::size_t k = 0; k < cl.Options.List().size(); ++k) {
+    const Choice& a = cl.Options.List()[k];
+    const Choice& b = again.Options.List()[k];
+    SCOPED_TRACE(std::string(a.option->name));
+    EXPECT_EQ(a.option, b.option);
+    EXPECT_EQ(a.texts, b.texts);
+    EXPECT_EQ(a.seed, b.seed);
+    ASSERT_EQ(a.numbers.size(), b.numbers.size());
+    for (std::size_t i = 0; i < a.numbers.size(); ++i)
+      if (!std::isnan(a.numbers[i])) {
+        EXPECT_EQ(a.numbers[i], b.numbers[i]);
+      }
+  }
+  EXPECT_EQ(again.Settings.plan->subjects, (std::vector<int>{10, 20}));
+  EXPECT_EQ(again.Settings.plan->effect, PlanEffect::Pilot);
 }
 
 TEST(CommandLineScan, SOAsUseTheRegionalSeparator) {

@@ -339,6 +339,7 @@ OptionReading ReadOption(const OptionSpec& o, std::span<const std::string> after
     case OptionType::FigureSize:
       if (const auto size = ParseFigureSize(at(0))) {
         c.numbers = {size->first, size->second};
+        c.texts = {at(0)};  // as given, for the command that repeats it
         return Read(std::move(c));
       }
       return Bad(o, after);
@@ -418,7 +419,9 @@ std::vector<std::string> ChoiceWords(const Choice& c) {
       for (const double v : c.numbers) words.push_back(number(v));
       break;
     case OptionType::FigureSize:
-      words.push_back(number(c.numbers.at(0)) + "x" + number(c.numbers.at(1)) + "in");
+      words.push_back(!c.texts.empty()
+                          ? c.texts[0]
+                          : number(c.numbers.at(0)) + "x" + number(c.numbers.at(1)) + "in");
       break;
     case OptionType::Names: {
       std::string joined;
