@@ -3,6 +3,7 @@
 // Only the public header is used, as a program embedding the library would.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "quellon/analysis.h"
 #include "quellon/many_studies.h"
+#include "quellon/plan_report.h"
 
 namespace quellon {
 namespace {
@@ -117,6 +119,28 @@ TEST(ThreadsTest, ManyStudiesOnThreads) {
   EXPECT_EQ(finished, 2);
   for (std::size_t k = 0; k < studies.size(); ++k)
     EXPECT_EQ(ReportText(threaded[k]), ReportText(serial[k])) << "study " << k;
+}
+
+// A plan on several threads: the table of one thread, its progress heard from all of them.
+TEST(ThreadsTest, PlanOnThreads) {
+  const Study pilot = RandomStudy(5, 30, 300);
+  Settings settings;
+  settings.percentiles = 4;
+  settings.permutation = PermutationSettings{100, 0, 1, 3};
+  std::atomic<long long> calls{0};
+  settings.progress = [&](long long, long long) {
+    ++calls;
+    return true;
+  };
+  PlanSettings plan;
+  plan.subjects = {4, 6};
+  plan.trials = {20};
+  plan.studies = 30;
+  plan.threads = 1;
+  const std::string serial = PlanCsv(PlanStudy(pilot, plan, settings).value());
+  plan.threads = 4;
+  EXPECT_EQ(PlanCsv(PlanStudy(pilot, plan, settings).value()), serial);
+  EXPECT_GE(calls.load(), 2 * 120);
 }
 
 }  // namespace
