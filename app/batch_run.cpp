@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "app/batch_compare.h"
 #include "app/batch_plan.h"
 #include "app/outcome.h"
 #include "app/output_files.h"
@@ -118,6 +119,8 @@ std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const R
           break;
         case OutputKind::PlanCsv:
         case OutputKind::PlanFigure:
+        case OutputKind::GroupCsv:
+        case OutputKind::ContrastCsv:
         case OutputKind::None:
           break;
       }
@@ -178,7 +181,8 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
     return AnalyzeAndSave(cl, regional, host, writeFigure, nullptr);
   }
   // A plan has one SOA of an SOA column (-soa): its table is that SOA's.
-  const bool soaColumn = !cl.Settings.import.soaColumn.empty() && !cl.Settings.plan;
+  const bool soaColumn =
+      !cl.Settings.import.soaColumn.empty() && !cl.Settings.plan && !cl.Settings.Compares();
   if (!soaColumn) host.CheckOutputs(cl, dataFiles);
   TableSource input = ReadTableSource(
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
@@ -189,6 +193,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (soaColumn) settings.soa.reset();
   const TrialImport table = ValueOf(input.Import(settings, regional));
   ShowImportNotices(table, cl, regional, host);
+  if (cl.Settings.Compares()) {
+    CompareFromCommandLine(cl, regional, host, input, table);
+    return std::nullopt;
+  }
   if (!soaColumn) {
     // The files' bytes are not needed by the analysis: their memory goes before it.
     input = TableSource{};

@@ -57,7 +57,8 @@ quellon_build() {
 QUELLON_BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev fonts-liberation2
   nlohmann-json3-dev libminizip-dev zlib1g-dev libexpat1-dev)
 # xvfb and xauth: a real X server for the test of the batch run with a screen; python3: the
-# CSV table read back by a real CSV reader; clang and its runtimes: the fuzz target;
+# CSV table read back by a real CSV reader; python3-scipy: the comparisons' t tests checked;
+# clang and its runtimes: the fuzz target;
 # clang-format: the sources' layout checked; util-linux: setpriv for the save test run as
 # another user; poppler-utils: the printed PDF
 # read back as text; x11-utils, openbox and xdotool: windows checked on a real X server with
@@ -66,7 +67,7 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev fonts
 # dependencies; lintian: the package checked; doxygen: the library's reference.
 # emscripten, nodejs and chromium: the page, built with Debian's emscripten and tested in
 # Debian's Chromium (npm, for the browser test's driver, where Node.js came without it).
-QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 clang clang-format libclang-rt-14-dev util-linux
+QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 python3-scipy clang clang-format libclang-rt-14-dev util-linux
   poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian
   emscripten nodejs chromium doxygen)
 

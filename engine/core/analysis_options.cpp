@@ -415,6 +415,7 @@ std::vector<OptionSpec> AllRows() {
   std::vector<OptionSpec> rows(AnalysisOptionRows().begin(), AnalysisOptionRows().end());
   rows.insert(rows.end(), PlanOptionRows().begin(), PlanOptionRows().end());
   rows.insert(rows.end(), TrialTableOptionRows().begin(), TrialTableOptionRows().end());
+  rows.insert(rows.end(), ComparisonOptionRows().begin(), ComparisonOptionRows().end());
   return rows;
 }
 

@@ -171,6 +171,8 @@ const char* MethodName(OptionMethod method) {
       return "run";
     case OptionMethod::Plan:
       return "plan";
+    case OptionMethod::Compare:
+      return "compare";
   }
   return "";
 }

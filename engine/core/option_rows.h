@@ -10,5 +10,6 @@ namespace quellon {
 std::span<const OptionSpec> AnalysisOptionRows();
 std::span<const OptionSpec> PlanOptionRows();
 std::span<const OptionSpec> TrialTableOptionRows();
+std::span<const OptionSpec> ComparisonOptionRows();
 
 }  // namespace quellon

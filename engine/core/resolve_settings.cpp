@@ -86,6 +86,38 @@ void ResolvePlan(const Choices& choices, ResolvedSettings& s) {
         "-soacolumn.");
 }
 
+// A comparison's choices that cannot go together: both kinds, a plan, an analysis's outputs
+// (which group's would they be?), an SOA column without its one SOA.
+void ResolveComparison(const Choices& choices, ResolvedSettings& s) {
+  for (const auto& [option, needs] :
+       {std::pair{"-groups", "-group"}, {"-groupcsv", "-group"}, {"-contrastcsv", "-contrast"}})
+    if (choices.Has(option) && !choices.Has(needs))
+      s.conflicts.push_back("Option " + std::string(option) + " needs " + needs + ".");
+  if (!s.Compares()) return;
+  if (choices.Has("-group") && choices.Has("-contrast"))
+    s.conflicts.push_back(
+        "Options -group and -contrast cannot be combined: a run makes one comparison.");
+  if (s.plan)
+    s.conflicts.push_back(
+        "Option -plan cannot be combined with a comparison (-group, "
+        "-contrast).");
+  for (const Choice& c : choices.List()) {
+    const OptionSpec& o = *c.option;
+    const bool analysisOutput = o.output != OutputKind::None && o.method != OptionMethod::Compare &&
+                                o.method != OptionMethod::Plan && o.output != OutputKind::Figure &&
+                                o.output != OutputKind::SavedData &&
+                                o.output != OutputKind::ImportSummary;
+    if (analysisOutput)
+      s.conflicts.push_back("Option " + std::string(o.name) +
+                            " writes one analysis's output; a comparison writes its report, "
+                            "-groupcsv or -contrastcsv and -plot.");
+  }
+  if (!s.import.soaColumn.empty() && !s.import.soa)
+    s.conflicts.push_back(
+        "A comparison compares one analysis: choose its SOA with -soa, or leave out "
+        "-soacolumn.");
+}
+
 }  // namespace
 
 ResolvedSettings ResolveSettings(const Choices& choices) {
@@ -146,6 +178,7 @@ ResolvedSettings ResolveSettings(const Choices& choices) {
   }
   AddConflicts(choices, s);
   ResolvePlan(choices, s);
+  ResolveComparison(choices, s);
   return s;
 }
 

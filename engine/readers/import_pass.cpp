@@ -72,7 +72,7 @@ class SubjectRegistry {
           result_.subjects.push_back(std::move(removed->second));
           removedOnly_.erase(removed);
         } else {
-          result_.subjects.push_back(ImportedSubject{lastLabel_, {}, {}, {}, {}, {}});
+          result_.subjects.push_back(ImportedSubject{lastLabel_, {}, {}, {}, {}, {}, {}});
         }
       }
       last_ = it->second;
@@ -137,7 +137,7 @@ bool MayBeNumberText(std::string_view name) {
 
 // The columns one file's rows are read by.
 struct FileColumns {
-  std::size_t subject = NoColumn, rt = NoColumn, soa = NoColumn;
+  std::size_t subject = NoColumn, rt = NoColumn, soa = NoColumn, group = NoColumn;
   // The condition column, or columns joined by "+" (two 0/1 columns, MATLAB's way): their
   // cells joined by "+" are the condition. A column whose name holds "+" is itself.
   std::vector<std::size_t> condition;
@@ -197,6 +197,7 @@ class Pass {
       cols.condition.push_back(index(name));
     cols.rt = index(settings_.rtColumn);
     cols.soa = settings_.soaColumn.empty() ? NoColumn : index(settings_.soaColumn);
+    cols.group = settings_.groupColumn.empty() ? NoColumn : index(settings_.groupColumn);
     // A column only a filter names may be missing from some files: empty there.
     auto filterColumn = [&](std::string_view name) {
       const std::size_t found = index.Find(name);
@@ -425,10 +426,30 @@ class Pass {
       throw TableError(cols.subject == NoColumn
                            ? "The file " + Quoted(table.name) + " has no name to be its subject."
                            : RowColumn(row, table.header[cols.subject]) + ": the cell is empty.");
+    if (cols.group != NoColumn) NoteGroup(table, cols, label, row);
     if (kind == RowKind::Catch)
       ReadCatchRt(table, cols, label, row);
     else
       ReadRt(table, cols, label, row, static_cast<int>(kind));
+  }
+
+  // A used row's group: its subject's first, the same in every row after.
+  void NoteGroup(const FileTable& table, const FileColumns& cols, std::string_view label,
+                 long long row) {
+    const std::string_view cell = TrimCell(Cell(cols.group));
+    if (cell.empty())
+      throw TableError(RowColumn(row, table.header[cols.group]) +
+                       ": the cell is empty; every subject's rows name its group.");
+    ImportedSubject& subject = registry_.Registered(label, row);
+    if (subject.group.empty()) {
+      subject.group.assign(cell);
+    } else if (subject.group != cell) {
+      throw TableError(RowColumn(row, table.header[cols.group]) + ": subject " +
+                       Quoted(subject.label) + " is in group " + Quoted(cell) + " here and in " +
+                       Quoted(subject.group) +
+                       " in an earlier row; a subject belongs to one "
+                       "group.");
+    }
   }
 
   // The redundant rows are split by their SOA: true when the row's SOA is analysed.

@@ -59,7 +59,8 @@ enum class OptionMethod {
   Import,
   Figure,
   Run,
-  Plan,  ///< planning a study instead of analysing one
+  Plan,     ///< planning a study instead of analysing one
+  Compare,  ///< comparing the violation between groups or levels of a trial table
 };
 
 /// Where an option stands in the usage.
@@ -78,6 +79,8 @@ enum class OutputKind {
   AreaCsv,
   PlanCsv,
   PlanFigure,
+  GroupCsv,
+  ContrastCsv,
 };
 
 struct ResolvedSettings;
@@ -201,6 +204,11 @@ struct ResolvedSettings {
   /// A plan of a study in place of the analysis (-plan, with -effect, -studies and the
   /// analysis's -seed); its threads are the front end's to choose.
   std::optional<PlanSettings> plan;
+  /// The two groups of the group column to compare (-groups); empty: the two there are.
+  std::vector<std::string> groups;
+  /// The contrast within subjects (-contrast COLUMN A B); empty: none.
+  std::vector<std::string> contrast;
+  bool Compares() const { return !import.groupColumn.empty() || !contrast.empty(); }
   /// The output files asked for, by the option that names them.
   std::map<std::string, std::string, std::less<>> outputs;
   /// Choices that cannot go together (an SOA column and -soas, a value that stands for two

@@ -77,6 +77,9 @@ struct ImportSettings {
   /// given, only the XY rows of that SOA are used (the others count as other conditions).
   std::string soaColumn;
   std::optional<double> soa;
+  /// A column naming each subject's group (the same in all of its rows that are used);
+  /// empty: none. Each subject's value is ImportedSubject::group.
+  std::string groupColumn;
 };
 
 /// The SOAs of X and of Y of the analysis at one SOA v of the SOA column (Y's onset minus X's):
@@ -118,6 +121,7 @@ struct ImportedSubject {
   PerCondition<long long> omittedBy{};  ///< omissions per condition
   std::vector<double> catchRts;         ///< RTs of catch trials (guesses)
   std::vector<int> files;  ///< the files its rows came from (indices into TrialImport::files)
+  std::string group;       ///< its value of the group column (ImportSettings::groupColumn)
   /// The data line of condition c: each RT as the shortest text of its double, the decimal
   /// separator as given.
   std::string Line(int c, const std::string& decimalSeparator) const;

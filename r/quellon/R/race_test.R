@@ -82,7 +82,8 @@ race_test <- function(data,
                       vertical = FALSE, vpoints = NULL, single = FALSE, resamples = NULL,
                       area = FALSE, subject = "subject", condition = "condition",
                       rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL, drop = NULL,
-                      rt_range = NULL, rt_unit = NULL, catch = NULL,
+                      rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
+                      groups = NULL, contrast = "none",
                       # END options
                       ...) {
   .unknown(...)
@@ -136,7 +137,8 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
                            single = FALSE, resamples = NULL, area = FALSE,
                            subject = "subject", condition = "condition", rt = "rt",
                            conditions = c("X", "Y", "XY"), keep = NULL, drop = NULL,
-                           rt_range = NULL, rt_unit = NULL, catch = NULL,
+                           rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
+                           groups = NULL, contrast = "none",
                            # END options
                            ...) {
   .unknown(...)
@@ -190,6 +192,7 @@ plan_study <- function(data = NULL, generator = NULL, subjects = c(10, 20, 30, 4
                        area = FALSE, subject = "subject", condition = "condition",
                        rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL,
                        drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+                       group = NULL, groups = NULL, contrast = "none",
                        # END options
                        ...) {
   .unknown(...)

@@ -19,6 +19,7 @@ plan_study(data = NULL, generator = NULL, subjects = c(10, 20, 30, 40),
            single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
            condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"),
            keep = NULL, drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+           group = NULL, groups = NULL, contrast = "none",
 % END options
            ...)
 \method{plot}{quellon_plan}(x, target = 0.8, ...)

@@ -20,7 +20,8 @@ race_test(data,
           capacity = FALSE, design = "or", vertical = FALSE, vpoints = NULL,
           single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
           condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL,
-          drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+          drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
+          groups = NULL, contrast = "none",
 % END options
           ...)
 
@@ -64,6 +65,9 @@ race_test(data,
   \item{rt_range}{use only the table's RTs from MIN to MAX ms (the program's \code{-rtrange}).}
   \item{rt_unit}{the unit of the table's RT column (default ms); seconds and tenths of a millisecond are converted exactly. Without it, RTs whose median is below 10 give a warning that they look like seconds (the program's \code{-rtunit}).}
   \item{catch}{the condition value of catch trials (no target) in a trial table: a catch row with an RT is a fast guess, one with an omission value no response; the vertical test's kill-the-twin correction uses them (the program's \code{-catch}).}
+  \item{group}{compare the violation between the groups of participants that COLUMN names (the same value in all of a subject's rows): each group's analysis, then per point Welch's t of the groups' bias-corrected Bound - XY and the family-wise p of the largest |t| from \code{-permutations} reassignments of the labels; the same for the bias-corrected area (the program's \code{-group}).}
+  \item{groups}{the two values of the group column to compare (group A, group B) when it holds more than two (the program's \code{-groups}).}
+  \item{contrast}{compare the violation within participants between the levels A and B of COLUMN (each level its own X, Y and XY, so its own bound): per point the paired t of each subject's bias-corrected Bound - XY at A minus at B and the family-wise p of the largest |t| from sign flips; the same for the bias-corrected area (the program's \code{-contrast}).}
 % END options
   \item{x, object}{a result of \code{race_test}.}
   \item{row.names, optional}{not used.}

@@ -15,6 +15,7 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
                single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
                condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"),
                keep = NULL, drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
+               group = NULL, groups = NULL, contrast = "none",
 % END options
                ...)
 }
