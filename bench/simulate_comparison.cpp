@@ -1,9 +1,9 @@
 // Error rates and power of the comparisons (-group, -contrast) by simulation through the
 // library (not part of the tests: it takes a few minutes).
-//   simulate_comparison [STUDIES] [THREADS]
+//   simulate_comparison [STUDIES] [THREADS] [PERCENTILES]
 // Ex-Gaussian channels (quellon::SimulateStudy's defaults), 20 subjects per group (or 20
-// subjects at two levels), 5 percentile points, 500 resamples and reassignments. At the
-// least favourable null both groups (levels) have XY drawn from the race-model bound itself,
+// subjects at two levels), 5 percentile points (or PERCENTILES), 500 resamples and reassignments.
+// At the least favourable null both groups (levels) have XY drawn from the race-model bound itself,
 // group A with 30 trials per condition and group B with 100: the bias of the estimated bound
 // is larger with 30 trials, so a comparison of uncorrected Bound - XY (also printed, with the
 // same reassignments) finds a difference where there is none. Power: group A's XY 10 ms faster
@@ -74,10 +74,12 @@ bool UncorrectedRejects(const std::vector<std::vector<double>>& d, std::size_t n
   return (1.0 + atLeast) / (k + 1) < 0.05;
 }
 
+int g_percentiles = 5;
+
 Rates Simulate(int studies, int threads, bool within, int trialsA, int trialsB, double shiftA,
                std::uint64_t seed) {
   quellon::Settings analysis;
-  analysis.percentiles = 5;
+  analysis.percentiles = g_percentiles;
   analysis.allowNegativeRts = true;
   analysis.threads = 1;
   quellon::ComparisonSettings compare;
@@ -154,11 +156,15 @@ void Print(const char* what, const Rates& r, int studies, bool uncorrected) {
 int main(int argc, char** argv) {
   const int studies = argc > 1 ? std::atoi(argv[1]) : 400;
   const int threads = argc > 2 ? std::atoi(argv[2]) : 2;
-  if (studies < 1 || threads < 1) {
-    std::fprintf(stderr, "usage: simulate_comparison [STUDIES] [THREADS]\n");
+  g_percentiles = argc > 3 ? std::atoi(argv[3]) : 5;
+  if (studies < 1 || threads < 1 || g_percentiles < 1) {
+    std::fprintf(stderr, "usage: simulate_comparison [STUDIES] [THREADS] [PERCENTILES]\n");
     return 2;
   }
-  std::printf("%d simulated studies per line, 20 subjects per group, alpha = .05:\n", studies);
+  std::printf(
+      "%d simulated studies per line, 20 subjects per group, %d percentile points, "
+      "alpha = .05:\n",
+      studies, g_percentiles);
   std::printf("between groups (-group):\n");
   Print("at the bound, A 30 trials, B 100 (the null)",
         Simulate(studies, threads, false, 30, 100, 0, 1), studies, true);

@@ -30,6 +30,11 @@ OBJECTS = quellon_r.o RcppExports.o $objects
 MAKEVARS
 rm -rf "$package/tests/testthat/shared_cases"
 cp -r "$quellon_root/tests/shared_cases" "$package/tests/testthat/shared_cases"
+# The comparisons' golden cases, which the package's comparisons must give too.
+rm -rf "$package/tests/testthat/golden"
+mkdir -p "$package/tests/testthat/golden"
+cp -r "$quellon_root/tests/golden/compare-groups" "$quellon_root/tests/golden/compare-contrast" \
+  "$package/tests/testthat/golden/"
 sed -i "s/^Version: .*/Version: $QUELLON_VERSION/" "$package/DESCRIPTION"
 quellon_step "Generating the Rcpp glue"
 Rscript -e 'Rcpp::compileAttributes(commandArgs(TRUE)[1])' "$package" >/dev/null

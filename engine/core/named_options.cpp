@@ -137,12 +137,15 @@ Choice ChoiceOf(const NamedOptions& o, const OptionSpec& row, const char* name) 
       break;
     }
     case OptionType::Text:
-      if (count == 3) {
+      if (count > 1) {
         const std::vector<std::string> texts = o.Texts(name);
-        if (texts.size() != 3)
-          throw NamedOptionError(std::string(name) +
-                                 " must name three values: those of X, Y "
-                                 "and XY.");
+        if (texts.size() != count)
+          throw NamedOptionError(
+              std::string(name) +
+              (row.name == "-conditions"
+                   ? std::string(" must name three values: those of X, Y and XY.")
+                   : " must name " + std::to_string(count) +
+                         " values: " + std::string(row.metavar) + "."));
         c.texts = texts;
       } else {
         c.texts = {Text(o, name, "")};

@@ -476,7 +476,8 @@ std::vector<PackageKeyword> PackageKeywords(PackageCall call) {
       } else if (o.type == OptionType::Percentiles || o.type == OptionType::Soas) {
         d.kind = PackageDefault::Kind::Numbers;
         for (const std::string& w : words) d.numbers.push_back(std::stod(w));
-      } else if (o.type == OptionType::Text && o.values == 3) {
+      } else if (o.type == OptionType::Text && o.values > 1 &&
+                 words.size() == static_cast<std::size_t>(o.values)) {
         d = {PackageDefault::Kind::Texts, {}, words};
       } else if (o.type == OptionType::Choice && o.method != OptionMethod::Import &&
                  InList(o.choices, o.defaultValue, '|')) {

@@ -141,6 +141,7 @@ ResolvedSettings ResolveSettings(const Choices& choices) {
     permutation.high = range->numbers.at(1);
   }
   if (const Choice* seed = choices.Find("-seed")) permutation.seed = seed->seed;
+  s.seed = permutation.seed;
   if (count)
     s.analysis.permutation = permutation;
   else

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "core/errors.h"
 #include "core/group_statistics.h"
 #include "core/resampling.h"
 #include "methods/permutation.h"
+#include "quellon/message_text.h"
 
 namespace quellon {
 
@@ -163,6 +165,109 @@ void CheckSettings(const ComparisonSettings& c, std::size_t a, std::size_t b) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Listed(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& v : values) text += (text.empty() ? "" : ", ") + Quoted(v);
+  return text;
+}
+
+Study SubjectsOf(const TrialImport& table, const std::vector<std::size_t>& which) {
+  const Study all = table.ToStudy();
+  Study out;
+  for (const std::size_t s : which) out.subjects.push_back(all.subjects[s]);
+  return out;
+}
+
+}  // namespace
+
+Outcome<ComparedStudies> StudiesToCompare(const ResolvedSettings& settings,
+                                          const TrialImport& table, const TableImporter& import) {
+  ComparedStudies out;
+  if (!settings.import.groupColumn.empty()) {
+    out.column = settings.import.groupColumn;
+    std::vector<std::string> groups;
+    for (const ImportedSubject& s : table.subjects)
+      if (std::find(groups.begin(), groups.end(), s.group) == groups.end())
+        groups.push_back(s.group);
+    if (!settings.groups.empty()) {
+      for (const std::string& wanted : settings.groups)
+        if (std::find(groups.begin(), groups.end(), wanted) == groups.end())
+          return Error{ErrorKind::Data, "The group column " + Quoted(out.column) +
+                                            " has no group " + Quoted(wanted) +
+                                            "; its groups: " + Listed(groups) + "."};
+      if (settings.groups[0] == settings.groups[1])
+        return Error{ErrorKind::Setting, "Option -groups needs two different groups."};
+      groups = settings.groups;
+    } else if (groups.size() != 2) {
+      return Error{
+          ErrorKind::Data,
+          "The group column " + Quoted(out.column) + " has " + std::to_string(groups.size()) +
+              (groups.size() == 1 ? " group" : " groups") + ": " + Listed(groups) +
+              (groups.size() > 2 ? "; choose two with -groups A B." : "; a comparison needs two.")};
+    }
+    out.nameA = groups[0];
+    out.nameB = groups[1];
+    std::vector<std::size_t> a, b;
+    for (std::size_t s = 0; s < table.subjects.size(); ++s) {
+      if (table.subjects[s].group == out.nameA) a.push_back(s);
+      if (table.subjects[s].group == out.nameB) b.push_back(s);
+    }
+    out.a = SubjectsOf(table, a);
+    out.b = SubjectsOf(table, b);
+    return out;
+  }
+  // Each level's trials: the table again with the level's rows kept.
+  out.within = true;
+  out.column = settings.contrast.at(0);
+  out.nameA = settings.contrast.at(1);
+  out.nameB = settings.contrast.at(2);
+  if (out.nameA == out.nameB)
+    return Error{ErrorKind::Setting, "Option -contrast needs two different levels."};
+  TrialImport levels[2];
+  for (int l = 0; l < 2; ++l) {
+    ImportSettings at = settings.import;
+    at.keep.push_back({out.column, l == 0 ? out.nameA : out.nameB});
+    Outcome<TrialImport> imported = import(at);
+    const std::string level =
+        "Level " + Quoted(l == 0 ? out.nameA : out.nameB) + " of " + Quoted(out.column) + ": ";
+    if (!imported) return Error{ErrorKind::Data, level + imported.error().message};
+    levels[l] = std::move(imported).value();
+  }
+  // The subjects of the table, in its order, each at both levels.
+  std::map<std::string, std::size_t> at[2];
+  for (int l = 0; l < 2; ++l)
+    for (std::size_t s = 0; s < levels[l].subjects.size(); ++s)
+      at[l][levels[l].subjects[s].label] = s;
+  std::vector<std::size_t> which[2];
+  for (const ImportedSubject& subject : table.subjects) {
+    for (int l = 0; l < 2; ++l) {
+      const auto found = at[l].find(subject.label);
+      if (found == at[l].end())
+        return Error{ErrorKind::Data,
+                     "Subject " + Quoted(subject.label) + " has no trials at level " +
+                         Quoted(l == 0 ? out.nameA : out.nameB) + " of " + Quoted(out.column) +
+                         ": a contrast needs every condition at both levels."};
+      which[l].push_back(found->second);
+    }
+  }
+  out.a = SubjectsOf(levels[0], which[0]);
+  out.b = SubjectsOf(levels[1], which[1]);
+  return out;
+}
+
+ComparisonSettings ComparisonSettingsOf(const Settings& analysis) {
+  ComparisonSettings c;
+  if (analysis.permutation) {
+    c.permutations = analysis.permutation->permutations;
+    c.low = analysis.permutation->low;
+    c.high = analysis.permutation->high;
+    c.seed = analysis.permutation->seed;
+  }
+  return c;
+}
 
 double StudentTwoSidedP(double t, double df) {
   if (std::isnan(t) || !(df > 0)) return std::numeric_limits<double>::quiet_NaN();
@@ -331,6 +436,31 @@ Outcome<Comparison> CompareLevels(const Study& a, const Study& b, const Settings
     out.permutations = total;
     return out;
   });
+}
+
+std::vector<std::string> ComparisonColumns(const ResolvedSettings& settings) {
+  std::vector<std::string> columns;
+  if (!settings.import.groupColumn.empty()) columns.push_back(settings.import.groupColumn);
+  if (!settings.contrast.empty()) columns.push_back(settings.contrast.front());
+  return columns;
+}
+
+Outcome<Comparison> CompareAsChosen(const ResolvedSettings& settings, const TrialImport& table,
+                                    const TableImporter& import, const Settings& analysis,
+                                    std::uint64_t seed) {
+  Outcome<ComparedStudies> studies = StudiesToCompare(settings, table, import);
+  if (!studies) return studies.error();
+  ComparisonSettings compare = ComparisonSettingsOf(analysis);
+  compare.seed = seed;
+  Outcome<Comparison> result = studies->within
+                                   ? CompareLevels(studies->a, studies->b, analysis, compare)
+                                   : CompareGroups(studies->a, studies->b, analysis, compare);
+  if (result) {
+    result->column = studies->column;
+    result->nameA = studies->nameA;
+    result->nameB = studies->nameB;
+  }
+  return result;
 }
 
 }  // namespace quellon

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "quellon/analysis.h"
+#include "quellon/comparison.h"
+#include "quellon/comparison_report.h"
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
@@ -256,20 +258,23 @@ class Frame {
 };
 
 // The columns the import needs: subject, condition and RT, the filters' columns.
-TrialColumns ColumnsOf(const py::object& data, const ImportSettings& import) {
+TrialColumns ColumnsOf(const py::object& data, const ImportSettings& import,
+                       const std::vector<std::string>& extra = {}) {
   const Frame frame(data);
   TrialColumns c;
   c.subject = frame.Texts(import.subjectColumn);
   c.condition = frame.Texts(import.conditionColumn);
   c.rt = frame.Numbers(import.rtColumn);
+  std::vector<std::string> names = extra;
   for (const std::vector<RowFilter>* filters : {&import.keep, &import.drop})
-    for (const RowFilter& f : *filters) {
-      const bool known = f.column == import.subjectColumn || f.column == import.conditionColumn ||
-                         f.column == import.rtColumn;
-      bool already = known;
-      for (const auto& [name, cells] : c.other) already = already || name == f.column;
-      if (!already) c.other.emplace_back(f.column, frame.Texts(f.column));
-    }
+    for (const RowFilter& f : *filters) names.push_back(f.column);
+  for (const std::string& name : names) {
+    const bool known =
+        name == import.subjectColumn || name == import.conditionColumn || name == import.rtColumn;
+    bool already = known;
+    for (const auto& [other, cells] : c.other) already = already || other == name;
+    if (!already) c.other.emplace_back(name, frame.Texts(name));
+  }
   return c;
 }
 
@@ -511,8 +516,34 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
   throw AnalysisFailure(text + ".");
 }
 
+// race_test with group or contrast: the comparison's report and its table (as CSV text,
+// which the Python side reads as a DataFrame).
+py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
+  const TrialColumns columns = ColumnsOf(data, resolved.import, ComparisonColumns(resolved));
+  const std::uint64_t seed = resolved.seed;
+  TrialImport table;
+  const Comparison comparison = InPlace(resolved.analysis, [&] {
+    table = Take(ImportTrialColumns(columns, resolved.import, "data"));
+    const TableImporter again = [&](const ImportSettings& at) {
+      return ImportTrialColumns(columns, at, "data");
+    };
+    return Take(CompareAsChosen(resolved, table, again, resolved.analysis, seed));
+  });
+  py::dict d;
+  d["ok"] = true;
+  d["report"] = py::bytes(ComparisonReportText(comparison));
+  d["messages"] = py::list();
+  py::dict tables;
+  tables["comparison"] =
+      py::str(comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison));
+  d["tables"] = tables;
+  d["import"] = Notices(table, resolved.import, true);
+  return d;
+}
+
 py::dict RaceTest(const py::object& data, const py::dict& options) {
   ResolvedSettings resolved = Resolve(options);
+  if (resolved.Compares()) return CompareCall(data, resolved);
   const TrialColumns columns = ColumnsOf(data, resolved.import);
   TrialImport table;
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
@@ -536,6 +567,10 @@ py::dict RaceTest(const py::object& data, const py::dict& options) {
 py::dict RaceTestMany(const py::list& studies, const py::dict& options, const py::object& threads,
                       const py::object& firstIndex, const py::object& progress) {
   ResolvedSettings resolved = Resolve(options);
+  if (resolved.Compares())
+    throw AnalysisFailure(
+        "race_test_many does not compare groups or levels: race_test(..., group = ) or contrast = "
+        "does, per study.");
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   if (static_cast<double>(studies.size()) > MaxStudiesPerCall)
@@ -570,7 +605,12 @@ py::dict Simulate(const py::dict& generator, const py::object& studies, const py
                   const py::dict& options, const py::object& threads, const py::object& firstIndex,
                   const py::object& progress) {
   const SimulationSettings sim = Take(SimulationFrom(DictOptions(generator)));
-  Settings settings = Resolve(options).analysis;
+  const ResolvedSettings chosen = Resolve(options);
+  if (chosen.Compares())
+    throw AnalysisFailure(
+        "race_test_many does not compare groups or levels: race_test(..., group = ) or contrast = "
+        "does, per study.");
+  Settings settings = chosen.analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));

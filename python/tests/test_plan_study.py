@@ -88,3 +88,20 @@ def test_refusals(change, message):
         quellon.plan_study(pilot(), **arguments)
     with pytest.raises(quellon.AnalysisError, match="Give either data"):
         quellon.plan_study()
+
+
+@pytest.mark.parametrize("case, keywords, table", [
+    ("compare-groups", {"group": "group", "permutations": 300, "seed": 2}, "groups.csv"),
+    ("compare-contrast", {"contrast": ("previous", "repeat", "switch"), "permutations": 300,
+                          "permrange": (0.1, 0.7), "seed": 3}, "contrast.csv"),
+])
+def test_comparisons_give_the_batch_runs_report_and_table(case, keywords, table):
+    folder = ROOT / "tests" / "golden" / case
+    data = pd.read_csv(folder / "data.csv")
+    result = quellon.race_test(data, percentiles=5, **keywords)
+    assert result.report.encode() == (folder / "expected.txt").read_bytes()
+    expected = pd.read_csv(folder / "expected-files" / table, dtype={"label": str, "group": str})
+    pd.testing.assert_frame_equal(result.comparison, expected)
+    with pytest.raises(quellon.AnalysisError, match="has 3 groups"):
+        quellon.race_test(data.assign(site=data["subject"].str[-1].map(lambda c: "ABC"[int(c) % 3])),
+                          group="site", permutations=50, seed=1)

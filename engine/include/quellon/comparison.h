@@ -20,6 +20,10 @@
 
 #include "quellon/analysis.h"
 #include "quellon/messages.h"
+#include "quellon/options.h"
+#include "quellon/trial_table.h"
+
+#include <functional>
 
 namespace quellon {
 
@@ -77,6 +81,35 @@ Outcome<Comparison> CompareGroups(const Study& a, const Study& b, const Settings
 /// same order (each subject's trials at one level), at least 2.
 Outcome<Comparison> CompareLevels(const Study& a, const Study& b, const Settings& analysis,
                                   const ComparisonSettings& settings);
+
+/// The two studies a run's choices compare, from its table (imported with the run's
+/// settings) and the importer of its files: the subjects of each group (the two the group
+/// column holds, or the two -groups names), or each subject's trials at each level of the
+/// contrast column (the table again with that level's rows kept). Refused with the cause: a
+/// group column with other than two groups, a group it lacks, a subject without trials at a
+/// level.
+struct ComparedStudies {
+  Study a, b;
+  std::string column, nameA, nameB;
+  bool within = false;
+};
+using TableImporter = std::function<Outcome<TrialImport>(const ImportSettings&)>;
+Outcome<ComparedStudies> StudiesToCompare(const ResolvedSettings& settings,
+                                          const TrialImport& table, const TableImporter& import);
+
+/// The comparison's settings from the analysis's: the permutation test's count, range and
+/// seed (10000, 0 to 1 and 1 without them).
+ComparisonSettings ComparisonSettingsOf(const Settings& analysis);
+
+/// The columns a comparison reads besides the table's own (the group or contrast column),
+/// for callers that hand over a table's columns.
+std::vector<std::string> ComparisonColumns(const ResolvedSettings& settings);
+
+/// StudiesToCompare, then CompareGroups or CompareLevels with ComparisonSettingsOf's
+/// settings and this seed; the comparison names its column and values.
+Outcome<Comparison> CompareAsChosen(const ResolvedSettings& settings, const TrialImport& table,
+                                    const TableImporter& import, const Settings& analysis,
+                                    std::uint64_t seed);
 
 /// The two-sided p of Student's t with `df` degrees of freedom (any df > 0, as Welch's).
 double StudentTwoSidedP(double t, double df);

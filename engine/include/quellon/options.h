@@ -209,6 +209,8 @@ struct ResolvedSettings {
   /// The contrast within subjects (-contrast COLUMN A B); empty: none.
   std::vector<std::string> contrast;
   bool Compares() const { return !import.groupColumn.empty() || !contrast.empty(); }
+  /// The run's seed (-seed; 1 without it), which every test that draws takes.
+  std::uint64_t seed = 1;
   /// The output files asked for, by the option that names them.
   std::map<std::string, std::string, std::less<>> outputs;
   /// Choices that cannot go together (an SOA column and -soas, a value that stands for two

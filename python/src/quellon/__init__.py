@@ -123,7 +123,7 @@ def _with_seed(given: dict) -> dict:
     # Drawn from Python's generator where a test draws at random, so that random.seed()
     # makes the run repeatable.
     draws = (given.get("permutations") is not None or given.get("vertical") not in (None, False)
-             or any(given.get(k) for k in ("calibrated", "single", "area")))
+             or any(given.get(k) for k in ("calibrated", "single", "area", "group", "contrast")))
     if given.get("seed") is None and draws:
         given = dict(given, seed=random.getrandbits(53))
     return given

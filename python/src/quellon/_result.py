@@ -8,7 +8,7 @@ import pandas as pd
 # The library's tables (quellon/result_tables.h), by the attribute that holds each.
 _TABLES = ("points", "subjects", "violations", "permutation", "grice", "capacity",
            "capacity_curves", "vertical", "vertical_subjects", "single", "area", "area_tests",
-           "calibrated", "calibrated_subjects")
+           "calibrated", "calibrated_subjects", "comparison")
 
 
 class RaceTestResult:
@@ -20,7 +20,10 @@ class RaceTestResult:
     and the "!!" mark), ``subjects`` (each subject's RTs per point), ``violations``, and the
     tests that ran (None otherwise): ``permutation``, ``grice``, ``capacity`` with
     ``capacity_curves``, ``vertical`` with ``vertical_subjects``, ``single``, ``area`` with
-    ``area_tests``, ``calibrated`` with ``calibrated_subjects``. A table's single numbers
+    ``area_tests``, ``calibrated`` with ``calibrated_subjects``; with ``group`` or
+    ``contrast`` the report is the comparison's and ``comparison`` its table (the rows of
+    ``-groupcsv`` or ``-contrastcsv``: each subject's corrected d, then the comparison per
+    point and for the area). A table's single numbers
     (the overall p, the count of sign vectors) are in its ``attrs``.
     """
 
@@ -43,7 +46,11 @@ class RaceTestResult:
         if name not in frames:
             raw = object.__getattribute__(self, "_raw").get(name)
             frame = None
-            if raw is not None:
+            if isinstance(raw, str):
+                import io
+
+                frame = pd.read_csv(io.StringIO(raw), dtype={"label": str, "group": str})
+            elif raw is not None:
                 columns, attributes = raw
                 frame = pd.DataFrame(dict(columns))
                 frame.attrs.update(attributes)

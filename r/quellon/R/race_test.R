@@ -59,7 +59,8 @@
 
 .with_seed <- function(values) {
   draws <- !is.null(values$permutations) || !isFALSE(values$vertical) ||
-    isTRUE(values$calibrated) || isTRUE(values$single) || isTRUE(values$area)
+    isTRUE(values$calibrated) || isTRUE(values$single) || isTRUE(values$area) ||
+    !is.null(values$group) || !is.null(values$contrast)
   if (is.null(values$seed) && draws) values$seed <- .draw_seed()
   values
 }
@@ -83,7 +84,7 @@ race_test <- function(data,
                       area = FALSE, subject = "subject", condition = "condition",
                       rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL, drop = NULL,
                       rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
-                      groups = NULL, contrast = "none",
+                      groups = NULL, contrast = NULL,
                       # END options
                       ...) {
   .unknown(...)
@@ -96,6 +97,11 @@ race_test <- function(data,
 
 .result <- function(raw) {
   tables <- raw$tables
+  # A comparison's table comes as the CSV text -groupcsv or -contrastcsv writes.
+  if (is.character(tables$comparison)) {
+    tables$comparison <- utils::read.csv(text = tables$comparison,
+                                         colClasses = c(label = "character"))
+  }
   out <- list(report = gsub("\r\n", "\n", raw$report, fixed = TRUE), messages = raw$messages)
   structure(c(out, tables), class = "quellon")
 }
@@ -113,7 +119,8 @@ as.data.frame.quellon <- function(x, row.names = NULL, optional = FALSE,
                                   what = c("points", "subjects", "violations", "permutation",
                                            "grice", "capacity", "capacity_curves", "vertical",
                                            "vertical_subjects", "single", "area", "area_tests",
-                                           "calibrated", "calibrated_subjects"), ...) {
+                                           "calibrated", "calibrated_subjects", "comparison"),
+                                  ...) {
   what <- match.arg(what)
   table <- x[[what]]
   if (is.null(table)) {
@@ -138,7 +145,7 @@ race_test_many <- function(studies = NULL, generator = NULL, n = NULL, threads =
                            subject = "subject", condition = "condition", rt = "rt",
                            conditions = c("X", "Y", "XY"), keep = NULL, drop = NULL,
                            rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
-                           groups = NULL, contrast = "none",
+                           groups = NULL, contrast = NULL,
                            # END options
                            ...) {
   .unknown(...)
@@ -192,7 +199,7 @@ plan_study <- function(data = NULL, generator = NULL, subjects = c(10, 20, 30, 4
                        area = FALSE, subject = "subject", condition = "condition",
                        rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL,
                        drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
-                       group = NULL, groups = NULL, contrast = "none",
+                       group = NULL, groups = NULL, contrast = NULL,
                        # END options
                        ...) {
   .unknown(...)

@@ -19,7 +19,7 @@ plan_study(data = NULL, generator = NULL, subjects = c(10, 20, 30, 40),
            single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
            condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"),
            keep = NULL, drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
-           group = NULL, groups = NULL, contrast = "none",
+           group = NULL, groups = NULL, contrast = NULL,
 % END options
            ...)
 \method{plot}{quellon_plan}(x, target = 0.8, ...)
@@ -41,7 +41,7 @@ plan_study(data = NULL, generator = NULL, subjects = c(10, 20, 30, 40),
     \code{NULL} is 1.}
   \item{percentiles, soa, skipwarnings, permutations, permrange, calibrated, grice, capacity,
     design, vertical, vpoints, single, resamples, area, subject, condition, rt, conditions,
-    keep, drop, rt_range, rt_unit, catch}{as for \code{\link{race_test}}: the uncorrected
+    keep, drop, rt_range, rt_unit, catch, group, groups, contrast}{as for \code{\link{race_test}} (\code{group}, \code{groups} and \code{contrast} are refused): the uncorrected
     test is always planned, the permutation, calibrated, vertical, area and capacity tests
     where their arguments ask for them; \code{grice} and \code{single} are refused.}
   \item{x}{a plan.}

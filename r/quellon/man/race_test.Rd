@@ -21,7 +21,7 @@ race_test(data,
           single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
           condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"), keep = NULL,
           drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL, group = NULL,
-          groups = NULL, contrast = "none",
+          groups = NULL, contrast = NULL,
 % END options
           ...)
 
@@ -30,7 +30,7 @@ race_test(data,
 \method{as.data.frame}{quellon}(x, row.names = NULL, optional = FALSE,
   what = c("points", "subjects", "violations", "permutation", "grice", "capacity",
            "capacity_curves", "vertical", "vertical_subjects", "single", "area",
-           "area_tests", "calibrated", "calibrated_subjects"), ...)
+           "area_tests", "calibrated", "calibrated_subjects", "comparison"), ...)
 \method{plot}{quellon}(x, which = c("cdf", "capacity", "vertical"), subject = NULL, ...)
 }
 \arguments{
@@ -84,7 +84,10 @@ and the library's tables as data frames: \code{points}, \code{subjects},
 \code{capacity_curves}, \code{vertical} with \code{vertical_subjects}, \code{single} (each
 participant's own test), \code{area} with \code{area_tests}, \code{calibrated} with
 \code{calibrated_subjects}; a table's single numbers (the overall p, the sign vectors) are
-its attributes. \code{summary} gives the points' table,
+its attributes. With \code{group} or \code{contrast} the report is the comparison's and
+\code{comparison} its table (the rows of the program's \code{-groupcsv} or
+\code{-contrastcsv}: each subject's bias-corrected d, then the comparison per point and for
+the area). \code{summary} gives the points' table,
 \code{as.data.frame} the table asked for.
 }
 \details{

@@ -15,7 +15,7 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
                single = FALSE, resamples = NULL, area = FALSE, subject = "subject",
                condition = "condition", rt = "rt", conditions = c("X", "Y", "XY"),
                keep = NULL, drop = NULL, rt_range = NULL, rt_unit = NULL, catch = NULL,
-               group = NULL, groups = NULL, contrast = "none",
+               group = NULL, groups = NULL, contrast = NULL,
 % END options
                ...)
 }
@@ -40,7 +40,7 @@ race_test_many(studies = NULL, generator = NULL, n = NULL, threads = 1,
     number from 0 to 2^53 - 1; \code{NULL} is 1.}
   \item{percentiles, soa, skipwarnings, permutations, permrange, calibrated, grice, capacity,
     design, vertical, vpoints, single, resamples, area, subject, condition, rt, conditions,
-    keep, drop, rt_range, rt_unit, catch}{as for \code{\link{race_test}}.}
+    keep, drop, rt_range, rt_unit, catch, group, groups, contrast}{as for \code{\link{race_test}}; \code{group}, \code{groups} and \code{contrast} are refused (a comparison is \code{race_test}'s).}
   \item{...}{no other arguments are taken.}
 }
 \value{

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "quellon/analysis.h"
+#include "quellon/comparison.h"
+#include "quellon/comparison_report.h"
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
@@ -215,19 +217,23 @@ std::vector<double> NumbersOf(SEXP column, const std::string& name) {
   return out;
 }
 
-// The columns the import needs: subject, condition and RT, the filters' columns.
-TrialColumns ColumnsFrom(const Rcpp::List& data, const ImportSettings& import) {
+// The columns the import needs: subject, condition and RT, the filters' columns, and
+// `extra` (a comparison's group or contrast column).
+TrialColumns ColumnsFrom(const Rcpp::List& data, const ImportSettings& import,
+                         const std::vector<std::string>& extra = {}) {
   TrialColumns c;
   c.subject = TextsOf(ColumnOf(data, import.subjectColumn));
   c.condition = TextsOf(ColumnOf(data, import.conditionColumn));
   c.rt = NumbersOf(ColumnOf(data, import.rtColumn), import.rtColumn);
+  std::vector<std::string> names = extra;
   for (const std::vector<RowFilter>* filters : {&import.keep, &import.drop})
-    for (const RowFilter& f : *filters) {
-      bool already = f.column == import.subjectColumn || f.column == import.conditionColumn ||
-                     f.column == import.rtColumn;
-      for (const auto& [name, cells] : c.other) already = already || name == f.column;
-      if (!already) c.other.emplace_back(f.column, TextsOf(ColumnOf(data, f.column)));
-    }
+    for (const RowFilter& f : *filters) names.push_back(f.column);
+  for (const std::string& name : names) {
+    bool already =
+        name == import.subjectColumn || name == import.conditionColumn || name == import.rtColumn;
+    for (const auto& [other, cells] : c.other) already = already || other == name;
+    if (!already) c.other.emplace_back(name, TextsOf(ColumnOf(data, name)));
+  }
   return c;
 }
 
@@ -441,9 +447,31 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 
 }  // namespace
 
+// race_test with group or contrast: the comparison's report and its table (CSV text, read
+// as a data frame on the R side).
+Rcpp::List CompareR(const Rcpp::List& data, ResolvedSettings& resolved) {
+  const TrialColumns columns = ColumnsFrom(data, resolved.import, ComparisonColumns(resolved));
+  TrialImport table;
+  const Comparison comparison = InPlace(resolved.analysis, [&] {
+    table = Take(ImportTrialColumns(columns, resolved.import, "data"));
+    const TableImporter again = [&](const ImportSettings& at) {
+      return ImportTrialColumns(columns, at, "data");
+    };
+    return Take(CompareAsChosen(resolved, table, again, resolved.analysis, resolved.seed));
+  });
+  return Rcpp::List::create(
+      Rcpp::Named("report") = ComparisonReportText(comparison),
+      Rcpp::Named("messages") = std::vector<std::string>{},
+      Rcpp::Named("tables") = Rcpp::List::create(
+          Rcpp::Named("comparison") =
+              comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison)),
+      Rcpp::Named("import") = Notices(table, resolved.import, true));
+}
+
 // [[Rcpp::export(.race_test)]]
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   ResolvedSettings resolved = Resolve(options);
+  if (resolved.Compares()) return CompareR(data, resolved);
   const TrialColumns columns = ColumnsFrom(data, resolved.import);
   TrialImport table;
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
@@ -474,6 +502,10 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
 Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads, double firstIndex,
                          SEXP progress) {
   ResolvedSettings resolved = Resolve(options);
+  if (resolved.Compares())
+    Rcpp::stop(
+        "race_test_many does not compare groups or levels: race_test(..., group = ) or contrast = "
+        "does, per study.");
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));
   const std::uint64_t first = Count(firstIndex, "first_index", 0, MaxExactWhole);
   std::vector<TrialColumns> columns;
@@ -505,7 +537,12 @@ Rcpp::List RaceTestManyR(Rcpp::List studies, Rcpp::List options, double threads,
 Rcpp::List SimulateManyR(Rcpp::List generator, double studies, double seed, Rcpp::List options,
                          double threads, double firstIndex, SEXP progress) {
   const SimulationSettings sim = TakeOrStop(SimulationFrom(ListOptions(generator)));
-  Settings settings = Resolve(options).analysis;
+  const ResolvedSettings chosen = Resolve(options);
+  if (chosen.Compares())
+    Rcpp::stop(
+        "race_test_many does not compare groups or levels: race_test(..., group = ) or contrast = "
+        "does, per study.");
+  Settings settings = chosen.analysis;
   const std::uint64_t count = Count(studies, "n", 0, MaxStudiesPerCall);
   const std::uint64_t from = Count(seed, "seed", 0, MaxExactWhole);
   const auto workers = static_cast<int>(Count(threads, "threads", 1, MaxThreads));

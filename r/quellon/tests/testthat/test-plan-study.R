@@ -73,3 +73,21 @@ test_that("plans the batch run refuses are refused", {
   }
   expect_error(plan_study(), "Give either data", fixed = TRUE)
 })
+
+test_that("the comparisons give the batch run's report and table", {
+  golden <- test_path("golden")
+  for (case in list(list("compare-groups", list(group = "group", seed = 2), "groups.csv"),
+                    list("compare-contrast", list(contrast = c("previous", "repeat", "switch"),
+                                                  permrange = c(0.1, 0.7), seed = 3),
+                         "contrast.csv"))) {
+    folder <- file.path(golden, case[[1]])
+    data <- utils::read.csv(file.path(folder, "data.csv"))
+    result <- do.call(race_test, c(list(data, percentiles = 5, permutations = 300), case[[2]]))
+    expected <- readBin(file.path(folder, "expected.txt"), "raw", 1e6)
+    expect_identical(charToRaw(gsub("\n", "\r\n", result$report, fixed = TRUE)), expected,
+                     label = case[[1]])
+    table <- utils::read.csv(file.path(folder, "expected-files", case[[3]]),
+                             colClasses = c(label = "character"))
+    expect_equal(as.data.frame(result, what = "comparison"), table, label = case[[1]])
+  }
+})
