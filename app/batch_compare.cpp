@@ -4,11 +4,18 @@
 #include <tuple>
 
 #include "app/outcome.h"
+#include "app/text_file.h"
 #include "app/text_numbers.h"
 #include "quellon/comparison_report.h"
 #include "quellon/message_text.h"
 
 namespace quellon {
+
+void BatchHost::WriteComparisonFigure(const Comparison&, const ReportOptions&,
+                                      const std::string& fileName, const FigureOptions&) {
+  throw FileError("Unable to create file " + Quoted(fileName) +
+                  ": this run of Quellon draws no figures");
+}
 
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
                             const TableSource& source, const TrialImport& table) {
@@ -39,8 +46,9 @@ void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional
       ComparisonReportLines(comparison, ReportOptions{"", regional.decimalSeparator}));
   host.ResultsCaretToStart();
   host.SaveResultsFile(cl.OutputFileName);
-  for (const OutputKind kind : {OutputKind::SavedData, OutputKind::ImportSummary,
-                                OutputKind::GroupCsv, OutputKind::ContrastCsv}) {
+  for (const OutputKind kind :
+       {OutputKind::SavedData, OutputKind::ImportSummary, OutputKind::GroupCsv,
+        OutputKind::ContrastCsv, OutputKind::Figure}) {
     for (const OptionSpec& option : Options()) {
       if (option.output != kind || !cl.Settings.Writes(option.name)) continue;
       const std::string& file = cl.Settings.OutputFile(option.name);
@@ -48,6 +56,10 @@ void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional
       if (kind == OutputKind::ImportSummary) host.SaveFile(file, ImportSummaryCsv(table));
       if (kind == OutputKind::GroupCsv) host.SaveFile(file, GroupComparisonCsv(comparison));
       if (kind == OutputKind::ContrastCsv) host.SaveFile(file, ContrastCsv(comparison));
+      if (kind == OutputKind::Figure)
+        host.WriteComparisonFigure(comparison,
+                                   ReportOptions{cl.InputFileName, regional.decimalSeparator}, file,
+                                   cl.Settings.figure);
     }
   }
 }

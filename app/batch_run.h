@@ -8,6 +8,7 @@
 #include "app/analysis_route.h"
 #include "app/command_line.h"
 #include "app/run_host.h"
+#include "quellon/comparison.h"
 #include "quellon/figure_options.h"
 #include "quellon/plan_report.h"
 #include "quellon/table_files.h"
@@ -48,11 +49,19 @@ class BatchHost : public RunHost {
   // Draws a plan's figure (-planplot); FileError when it cannot be written or drawn here.
   virtual void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
                                const std::string& fileName, const FigureOptions& options);
+  // Draws a comparison's figure (-plot with -group or -contrast); FileError as above.
+  virtual void WriteComparisonFigure(const Comparison& comparison, const ReportOptions& report,
+                                     const std::string& fileName, const FigureOptions& options);
 };
 
 // Writes a plan's figure; FileError when the file cannot be written.
 using PlanFigureWriter =
     std::function<void(const PlanResult& plan, const PlanReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options)>;
+
+// Writes a comparison's figure; FileError when the file cannot be written.
+using ComparisonFigureWriter =
+    std::function<void(const Comparison& comparison, const ReportOptions& report,
                        const std::string& fileName, const FigureOptions& options)>;
 
 // The last line of a failed batch run: AnalysisFailedText and the empty results file.

@@ -106,4 +106,22 @@ PlanFigureWriter LazyPlanFigureWriter(const char* programPath) {
   };
 }
 
+ComparisonFigureWriter LazyComparisonFigureWriter(const char* programPath) {
+  return [programPath](const Comparison& comparison, const ReportOptions& report,
+                       const std::string& fileName, const FigureOptions& options) {
+    std::string error;
+#if !QUELLON_GUI
+    throw FileError("Unable to create file " + Quoted(fileName) +
+                    ": this build of Quellon draws no figures (it was built without the windows)");
+#endif
+    auto write = reinterpret_cast<QuellonWriteComparisonFigure>(
+        Resolve(programPath, "quellon_write_comparison_figure", error));
+    if (write == nullptr) {
+      throw FileError("Unable to create file " + Quoted(fileName) +
+                      ": the figure module is missing (" + error + ")");
+    }
+    write(&comparison, &report, &fileName, &options);
+  };
+}
+
 }  // namespace quellon

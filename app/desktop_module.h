@@ -15,6 +15,10 @@ using QuellonWriteGroupFigure = void (*)(const quellon::AnalysisResult* result,
                                          const quellon::ReportOptions* report,
                                          const std::string* fileName, int kind,
                                          const quellon::FigureOptions* options);
+using QuellonWriteComparisonFigure = void (*)(const quellon::Comparison* comparison,
+                                              const quellon::ReportOptions* report,
+                                              const std::string* fileName,
+                                              const quellon::FigureOptions* options);
 using QuellonWritePlanFigure = void (*)(const quellon::PlanResult* plan,
                                         const quellon::PlanReportOptions* report,
                                         const std::string* fileName,
@@ -36,5 +40,6 @@ QuellonWriteGroupFigure LoadWriteGroupFigure(const char* programPath, std::strin
 // A figure writer for the batch run that loads the module when the first figure is due.
 FigureWriter LazyFigureWriter(const char* programPath);
 PlanFigureWriter LazyPlanFigureWriter(const char* programPath);
+ComparisonFigureWriter LazyComparisonFigureWriter(const char* programPath);
 
 }  // namespace quellon

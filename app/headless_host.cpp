@@ -87,4 +87,14 @@ void HeadlessHost::SaveResultsFile(const std::string& fileName) {
   SaveFileBytes(fileName, results_.FileBytes());
 }
 
+void HeadlessHost::WriteComparisonFigure(const Comparison& comparison, const ReportOptions& report,
+                                         const std::string& fileName,
+                                         const FigureOptions& options) {
+  if (!comparisonFigure_) {
+    BatchHost::WriteComparisonFigure(comparison, report, fileName, options);
+    return;
+  }
+  comparisonFigure_(comparison, report, fileName, options);
+}
+
 }  // namespace quellon

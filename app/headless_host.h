@@ -51,6 +51,11 @@ class HeadlessHost : public BatchHost {
   void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
                        const std::string& fileName, const FigureOptions& options) override;
   void SetPlanFigureWriter(PlanFigureWriter writer) { planFigure_ = std::move(writer); }
+  void WriteComparisonFigure(const Comparison& comparison, const ReportOptions& report,
+                             const std::string& fileName, const FigureOptions& options) override;
+  void SetComparisonFigureWriter(ComparisonFigureWriter writer) {
+    comparisonFigure_ = std::move(writer);
+  }
 
   // The data lines from file bytes, and the result lines, for hosts that keep files in memory.
   void SetDataBytes(std::string bytes) { data_.SetFromFileBytes(std::move(bytes)); }
@@ -62,6 +67,7 @@ class HeadlessHost : public BatchHost {
   TextBuffer results_;
   std::string nPctilesText_ = "10";
   PlanFigureWriter planFigure_;
+  ComparisonFigureWriter comparisonFigure_;
 };
 
 }  // namespace quellon

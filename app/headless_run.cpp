@@ -12,9 +12,11 @@ namespace quellon {
 
 int RunHeadless(const std::vector<std::string>& params, const Regional& regional, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure,
-                const PlanFigureWriter& writePlanFigure) {
+                const PlanFigureWriter& writePlanFigure,
+                const ComparisonFigureWriter& writeComparisonFigure) {
   HeadlessHost host(err);
   host.SetPlanFigureWriter(writePlanFigure);
+  host.SetComparisonFigureWriter(writeComparisonFigure);
   return RunBatch(params, regional, host, out, writeFigure);
 }
 

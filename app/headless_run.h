@@ -17,7 +17,8 @@ namespace quellon {
 // an error of the default error report or a command line that is not a batch run.
 int RunHeadless(const std::vector<std::string>& params, const Regional& regional, std::FILE* out,
                 std::FILE* err, const FigureWriter& writeFigure = {},
-                const PlanFigureWriter& writePlanFigure = {});
+                const PlanFigureWriter& writePlanFigure = {},
+                const ComparisonFigureWriter& writeComparisonFigure = {});
 
 // The same with the host given: its messages, files and data come from where the host takes
 // them (standard error and real files for RunHeadless, memory for the page). `result`, when

@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     return quellon::PrintInformation(*request, stdout);
   const quellon::Regional separators = quellon::SystemRegional(program);
   auto runHeadless = [&] {
-    return quellon::RunHeadless(params, separators, stdout, stderr,
-                                quellon::LazyFigureWriter(program),
-                                quellon::LazyPlanFigureWriter(program));
+    return quellon::RunHeadless(
+        params, separators, stdout, stderr, quellon::LazyFigureWriter(program),
+        quellon::LazyPlanFigureWriter(program), quellon::LazyComparisonFigureWriter(program));
   };
   // Without a screen no window is opened and the toolkit is not loaded: a batch run prints
   // its messages on standard error instead; only a figure loads the drawing code. A build

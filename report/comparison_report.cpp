@@ -155,4 +155,62 @@ std::string ContrastCsv(const Comparison& c) {
   return out;
 }
 
+namespace {
+
+// The t quantile with `df` degrees of freedom at two-sided level alpha, by bisection.
+double TQuantile(double alpha, double df) {
+  double lo = 0.0, hi = 1e3;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = (lo + hi) / 2;
+    (StudentTwoSidedP(mid, df) > alpha ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+}  // namespace
+
+ComparisonFigure BuildComparisonFigure(const Comparison& c, const ReportOptions& options) {
+  ComparisonFigure f;
+  f.decimalSeparator = options.decimalSeparator;
+  if (c.points.empty()) return f;
+  f.empty = false;
+  f.title = (c.withinSubjects ? "Bias-corrected Bound - XY by level of "
+                              : "Bias-corrected Bound - XY by group of ") +
+            Quoted(c.column) +
+            (options.dataFileName.empty() ? "" : " (" + options.dataFileName + ")");
+  double lo = 0.0, hi = 0.0;
+  for (int g = 0; g < 2; ++g) {
+    ComparisonSeries series;
+    series.name = g == 0 ? c.nameA : c.nameB;
+    for (std::size_t k = 0; k < c.points.size(); ++k) {
+      std::vector<double> d;
+      for (const ComparisonSubject& s : c.subjects) {
+        if (c.withinSubjects)
+          d.push_back(g == 0 ? s.dA[k] : s.dB[k]);
+        else if (s.group == g)
+          d.push_back(s.d[k]);
+      }
+      double mean = 0.0, ss = 0.0;
+      for (const double v : d) mean += v;
+      mean /= static_cast<double>(d.size());
+      for (const double v : d) ss += (v - mean) * (v - mean);
+      const double n = static_cast<double>(d.size());
+      const double half = n > 1 ? TQuantile(0.05, n - 1) * std::sqrt(ss / (n - 1) / n) : 0.0;
+      series.mean.push_back({c.points[k], mean});
+      series.low.push_back(mean - half);
+      series.high.push_back(mean + half);
+      lo = std::min(lo, mean - half);
+      hi = std::max(hi, mean + half);
+    }
+    f.series.push_back(std::move(series));
+  }
+  f.y = NiceAxis(lo, hi, 6);
+  for (std::size_t k = 0; k < c.points.size(); ++k)
+    if (c.rows[k].pFwer < 0.05) f.marks.push_back({c.points[k], f.y.max});
+  const double first = c.points.front(), last = c.points.back();
+  f.x = NiceAxis(first == last ? first - 0.05 : first - 0.02,
+                 first == last ? last + 0.05 : last + 0.02, 6);
+  return f;
+}
+
 }  // namespace quellon

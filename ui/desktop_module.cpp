@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/desktop_module.h"
+#include "ui/comparison_painter.h"
 #include "ui/desktop.h"
 #include "ui/figure_painter.h"
 #include "ui/plan_painter.h"
@@ -62,4 +63,10 @@ extern "C" Q_DECL_EXPORT void quellon_write_plan_figure(const quellon::PlanResul
                                                         const std::string* fileName,
                                                         const quellon::FigureOptions* options) {
   quellon::WritePlanFigureFile(*plan, *report, *fileName, *options);
+}
+
+extern "C" Q_DECL_EXPORT void quellon_write_comparison_figure(
+    const quellon::Comparison* comparison, const quellon::ReportOptions* report,
+    const std::string* fileName, const quellon::FigureOptions* options) {
+  quellon::WriteComparisonFigureFile(*comparison, *report, *fileName, *options);
 }

@@ -34,6 +34,7 @@
 #include "quellon/report.h"
 #include "quellon/table_files.h"
 #include "ui/command_line_window.h"
+#include "ui/comparison_painter.h"
 #include "ui/data_format_window.h"
 #include "ui/figure_painter.h"
 #include "ui/import_summary_window.h"
@@ -952,6 +953,11 @@ void MainWindow::SetNPctilesText(const std::string& text) {
 
 void MainWindow::SaveResultsFile(const std::string& fileName) {
   SaveBox(ResultsBox, fileName);
+}
+
+void MainWindow::WriteComparisonFigure(const Comparison& comparison, const ReportOptions& report,
+                                       const std::string& fileName, const FigureOptions& options) {
+  WriteComparisonFigureFile(comparison, report, fileName, options);
 }
 
 void MainWindow::WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,

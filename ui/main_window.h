@@ -169,6 +169,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   void SaveResultsFile(const std::string& fileName) override;
   void WritePlanFigure(const PlanResult& plan, const PlanReportOptions& report,
                        const std::string& fileName, const FigureOptions& options) override;
+  void WriteComparisonFigure(const Comparison& comparison, const ReportOptions& report,
+                             const std::string& fileName, const FigureOptions& options) override;
 
   // The file name the save dialog starts with; kept between uses as the dialog keeps it.
   const QString& SaveDialogFileName() const { return saveDialogName_; }

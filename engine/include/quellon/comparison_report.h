@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quellon/comparison.h"
+#include "quellon/figures.h"
 #include "quellon/report.h"
 
 namespace quellon {
@@ -26,5 +27,24 @@ std::string GroupComparisonCsvHeader();
 /// the same way (d = d_a - d_b).
 std::string ContrastCsv(const Comparison& comparison);
 std::string ContrastCsvHeader();
+
+/// The comparison's figure: each group's (level's) mean d with its 95 % interval (mean ± t
+/// .975 with n - 1 df × SE) against the percentile point.
+struct ComparisonSeries {
+  std::string name;
+  std::vector<FigurePoint> mean;  ///< x: point, y: mean d (ms)
+  std::vector<double> low, high;  ///< the interval at each point
+};
+struct ComparisonFigure {
+  bool empty = true;
+  std::string title;
+  std::string decimalSeparator = ".";
+  std::vector<ComparisonSeries> series;  ///< A, then B
+  std::vector<FigurePoint> marks;        ///< points with p(max) < .05, at the top of the plot
+  AxisRange x{0, 1, 0.2, {}};
+  AxisRange y{-1, 1, 0.5, {}};
+};
+ComparisonFigure BuildComparisonFigure(const Comparison& comparison,
+                                       const ReportOptions& options = {});
 
 }  // namespace quellon
