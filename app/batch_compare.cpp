@@ -19,8 +19,10 @@ void BatchHost::WriteComparisonFigure(const Comparison&, const ReportOptions&,
 
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
                             const TableSource& source, const TrialImport& table) {
-  ComparedStudies studies = ValueOf(StudiesToCompare(
-      cl.Settings, table, [&](const ImportSettings& at) { return source.Import(at, regional); }));
+  ComparedStudies studies =
+      ValueOf(StudiesToCompare(cl.Settings.import, table, [&](const ImportSettings& at) {
+        return source.Import(at, regional);
+      }));
   Settings settings = cl.Settings.analysis;
   if (const Choice* pcts = cl.Options.Find("-percentiles"))
     settings.percentiles = std::max(0, TextToInt(pcts->texts.at(0)));

@@ -58,6 +58,7 @@ class TrialImportUiTest : public QObject {
   void folderOfFilesImportsAsOneTable();
   void sheetSoaColumnAndJoinedColumnsAreChosenInTheDialog();
   void columnsNamedForFilesWithoutHeader();
+  void comparisonsChosenInTheDialog();
 };
 
 void TrialImportUiTest::importFillsTheDataAndShowsTheSummary() {
@@ -456,6 +457,49 @@ void TrialImportUiTest::columnsNamedForFilesWithoutHeader() {
            qPrintable(dialog.CountsText()));
 }
 
+// The dialog's group and contrast columns: the window's analysis of the table is then the
+// comparison, its report the batch run's.
+void TrialImportUiTest::comparisonsChosenInTheDialog() {
+  const QString folder = QStringLiteral(QUELLON_SOURCE_DIR "/tests/golden/compare-groups");
+  ImportSettings initial;
+  initial.subjectColumn = "subject";
+  initial.conditionColumn = "condition";
+  initial.rtColumn = "rt";
+  const TableSource source =
+      TableSource::OneFile("data.csv", ReadAll(folder + "/data.csv").toStdString());
+  TrialImportDialog dialog(nullptr, "data.csv", source, initial, Regional{});
+  dialog.GroupColumn->setCurrentText("group");
+  QCOMPARE(dialog.Settings().groupColumn, std::string("group"));
+  QVERIFY(dialog.Settings().groups.empty());
+  dialog.GroupColumn->setCurrentIndex(0);
+  dialog.ContrastColumn->setCurrentText("previous");
+  dialog.ContrastLevels->setText("repeat, switch");
+  QCOMPARE(dialog.Settings().contrastColumn, std::string("previous"));
+  QCOMPARE(dialog.Settings().contrastLevels[1], std::string("switch"));
+
+  Program p;
+  ImportSettings groups = initial;
+  groups.groupColumn = "group";
+  p.dialogs.openNames = {folder + "/data.csv"};
+  p.dialogs.importAnswers = {groups};
+  p.main->onImportTable();
+  p.main->PercentilesEdit->setText("5");
+  p.dialogs.permutationAnswers = {PermutationSettings{300, 0, 1, 2}};
+  p.main->onPermutationTest();
+  QString expected = QString::fromUtf8(ReadAll(folder + "/expected.txt")).replace("\r\n", "\n");
+  const QString shown = p.main->ResultsBox->toPlainText();
+  QCOMPARE(shown.trimmed(), expected.trimmed());
+
+  // A subject in two groups: the import says so, and nothing is analysed.
+  ImportSettings wrong = initial;
+  wrong.groupColumn = "previous";
+  p.dialogs.openNames = {folder + "/data.csv"};
+  p.dialogs.importAnswers = {wrong};
+  p.dialogs.confirmAnswers = {true};
+  p.main->onImportTable();
+  QVERIFY2(p.dialogs.shown.last().contains("a subject belongs to one group"),
+           qPrintable(p.dialogs.shown.last()));
+}
 }  // namespace quellon
 
 QTEST_MAIN(quellon::TrialImportUiTest)

@@ -30,6 +30,7 @@
 #include "app/table_source.h"
 #include "app/text_file.h"
 #include "app/text_numbers.h"
+#include "quellon/comparison_report.h"
 #include "quellon/number_chars.h"
 #include "quellon/report.h"
 #include "quellon/table_files.h"
@@ -376,6 +377,8 @@ void MainWindow::onOpenData() {
 void MainWindow::LoadDataNamed(const QString& name) {
   LoadBox(DataBox, ToUtf8(name));
   importedStudy_.reset();
+  importedSource_.reset();
+  importedTable_.reset();
   dataFileName_ = ToUtf8(name);
   subjectLabels_.clear();
   ClearResultsBox();
@@ -448,6 +451,12 @@ void MainWindow::ImportTables(const QStringList& names) {
   // analysed while the box still holds the table's data lines.
   importedStudy_ = table.ToStudy();
   importedText_ = DataBox->toPlainText();
+  importedSource_.reset();
+  importedTable_.reset();
+  if (settings->Compares()) {
+    importedSource_ = source;
+    importedTable_ = table;
+  }
   dataFileName_ = fileName;
   subjectLabels_ = table.Labels();
   ClearResultsBox();
@@ -641,6 +650,10 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
   // The imported table's study while the box still holds its data lines: it keeps what the
   // lines cannot (omissions, catch trials).
   const bool imported = importedStudy_ && DataBox->toPlainText() == importedText_;
+  if (imported && importedTable_) {
+    RunComparison(request.settings);
+    return;
+  }
   if (imported) request.study = &*importedStudy_;
   request.labels = subjectLabels_;
   explanationShown_ = false;
@@ -722,6 +735,41 @@ void MainWindow::onPlanStudy() {
   planWindow_->raise();
 }
 
+void MainWindow::RunComparison(const Settings& given) {
+  Settings settings = given;
+  Outcome<Comparison> result = Error{};
+  try {
+    settings.percentiles = std::max(0, TextToInt(NPctilesText()));
+    settings.soaX = TextToReal(SOA1Text(), regional_);
+    settings.soaY = TextToReal(SOA2Text(), regional_);
+    settings.decimalSeparator = regional_.decimalSeparator;
+    settings.allowNegativeRts = true;
+    const std::uint64_t seed = settings.permutation ? settings.permutation->seed : 1;
+    progressText_ = QStringLiteral("Comparing...");
+    ExecuteWork(
+        [&](const Settings& s) {
+          result = CompareAsChosen(
+              *importSettings_, *importedTable_,
+              [&](const ImportSettings& at) { return importedSource_->Import(at, regional_); }, s,
+              seed);
+        },
+        settings);
+    progressText_ = QStringLiteral("Testing...");
+  } catch (const std::exception& e) {
+    result = Error{ErrorKind::Setting, MessageFor(e, {})};
+  }
+  lastAnalysis_.reset();
+  ClearResultsBox();
+  if (!result) {
+    const QString message = FromUtf8(result.error().message);
+    ResultsBox->setPlaceholderText(QStringLiteral("The comparison failed: ") + message);
+    dialogs_.Message(this, message);
+    return;
+  }
+  AppendResults(ComparisonReportLines(*result, ReportOptions{"", regional_.decimalSeparator}));
+  ResultsCaretToStart();
+}
+
 void MainWindow::ExecutePlanWork(const std::function<void(const Settings&)>& work,
                                  const Settings& settings) {
   progressText_ = QStringLiteral("Simulating studies...");
@@ -757,6 +805,8 @@ void MainWindow::onClearData() {
   dataFileName_.clear();
   subjectLabels_.clear();
   importedStudy_.reset();
+  importedSource_.reset();
+  importedTable_.reset();
   ClearResultsBox();
   UpdateCaption();
 }

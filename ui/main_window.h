@@ -135,6 +135,8 @@ class MainWindow : public QMainWindow, public BatchHost {
   // Asks for the permutation test's settings and runs the analysis with the test.
   void onPermutationTest();
   void onPlanStudy();
+  // The imported table's comparison (its import settings name a group or contrast column).
+  void RunComparison(const Settings& settings);
   // Saves the last successful analysis as CSV.
   void onExportCsv();
   void onPaint();
@@ -228,8 +230,12 @@ class MainWindow : public QMainWindow, public BatchHost {
   QString importDialogName_;
   std::optional<ImportSettings> importSettings_;  // the import dialog's last settings
   std::vector<std::string> subjectLabels_;        // of the imported table; empty otherwise
-  std::optional<Study> importedStudy_;            // of the imported table
-  QString importedText_;                          // the data lines it filled the box with
+  std::optional<Study> importedStudy_;
+  // A table imported for a comparison: its files and its import, which the comparison reads
+  // again (each level's trials).
+  std::optional<TableSource> importedSource_;
+  std::optional<TrialImport> importedTable_;  // of the imported table
+  QString importedText_;                      // the data lines it filled the box with
   QProgressDialog* progress_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "app/outcome.h"
 #include "quellon/import_guess.h"
 #include "quellon/number_chars.h"
+#include "quellon/options.h"
 #include "quellon/report.h"
 #include "quellon/table_formats.h"
 #include "quellon/table_text.h"
@@ -145,6 +146,35 @@ TrialImportDialog::TrialImportDialog(QWidget* parent, const QString& tableName, 
                      "its columns in order, separated by commas."));
   grid->addWidget(new QLabel(QStringLiteral("Column names (no header row):"), this), 7, 2);
   grid->addWidget(ColumnNames, 7, 3);
+  // A comparison of the violation: between the groups of a column, or within each subject
+  // between two levels of a column. The option table's help is the fields' tips.
+  const auto help = [](const char* option) {
+    const OptionSpec* row = FindOption(option);
+    return row ? QString::fromUtf8(row->details.data(), static_cast<int>(row->details.size()))
+               : QString();
+  };
+  GroupColumn = new QComboBox(this);
+  GroupColumn->setToolTip(help("-group"));
+  Groups = new QLineEdit(JoinedNames(initial.groups), this);
+  Groups->setPlaceholderText(QStringLiteral("the two there are"));
+  Groups->setToolTip(help("-groups"));
+  grid->addWidget(new QLabel(QStringLiteral("Compare groups of column:"), this), 8, 0);
+  grid->addWidget(GroupColumn, 8, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Groups (A,B):"), this), 8, 2);
+  grid->addWidget(Groups, 8, 3);
+  ContrastColumn = new QComboBox(this);
+  ContrastColumn->setToolTip(help("-contrast"));
+  ContrastLevels =
+      new QLineEdit(initial.contrastColumn.empty()
+                        ? QString()
+                        : FromUtf8(initial.contrastLevels[0] + "," + initial.contrastLevels[1]),
+                    this);
+  ContrastLevels->setPlaceholderText(QStringLiteral("repeat,switch"));
+  ContrastLevels->setToolTip(help("-contrast"));
+  grid->addWidget(new QLabel(QStringLiteral("Contrast within subjects, column:"), this), 9, 0);
+  grid->addWidget(ContrastColumn, 9, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Levels (A,B):"), this), 9, 2);
+  grid->addWidget(ContrastLevels, 9, 3);
   layout->addLayout(grid);
   LoadTable(initial);
   CatchValue->setCurrentText(FromUtf8(initial.catchValue));
@@ -322,13 +352,14 @@ void TrialImportDialog::LoadTable(const ImportSettings& wanted) {
     if (TrimCell(wanted.subjectColumn) == FileNameColumn)
       SubjectColumn->setCurrentIndex(SubjectColumn->count() - 1);
   }
-  {
-    const QSignalBlocker block(SoaColumn);
-    SoaColumn->clear();
-    SoaColumn->addItem(QString());
-    SoaColumn->addItems(header_);
-    SoaColumn->setCurrentIndex(
-        std::max<qsizetype>(SoaColumn->findText(FromUtf8(TrimCell(wanted.soaColumn))), 0));
+  for (const auto& [box, name] : {std::pair{SoaColumn, &wanted.soaColumn},
+                                  {GroupColumn, &wanted.groupColumn},
+                                  {ContrastColumn, &wanted.contrastColumn}}) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QString());
+    box->addItems(header_);
+    box->setCurrentIndex(std::max<qsizetype>(box->findText(FromUtf8(TrimCell(*name))), 0));
   }
   FillConditionValues(wanted.conditionValues);
   const QSignalBlocker block(Unit);
@@ -425,6 +456,16 @@ ImportSettings TrialImportDialog::Settings() const {
   if (Sheet->isEnabled()) s.sheet = ToUtf8(Sheet->currentText());
   s.soaColumn = ToUtf8(SoaColumn->currentText());
   if (!s.soaColumn.empty()) s.soa = TryTextToReal(ToUtf8(Soa->currentText()), Regional{});
+  s.groupColumn = ToUtf8(GroupColumn->currentText());
+  if (!s.groupColumn.empty())
+    for (const QString& name : Groups->text().split(QLatin1Char(','), Qt::SkipEmptyParts))
+      if (!name.trimmed().isEmpty()) s.groups.push_back(ToUtf8(name.trimmed()));
+  s.contrastColumn = ToUtf8(ContrastColumn->currentText());
+  if (!s.contrastColumn.empty()) {
+    const QStringList levels = ContrastLevels->text().split(QLatin1Char(','));
+    for (int l = 0; l < 2 && l < levels.size(); ++l)
+      s.contrastLevels[static_cast<std::size_t>(l)] = ToUtf8(levels[l].trimmed());
+  }
   s.rtUnit = static_cast<RtUnit>(std::clamp(Unit->currentIndex(), 0, 2));
   s.skipRows = SkipRows->value();
   for (const QString& name : ColumnNames->text().split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -505,6 +546,9 @@ ImportSettings LoadImportSettings() {
   s.catchValue = text("catch", "");
   s.sheet = text("sheet", "");
   s.soaColumn = text("soaColumn", "");
+  s.groupColumn = text("groupColumn", "");
+  s.contrastColumn = text("contrastColumn", "");
+  s.contrastLevels = {text("contrastA", ""), text("contrastB", "")};
   // The unit by its name; stores of earlier versions kept only whether it was seconds.
   const std::optional<RtUnit> unit =
       RtUnitNamed(settings.value(QStringLiteral("unit")).toString().toStdString());
@@ -536,6 +580,10 @@ void StoreImportSettings(const ImportSettings& s) {
   settings.setValue(QStringLiteral("catch"), FromUtf8(s.catchValue));
   settings.setValue(QStringLiteral("sheet"), FromUtf8(s.sheet));
   settings.setValue(QStringLiteral("soaColumn"), FromUtf8(s.soaColumn));
+  settings.setValue(QStringLiteral("groupColumn"), FromUtf8(s.groupColumn));
+  settings.setValue(QStringLiteral("contrastColumn"), FromUtf8(s.contrastColumn));
+  settings.setValue(QStringLiteral("contrastA"), FromUtf8(s.contrastLevels[0]));
+  settings.setValue(QStringLiteral("contrastB"), FromUtf8(s.contrastLevels[1]));
   settings.setValue(QStringLiteral("unit"), QString::fromLatin1(RtUnitName(s.rtUnit)));
   settings.setValue(QStringLiteral("seconds"), s.rtUnit == RtUnit::Seconds);
   settings.setValue(QStringLiteral("decimal"), static_cast<int>(s.decimal));

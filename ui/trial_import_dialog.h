@@ -48,8 +48,14 @@ class TrialImportDialog : public QDialog {
   QComboBox* CatchValue;                      // catch trials (no target); empty: none
   QComboBox* Sheet;                           // a workbook's sheet (disabled for other files)
   QComboBox* SoaColumn;  // the column splitting the XY rows by SOA; empty: none
-  QComboBox* Soa;        // the SOA analysed, of those the column holds (ms)
-  QComboBox* Unit;       // "ms" or "s"
+  // A comparison: the group column (and the two groups when it names more), or the column
+  // whose two levels split each subject's trials; empty: none.
+  QComboBox* GroupColumn;
+  QLineEdit* Groups;  // "A,B"
+  QComboBox* ContrastColumn;
+  QLineEdit* ContrastLevels;  // "A,B"
+  QComboBox* Soa;             // the SOA analysed, of those the column holds (ms)
+  QComboBox* Unit;            // "ms" or "s"
   QCheckBox* RangeGiven;
   QLineEdit* RangeMin;
   QLineEdit* RangeMax;

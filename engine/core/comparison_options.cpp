@@ -45,7 +45,7 @@ constexpr OptionSpec Rows[] = {
      .method = OptionMethod::Compare,
      .group = OptionGroup::TrialTable,
      .needs = "two values of the group column",
-     .apply = [](const C& c, R& s) { s.groups = c.texts; }},
+     .apply = [](const C& c, R& s) { s.import.groups = c.texts; }},
     {.name = "-groupcsv",
      .type = OptionType::FileName,
      .values = 1,
@@ -80,7 +80,11 @@ constexpr OptionSpec Rows[] = {
      .method = OptionMethod::Compare,
      .group = OptionGroup::TrialTable,
      .needs = "a column and two of its values",
-     .apply = [](const C& c, R& s) { s.contrast = c.texts; }},
+     .apply =
+         [](const C& c, R& s) {
+           s.import.contrastColumn = c.texts.at(0);
+           s.import.contrastLevels = {c.texts.at(1), c.texts.at(2)};
+         }},
     {.name = "-contrastcsv",
      .type = OptionType::FileName,
      .values = 1,

@@ -183,11 +183,11 @@ Study SubjectsOf(const TrialImport& table, const std::vector<std::size_t>& which
 
 }  // namespace
 
-Outcome<ComparedStudies> StudiesToCompare(const ResolvedSettings& settings,
-                                          const TrialImport& table, const TableImporter& import) {
+Outcome<ComparedStudies> StudiesToCompare(const ImportSettings& settings, const TrialImport& table,
+                                          const TableImporter& import) {
   ComparedStudies out;
-  if (!settings.import.groupColumn.empty()) {
-    out.column = settings.import.groupColumn;
+  if (!settings.groupColumn.empty()) {
+    out.column = settings.groupColumn;
     std::vector<std::string> groups;
     for (const ImportedSubject& s : table.subjects)
       if (std::find(groups.begin(), groups.end(), s.group) == groups.end())
@@ -221,14 +221,15 @@ Outcome<ComparedStudies> StudiesToCompare(const ResolvedSettings& settings,
   }
   // Each level's trials: the table again with the level's rows kept.
   out.within = true;
-  out.column = settings.contrast.at(0);
-  out.nameA = settings.contrast.at(1);
-  out.nameB = settings.contrast.at(2);
+  out.column = settings.contrastColumn;
+  out.nameA = settings.contrastLevels[0];
+  out.nameB = settings.contrastLevels[1];
   if (out.nameA == out.nameB)
     return Error{ErrorKind::Setting, "Option -contrast needs two different levels."};
   TrialImport levels[2];
   for (int l = 0; l < 2; ++l) {
-    ImportSettings at = settings.import;
+    ImportSettings at = settings;
+    at.contrastColumn.clear();
     at.keep.push_back({out.column, l == 0 ? out.nameA : out.nameB});
     Outcome<TrialImport> imported = import(at);
     const std::string level =
@@ -438,14 +439,14 @@ Outcome<Comparison> CompareLevels(const Study& a, const Study& b, const Settings
   });
 }
 
-std::vector<std::string> ComparisonColumns(const ResolvedSettings& settings) {
+std::vector<std::string> ComparisonColumns(const ImportSettings& settings) {
   std::vector<std::string> columns;
-  if (!settings.import.groupColumn.empty()) columns.push_back(settings.import.groupColumn);
-  if (!settings.contrast.empty()) columns.push_back(settings.contrast.front());
+  if (!settings.groupColumn.empty()) columns.push_back(settings.groupColumn);
+  if (!settings.contrastColumn.empty()) columns.push_back(settings.contrastColumn);
   return columns;
 }
 
-Outcome<Comparison> CompareAsChosen(const ResolvedSettings& settings, const TrialImport& table,
+Outcome<Comparison> CompareAsChosen(const ImportSettings& settings, const TrialImport& table,
                                     const TableImporter& import, const Settings& analysis,
                                     std::uint64_t seed) {
   Outcome<ComparedStudies> studies = StudiesToCompare(settings, table, import);

@@ -114,6 +114,7 @@ bool HoldsColumns(const std::vector<std::string>& header, const ImportSettings& 
   if (!has(settings.rtColumn)) return false;
   if (!settings.soaColumn.empty() && !has(settings.soaColumn)) return false;
   if (!settings.groupColumn.empty() && !has(settings.groupColumn)) return false;
+  if (!settings.contrastColumn.empty() && !has(settings.contrastColumn)) return false;
   if (withFilters) {
     for (const RowFilter& f : settings.keep)
       if (!has(f.column)) return false;

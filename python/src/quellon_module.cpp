@@ -519,7 +519,7 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
 // race_test with group or contrast: the comparison's report and its table (as CSV text,
 // which the Python side reads as a DataFrame).
 py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
-  const TrialColumns columns = ColumnsOf(data, resolved.import, ComparisonColumns(resolved));
+  const TrialColumns columns = ColumnsOf(data, resolved.import, ComparisonColumns(resolved.import));
   const std::uint64_t seed = resolved.seed;
   TrialImport table;
   const Comparison comparison = InPlace(resolved.analysis, [&] {
@@ -527,7 +527,7 @@ py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
     const TableImporter again = [&](const ImportSettings& at) {
       return ImportTrialColumns(columns, at, "data");
     };
-    return Take(CompareAsChosen(resolved, table, again, resolved.analysis, seed));
+    return Take(CompareAsChosen(resolved.import, table, again, resolved.analysis, seed));
   });
   py::dict d;
   d["ok"] = true;

@@ -94,8 +94,8 @@ struct ComparedStudies {
   bool within = false;
 };
 using TableImporter = std::function<Outcome<TrialImport>(const ImportSettings&)>;
-Outcome<ComparedStudies> StudiesToCompare(const ResolvedSettings& settings,
-                                          const TrialImport& table, const TableImporter& import);
+Outcome<ComparedStudies> StudiesToCompare(const ImportSettings& settings, const TrialImport& table,
+                                          const TableImporter& import);
 
 /// The comparison's settings from the analysis's: the permutation test's count, range and
 /// seed (10000, 0 to 1 and 1 without them).
@@ -103,11 +103,11 @@ ComparisonSettings ComparisonSettingsOf(const Settings& analysis);
 
 /// The columns a comparison reads besides the table's own (the group or contrast column),
 /// for callers that hand over a table's columns.
-std::vector<std::string> ComparisonColumns(const ResolvedSettings& settings);
+std::vector<std::string> ComparisonColumns(const ImportSettings& settings);
 
 /// StudiesToCompare, then CompareGroups or CompareLevels with ComparisonSettingsOf's
 /// settings and this seed; the comparison names its column and values.
-Outcome<Comparison> CompareAsChosen(const ResolvedSettings& settings, const TrialImport& table,
+Outcome<Comparison> CompareAsChosen(const ImportSettings& settings, const TrialImport& table,
                                     const TableImporter& import, const Settings& analysis,
                                     std::uint64_t seed);
 

@@ -204,11 +204,7 @@ struct ResolvedSettings {
   /// A plan of a study in place of the analysis (-plan, with -effect, -studies and the
   /// analysis's -seed); its threads are the front end's to choose.
   std::optional<PlanSettings> plan;
-  /// The two groups of the group column to compare (-groups); empty: the two there are.
-  std::vector<std::string> groups;
-  /// The contrast within subjects (-contrast COLUMN A B); empty: none.
-  std::vector<std::string> contrast;
-  bool Compares() const { return !import.groupColumn.empty() || !contrast.empty(); }
+  bool Compares() const { return import.Compares(); }
   /// The run's seed (-seed; 1 without it), which every test that draws takes.
   std::uint64_t seed = 1;
   /// The output files asked for, by the option that names them.

@@ -80,6 +80,14 @@ struct ImportSettings {
   /// A column naming each subject's group (the same in all of its rows that are used);
   /// empty: none. Each subject's value is ImportedSubject::group.
   std::string groupColumn;
+  /// The two groups to compare when the group column holds more; empty: the two it holds.
+  std::vector<std::string> groups;
+  /// A column whose two values split each subject's trials into two levels, each with its
+  /// own X, Y and XY (a comparison within subjects); empty: none.
+  std::string contrastColumn;
+  std::array<std::string, 2> contrastLevels;
+  /// A comparison between groups or between levels is asked for.
+  bool Compares() const { return !groupColumn.empty() || !contrastColumn.empty(); }
 };
 
 /// The SOAs of X and of Y of the analysis at one SOA v of the SOA column (Y's onset minus X's):

@@ -450,14 +450,15 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 // race_test with group or contrast: the comparison's report and its table (CSV text, read
 // as a data frame on the R side).
 Rcpp::List CompareR(const Rcpp::List& data, ResolvedSettings& resolved) {
-  const TrialColumns columns = ColumnsFrom(data, resolved.import, ComparisonColumns(resolved));
+  const TrialColumns columns =
+      ColumnsFrom(data, resolved.import, ComparisonColumns(resolved.import));
   TrialImport table;
   const Comparison comparison = InPlace(resolved.analysis, [&] {
     table = Take(ImportTrialColumns(columns, resolved.import, "data"));
     const TableImporter again = [&](const ImportSettings& at) {
       return ImportTrialColumns(columns, at, "data");
     };
-    return Take(CompareAsChosen(resolved, table, again, resolved.analysis, resolved.seed));
+    return Take(CompareAsChosen(resolved.import, table, again, resolved.analysis, resolved.seed));
   });
   return Rcpp::List::create(
       Rcpp::Named("report") = ComparisonReportText(comparison),
