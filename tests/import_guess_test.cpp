@@ -146,6 +146,11 @@ TEST(ImportGuess, ConditionValuesByPlace) {
   EXPECT_EQ(ChooseConditionValues({}, {"X", "Y", "XY"}), (std::array<std::string, 3>{}));
   EXPECT_EQ(ChooseConditionValues({"XY", "Y", "X"}, {"X", "Y", "XY"}),
             (std::array<std::string, 3>{"X", "Y", "XY"}));
+  // Values remembered from another table give way to the usual names before the places.
+  EXPECT_EQ(ChooseConditionValues({"XY", "X", "Y"}, {"V", "A", "VA"}),
+            (std::array<std::string, 3>{"X", "Y", "XY"}));
+  EXPECT_EQ(ChooseConditionValues({"V", "A", "XY"}, {"V", "A", "VA"}),
+            (std::array<std::string, 3>{"V", "A", "XY"}));
 }
 
 }  // namespace

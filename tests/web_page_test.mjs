@@ -530,7 +530,40 @@ try {
     await page.fill('#plan-trials', '20,40,60,100');
   }
 
-  // 10. Nothing leaves the page; what it downloads stays small.
+  // 10. A trial table's comparison: the contrast column and its levels chosen in the import;
+  // the report and the table are the batch run's, the figure has both levels' intervals.
+  {
+    const groups = fs.readFileSync(path.join(sourceDir, 'examples', 'groups.csv'), 'utf8');
+    await page.uncheck('#permutation');
+    await page.evaluate((text) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([text], 'groups.csv', { type: 'text/csv' }));
+      document.getElementById('data-section').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true }));
+    }, groups);
+    await page.waitForFunction(() => document.getElementById('table-counts').textContent.startsWith('16 subjects'));
+    await page.selectOption('#contrast-column', 'previous');
+    await page.fill('#contrast-levels', 'repeat,switch');
+    await page.dispatchEvent('#contrast-levels', 'change');
+    await page.check('#permutation');
+    await page.fill('#permutations', '500');
+    await page.fill('#pcts', '5');
+    await page.click('#analyze');
+    await waitState('done');
+    const command = await page.textContent('#command-line');
+    const contrastRun = batch(path.join(sourceDir, 'examples', 'groups.csv'),
+                              command.split(' ').slice(3).map((w) => w.replace(/^'(.*)'$/, '$1')));
+    check(await page.textContent('#report') === contrastRun.read('results.txt') &&
+          contrastRun.read('results.txt').includes('Contrast of the violation within subjects'),
+          `the contrast's report is the batch run's (${command})`);
+    check(await downloaded('comparison.csv') === contrastRun.read('comparison.csv'),
+          'the contrast\'s table is the batch run\'s');
+    const intervals = await page.$$eval('#figure svg.comparison line.interval', (ls) => ls.length);
+    check(intervals === 10, `the comparison's figure: an interval per level and point (${intervals})`);
+    await shot(page, 'page-contrast');
+    await page.click('#leave-table');
+  }
+
+  // 11. Nothing leaves the page; what it downloads stays small.
   const outside = requests.filter((u) => !u.startsWith(origin) && !u.startsWith('blob:') && !u.startsWith('data:'));
   check(outside.length === 0, `no request outside ${origin} (${outside.join(', ') || 'none'})`);
   const distBytes = fs.readdirSync(distDir).reduce((n, f) => n + fs.statSync(path.join(distDir, f)).size, 0);

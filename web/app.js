@@ -12,7 +12,7 @@
   const input = { table: false, name: 'data.txt', bytes: null, files: null };
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
                     single: 'single.csv', area: 'area.csv', summary: 'summary.csv',
-                    dataLines: 'data-lines.txt', plan: 'plan.csv' };
+                    dataLines: 'data-lines.txt', plan: 'plan.csv', comparison: 'comparison.csv' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
   const MaxBoxText = 512 << 10;
   // A table wider than this: the preview shows its first columns, and the column lists hold
@@ -54,6 +54,16 @@
     if ($('soa-column').value !== '') {
       choices.push('-soacolumn', $('soa-column').value);
       if ($('soa-value').value !== '') choices.push('-soa', $('soa-value').value);
+    }
+    // A comparison: between the groups of a column, or between two levels within subjects.
+    const pair = (id) => $(id).value.split(',').map((v) => v.trim()).filter((v) => v !== '');
+    if ($('group-column').value !== '') {
+      choices.push('-group', $('group-column').value);
+      if (pair('groups').length === 2) choices.push('-groups', ...pair('groups'));
+      if (!forPreview) choices.push('-groupcsv', Outputs.comparison);
+    } else if ($('contrast-column').value !== '' && pair('contrast-levels').length === 2) {
+      choices.push('-contrast', $('contrast-column').value, ...pair('contrast-levels'));
+      if (!forPreview) choices.push('-contrastcsv', Outputs.comparison);
     }
     if (!forPreview) choices.push('-summary', Outputs.summary, '-savedata', Outputs.dataLines);
     // A value cannot hold a line break: the parameters cross one per line.
@@ -144,7 +154,19 @@
     return p;
   }
 
+  // A table's comparison replaces the analysis: its report, table and figure.
+  function comparing() {
+    return input.table && ($('group-column').value !== '' || $('contrast-column').value !== '');
+  }
+
   function parameters() {
+    if (comparing()) {
+      const chosen = chosenOptions('#settings');
+      for (const option of ['-grice', '-single', '-resamples', '-vertical', '-vpoints', '-capacity',
+                            '-design', '-area', '-calibrated'])
+        chosen.delete(option);
+      return [inputName(), Outputs.report, ...flat(chosen), ...tableChoices()];
+    }
     const p = [inputName(), Outputs.report, ...analysisOptions()];
     if (input.table) p.push(...tableChoices());
     p.push('-csv', Outputs.csv);
@@ -198,6 +220,7 @@
                     [Outputs.single, 'Single-participant test (CSV)', 'text/csv'],
                     [Outputs.area, 'Violation area (CSV)', 'text/csv'],
                     [Outputs.plan, 'Plan table (CSV)', 'text/csv'],
+                    [Outputs.comparison, 'Comparison table (CSV)', 'text/csv'],
                     [Outputs.summary, 'Import summary (CSV)', 'text/csv'],
                     [Outputs.dataLines, 'Data lines made from the table', 'text/plain']];
     for (const [name, label, type] of labels) {
@@ -278,6 +301,8 @@
       showMessages(answer.messages, answer.exitCode !== 0 || !report || report.length === 0);
       offerFiles(answer.files, report && report.length > 0);
       if (report && report.length > 0 && mode === 'plan') drawPlanFigure(answer.files[Outputs.plan]);
+      else if (report && report.length > 0 && answer.files[Outputs.comparison])
+        drawComparisonFigure(answer.files[Outputs.comparison]);
       else if (report && report.length > 0) offerFigures(answer);
       document.body.dataset.analysedMs = String(Math.round(performance.now() - runStarted));
       document.body.dataset.exitCode = String(answer.exitCode);
@@ -293,6 +318,11 @@
       worker.postMessage({ type: 'load' });
     }
     return worker;
+  }
+
+  function drawComparisonFigure(bytes) {
+    $('figure').replaceChildren(QuellonFigure.drawComparison(new TextDecoder().decode(bytes)));
+    document.body.dataset.figure = 'comparison';
   }
 
   function drawPlanFigure(bytes) {
@@ -481,7 +511,7 @@
     select.replaceChildren(...listedColumns(names, chosen)
       .map((n) => new Option(n === '' ? '(unnamed)' : n, n)));
     // A second condition column and an SOA column may be none.
-    if (select.id === 'condition-column-2' || select.id === 'soa-column')
+    if (['condition-column-2', 'soa-column', 'group-column', 'contrast-column'].includes(select.id))
       select.prepend(new Option('(none)', ''));
     // The subject may be each file's name (per-participant files that do not name it).
     if (select.id === 'subject-column') select.append(new Option("@file (the file's name)", '@file'));
@@ -490,7 +520,7 @@
 
   function columnSelects() {
     const selects = [$('subject-column'), $('condition-column'), $('condition-column-2'),
-                     $('rt-column'), $('soa-column')];
+                     $('rt-column'), $('soa-column'), $('group-column'), $('contrast-column')];
     for (const row of $('filters').tBodies[0].rows) selects.push(row.querySelectorAll('select')[1]);
     return selects;
   }
@@ -600,6 +630,10 @@
     sheet.replaceChildren(...r.sheets.map((n) => new Option(n, n)));
     if (r.sheets.includes(chosenSheet)) sheet.value = chosenSheet;
     sheet.disabled = r.sheets.length === 0;
+    for (const id of ['group-column', 'contrast-column']) {
+      const chosen = $(id).value;
+      fillSelect($(id), r.header, r.header.includes(chosen) ? chosen : '');
+    }
     const column = $('soa-column');
     fillSelect(column, r.header, r.header.includes(column.value) ? column.value : '');
     const soa = $('soa-value');
@@ -652,8 +686,10 @@
     input.bytes = bytes;
     input.files = files;
     for (const id of ['subject-column', 'condition-column', 'condition-column-2', 'rt-column',
-                      'sheet', 'soa-column', 'soa-value'])
+                      'sheet', 'soa-column', 'soa-value', 'group-column', 'contrast-column'])
       $(id).replaceChildren();
+    $('groups').value = '';
+    $('contrast-levels').value = '';
     $('filters').tBodies[0].replaceChildren();
     $('skip-rows').value = '';
     $('decimal').value = '';
@@ -855,8 +891,10 @@
   $('skip-rows').addEventListener('change', () => preview(true));
   $('sheet').addEventListener('change', () => preview(true));
   $('column-names').addEventListener('change', () => preview(true));
-  for (const id of ['soa-column', 'soa-value'])
-    $(id).addEventListener('change', () => preview(false));
+  for (const id of ['soa-column', 'soa-value', 'group-column', 'contrast-column'])
+    $(id).addEventListener('change', () => { preview(false); showCommandLine(); });
+  for (const id of ['groups', 'contrast-levels'])
+    $(id).addEventListener('change', () => { preview(false); showCommandLine(); });
   for (const id of ['x-value', 'y-value', 'xy-value', 'catch-value', 'range-min', 'range-max'])
     $(id).addEventListener('input', () => preview(false));
   for (const id of ['unit', 'decimal', 'range-given'])

@@ -267,5 +267,93 @@ const QuellonFigure = (() => {
     return svg;
   }
 
-  return { draw, drawPlan };
+  // The regularized incomplete beta (continued fraction), for Student's t.
+  function incompleteBeta(a, b, x) {
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    if (x > (a + 1) / (a + b + 2)) return 1 - incompleteBeta(b, a, 1 - x);
+    const lgamma = (z) => {
+      const g = [676.5203681218851, -1259.1392167224028, 771.32342877765313, -176.61502916214059,
+                 12.507343278686905, -0.13857109526572012, 9.9843695780195716e-6, 1.5056327351493116e-7];
+      if (z < 0.5) return Math.log(Math.PI / Math.abs(Math.sin(Math.PI * z))) - lgamma(1 - z);
+      z -= 1;
+      let s = 0.99999999999980993;
+      g.forEach((c, i) => { s += c / (z + i + 1); });
+      const t = z + g.length - 0.5;
+      return 0.5 * Math.log(2 * Math.PI) + (z + 0.5) * Math.log(t) - t + Math.log(s);
+    };
+    const front = Math.exp(lgamma(a + b) - lgamma(a) - lgamma(b) + a * Math.log(x) + b * Math.log1p(-x)) / a;
+    let f = 1, c = 1, d = 0;
+    for (let i = 0; i <= 400; ++i) {
+      const m = Math.floor(i / 2);
+      const num = i === 0 ? 1 : i % 2 === 0 ? (m * (b - m) * x) / ((a + 2 * m - 1) * (a + 2 * m))
+        : -((a + m) * (a + b + m) * x) / ((a + 2 * m) * (a + 2 * m + 1));
+      d = 1 + num * d; if (Math.abs(d) < 1e-300) d = 1e-300; d = 1 / d;
+      c = 1 + num / c; if (Math.abs(c) < 1e-300) c = 1e-300;
+      f *= c * d;
+      if (Math.abs(1 - c * d) < 1e-15) break;
+    }
+    return front * (f - 1);
+  }
+
+  // The t quantile at two-sided level alpha with df degrees of freedom, by bisection.
+  function tQuantile(alpha, df) {
+    let lo = 0, hi = 1000;
+    for (let k = 0; k < 100; ++k) {
+      const mid = (lo + hi) / 2;
+      if (incompleteBeta(df / 2, 0.5, df / (df + mid * mid)) > alpha) lo = mid; else hi = mid;
+    }
+    return (lo + hi) / 2;
+  }
+
+  // A comparison's table (-groupcsv or -contrastcsv): each group's (level's) mean corrected
+  // Bound - XY with its 95 % interval against the point; the points that differ starred.
+  function drawComparison(csv) {
+    const svg = newSvg('comparison');
+    const lines = csv.split(/\r?\n/).filter((l) => l !== '');
+    const head = lines.shift().split(',');
+    const rows = lines.map((l) => Object.fromEntries(l.split(',').map((v, i) => [head[i], v])));
+    const within = head.includes('d_a');
+    const subjects = rows.filter((r) => r.row === 'subject' && r.point !== '');
+    const points = [...new Set(subjects.map((r) => Number(r.point)))].sort((a, b) => a - b);
+    const names = within ? ['A', 'B'] : [...new Set(subjects.map((r) => r.group))];
+    const series = names.map((name, g) => points.map((p) => {
+      const d = subjects.filter((r) => Number(r.point) === p && (within || r.group === name))
+        .map((r) => Number(within ? (g === 0 ? r.d_a : r.d_b) : r.d));
+      const n = d.length, mean = d.reduce((s, v) => s + v, 0) / n;
+      const sd = Math.sqrt(d.reduce((s, v) => s + (v - mean) ** 2, 0) / (n - 1));
+      const half = n > 1 ? tQuantile(0.05, n - 1) * sd / Math.sqrt(n) : 0;
+      return { p, mean, lo: mean - half, hi: mean + half };
+    }));
+    const all = series.flat();
+    const lo = Math.min(0, ...all.map((s) => s.lo)), hi = Math.max(0, ...all.map((s) => s.hi));
+    const step = Math.pow(10, Math.floor(Math.log10((hi - lo) / 5 || 1)));
+    const yMin = Math.floor(lo / step) * step, yMax = Math.ceil(hi / step) * step;
+    const ticks = [];
+    for (let t = yMin; t <= yMax + 1e-9; t += step * Math.ceil((yMax - yMin) / step / 6)) ticks.push(Number(t.toFixed(6)));
+    const map = frame(svg, { title: 'Bias-corrected Bound − XY', x: { min: 0, max: 1, ticks: [0, 0.2, 0.4, 0.6, 0.8, 1] },
+                             y: { min: yMin, max: yMax, ticks }, xLabel: 'Percentile point',
+                             yLabel: 'Bound − XY, bias-corrected (ms)' });
+    polyline(svg, map, [[0, 0], [1, 0]], { colour: '#000000', width: 1.5, dash: '8 5' }, 'reference');
+    const colours = ['#1f77b4', '#d62728'];
+    series.forEach((s, g) => {
+      const style = { colour: colours[g], width: 2.5 };
+      const dx = g === 0 ? -0.006 : 0.006;
+      polyline(svg, map, s.map((v) => [v.p + dx, v.mean]), style, `curve group-${g}`);
+      for (const v of s) {
+        svg.appendChild(el('line', { x1: map.px(v.p + dx), x2: map.px(v.p + dx), y1: map.py(v.lo), y2: map.py(v.hi),
+                                     stroke: colours[g], 'stroke-width': 2, class: 'interval' }));
+        marker(svg, map, v.p + dx, v.mean, { colour: colours[g], marker: 'circle' });
+      }
+    });
+    for (const r of rows.filter((r) => r.row === 'comparison' && r.point !== '' && Number(r.p_fwer) < 0.05))
+      star(svg, map, Number(r.point), yMax);
+    const labelOf = (g) => within ? `level ${g === 0 ? 'A' : 'B'}` : names[g];
+    legend(svg, map, [{ colour: colours[0], width: 2.5, label: `${labelOf(0)}: mean, 95 % interval` },
+                      { colour: colours[1], width: 2.5, label: `${labelOf(1)}: mean, 95 % interval` },
+                      { colour: '#000000', width: 1.5, dash: '8 5', label: '0: no violation' }]);
+    return svg;
+  }
+
+  return { draw, drawPlan, drawComparison };
 })();

@@ -176,9 +176,13 @@ std::array<std::string, 3> ChooseConditionValues(const std::vector<std::string>&
       rest.remove_prefix(bar + 1);
     }
   };
+  // A remembered choice from another table must not hide the usual names this one has.
+  static const std::array<std::string, 3> usual = {"X", "Y", "XY"};
   for (std::size_t c = 0; c < 3; ++c) {
     if (!wanted[c].empty() && found(wanted[c]))
       chosen[c] = wanted[c];
+    else if (found(usual[c]))
+      chosen[c] = usual[c];
     else if (!values.empty())
       chosen[c] = values[c < values.size() ? c : 0];
   }
