@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "app/html_output.h"
 #include "app/outcome.h"
 #include "app/text_file.h"
 #include "app/text_numbers.h"
@@ -18,7 +19,8 @@ void BatchHost::WriteComparisonFigure(const Comparison&, const ReportOptions&,
 }
 
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                            const TableSource& source, const TrialImport& table) {
+                            const std::vector<std::string>& dataFiles, const TableSource& source,
+                            const TrialImport& table) {
   ComparedStudies studies =
       ValueOf(StudiesToCompare(cl.Settings.import, table, [&](const ImportSettings& at) {
         return source.Import(at, regional);
@@ -50,7 +52,7 @@ void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional
   host.SaveResultsFile(cl.OutputFileName);
   for (const OutputKind kind :
        {OutputKind::SavedData, OutputKind::ImportSummary, OutputKind::GroupCsv,
-        OutputKind::ContrastCsv, OutputKind::Figure}) {
+        OutputKind::ContrastCsv, OutputKind::Figure, OutputKind::HtmlReport}) {
     for (const OptionSpec& option : Options()) {
       if (option.output != kind || !cl.Settings.Writes(option.name)) continue;
       const std::string& file = cl.Settings.OutputFile(option.name);
@@ -62,6 +64,11 @@ void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional
         host.WriteComparisonFigure(comparison,
                                    ReportOptions{cl.InputFileName, regional.decimalSeparator}, file,
                                    cl.Settings.figure);
+      if (kind == OutputKind::HtmlReport) {
+        BatchHtmlInputs html;
+        FillBatchHtmlContext(cl, host, dataFiles, &table, regional, html);
+        host.SaveFile(file, HtmlComparisonReport(comparison, html.context));
+      }
     }
   }
 }

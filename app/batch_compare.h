@@ -10,6 +10,7 @@ namespace quellon {
 
 // Compares and writes the report, -groupcsv or -contrastcsv; a refusal throws DataError.
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                            const TableSource& source, const TrialImport& table);
+                            const std::vector<std::string>& dataFiles, const TableSource& source,
+                            const TrialImport& table);
 
 }  // namespace quellon

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/html_output.h"
 #include "app/outcome.h"
 #include "app/plan_route.h"
 #include "app/text_file.h"
@@ -16,7 +17,7 @@ void BatchHost::WritePlanFigure(const PlanResult&, const PlanReportOptions&,
 }
 
 void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                         const TrialImport* table) {
+                         const std::vector<std::string>& dataFiles, const TrialImport* table) {
   if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
   } else {
@@ -38,8 +39,9 @@ void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, B
   request.report.command = PlanCommand(cl.InputFileName, cl.OutputFileName, words);
   const PlanResult plan = ValueOf(PlanAndReport(host, request));
   host.SaveResultsFile(cl.OutputFileName);
-  for (const OutputKind kind : {OutputKind::SavedData, OutputKind::ImportSummary,
-                                OutputKind::PlanCsv, OutputKind::PlanFigure}) {
+  for (const OutputKind kind :
+       {OutputKind::SavedData, OutputKind::ImportSummary, OutputKind::PlanCsv,
+        OutputKind::PlanFigure, OutputKind::HtmlReport}) {
     for (const OptionSpec& option : Options()) {
       if (option.output != kind || !cl.Settings.Writes(option.name)) continue;
       const std::string& file = cl.Settings.OutputFile(option.name);
@@ -48,6 +50,12 @@ void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, B
       if (kind == OutputKind::PlanCsv) host.SaveFile(file, PlanCsv(plan));
       if (kind == OutputKind::PlanFigure)
         host.WritePlanFigure(plan, request.report, file, cl.Settings.figure);
+      if (kind == OutputKind::HtmlReport) {
+        BatchHtmlInputs html;
+        FillBatchHtmlContext(cl, host, dataFiles, table, regional, html);
+        host.SaveFile(file, HtmlPlanReport(plan, PlanReportLines(plan, request.report),
+                                           PlanParagraph(plan, request.report), html.context));
+      }
     }
   }
   if (plan.cancelled) {

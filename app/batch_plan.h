@@ -11,6 +11,6 @@ namespace quellon {
 // refused throws DataError (nothing written); one cancelled by Ctrl-C writes what it counted,
 // marked, and ends with exit code 130.
 void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                         const TrialImport* table);
+                         const std::vector<std::string>& dataFiles, const TrialImport* table);
 
 }  // namespace quellon

@@ -6,6 +6,7 @@
 
 #include "app/batch_compare.h"
 #include "app/batch_plan.h"
+#include "app/html_output.h"
 #include "app/outcome.h"
 #include "app/output_files.h"
 #include "app/table_source.h"
@@ -61,6 +62,7 @@ void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
 // One analysis of the run and its output files: of the data file's lines, or of a table.
 std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const Regional& regional,
                                              BatchHost& host, const FigureWriter& writeFigure,
+                                             const std::vector<std::string>& dataFiles,
                                              const TrialImport* table) {
   if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
@@ -85,7 +87,7 @@ std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const R
   for (const OutputKind kind :
        {OutputKind::SavedData, OutputKind::ImportSummary, OutputKind::ResultsCsv,
         OutputKind::VerticalCsv, OutputKind::SingleCsv, OutputKind::AreaCsv, OutputKind::Figure,
-        OutputKind::CapacityFigure}) {
+        OutputKind::CapacityFigure, OutputKind::HtmlReport}) {
     for (const OptionSpec& option : Options()) {
       if (option.output != kind || !cl.Settings.Writes(option.name)) continue;
       const std::string& file = cl.Settings.OutputFile(option.name);
@@ -117,6 +119,12 @@ std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const R
                         kind == OutputKind::Figure ? FigureKind::Cdf : FigureKind::Capacity,
                         cl.Settings.figure);
           break;
+        case OutputKind::HtmlReport: {
+          BatchHtmlInputs html;
+          FillBatchHtmlContext(cl, host, dataFiles, table, regional, html);
+          host.SaveFile(file, HtmlReport(result, html.context));
+          break;
+        }
         case OutputKind::PlanCsv:
         case OutputKind::PlanFigure:
         case OutputKind::GroupCsv:
@@ -175,10 +183,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (!cl.Settings.table) {
     host.CheckOutputs(cl, dataFiles);
     if (cl.Settings.plan) {
-      PlanFromCommandLine(cl, regional, host, nullptr);
+      PlanFromCommandLine(cl, regional, host, dataFiles, nullptr);
       return std::nullopt;
     }
-    return AnalyzeAndSave(cl, regional, host, writeFigure, nullptr);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, dataFiles, nullptr);
   }
   // A plan has one SOA of an SOA column (-soa): its table is that SOA's.
   const bool soaColumn =
@@ -194,7 +202,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   const TrialImport table = ValueOf(input.Import(settings, regional));
   ShowImportNotices(table, cl, regional, host);
   if (cl.Settings.Compares()) {
-    CompareFromCommandLine(cl, regional, host, input, table);
+    CompareFromCommandLine(cl, regional, host, dataFiles, input, table);
     return std::nullopt;
   }
   if (!soaColumn) {
@@ -205,10 +213,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
       if (cl.Settings.import.soa)
         std::tie(atSoa.Settings.analysis.soaX, atSoa.Settings.analysis.soaY) =
             SoasAt(*cl.Settings.import.soa);
-      PlanFromCommandLine(atSoa, regional, host, &table);
+      PlanFromCommandLine(atSoa, regional, host, dataFiles, &table);
       return std::nullopt;
     }
-    return AnalyzeAndSave(cl, regional, host, writeFigure, &table);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, dataFiles, &table);
   }
 
   // One analysis per SOA of the XY rows (or of the one -soa names), X and Y shared; every
@@ -240,7 +248,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TrialImport atSoa = ValueOf(input.Import(runs[k].Settings.import, regional));
-    last = AnalyzeAndSave(runs[k], regional, host, writeFigure, &atSoa);
+    last = AnalyzeAndSave(runs[k], regional, host, writeFigure, dataFiles, &atSoa);
     summary.push_back(SoaLine(runs[k], soas[k], last));
   }
   for (const std::string& line : summary) host.Note(line);

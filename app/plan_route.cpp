@@ -5,44 +5,13 @@
 #include "app/text_numbers.h"
 #include "quellon/data_line_reader.h"
 #include "quellon/limits.h"
+#include "quellon/options.h"
 
 namespace quellon {
 
-namespace {
-
-// A word as a POSIX shell reads it back: as it is where it has only safe characters,
-// otherwise in single quotes.
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
-    return std::isalnum(c) ||
-           std::string_view("-_.,/=:+%@").find(static_cast<char>(c)) != std::string_view::npos;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  quoted += '\'';
-  return quoted;
-}
-
-}  // namespace
-
 std::string PlanCommand(const std::string& dataFile, const std::string& resultsFile,
                         const std::vector<std::string>& options) {
-  std::string command = "quellon";
-  for (const std::string* word : {&dataFile, &resultsFile}) {
-    command += ' ';
-    command += ShellWord(*word);
-  }
-  for (const std::string& option : options) {
-    command += ' ';
-    command += ShellWord(option);
-  }
-  return command;
+  return CommandLineText(dataFile, resultsFile, options);
 }
 
 Outcome<PlanResult> PlanAndReport(RunHost& shell, const PlanRequest& request) {

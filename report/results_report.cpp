@@ -191,34 +191,7 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
     out.push_back(row);
   }
 
-  const PermutationResult& perm = r.permutation;
-  if (perm.ran) {
-    out.push_back("");
-    out.push_back("");
-    out.push_back("Permutation test of the largest t over percentiles " +
-                  fmt(perm.settings.low, 5, 3) + " to " + fmt(perm.settings.high, 5, 3) + ":");
-    out.push_back(
-        std::to_string(perm.signVectors) + " sign permutations (" +
-        (perm.exact ? std::string("exact") : "random, seed " + std::to_string(perm.settings.seed)) +
-        ")");
-    out.push_back("  Pct       t  p(max)");
-    out.push_back("=====  ======  ======");
-    for (int i = 0; i < nPctiles; ++i) {
-      if (!perm.tested[i]) continue;
-      row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(perm.t[i], 7, 3) + ' ' + PValueText(perm.p[i], 6, sep);
-      if (perm.p[i] < 0.05) row += " !!";
-      out.push_back(row);
-    }
-    out.push_back("");
-    out.push_back(FamilyWiseConclusion(perm.overallP < 0.05, perm.overallP, sep));
-    // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
-    if (perm.exact) {
-      const double floor = 1.0 / static_cast<double>(perm.signVectors);
-      out.push_back("(An exact test of " + std::to_string(nSubjects) +
-                    " subjects gives no p below 1/" + std::to_string(perm.signVectors) + " = " +
-                    FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
-    }
-  }
+  if (r.permutation.ran) AppendPermutationSection(r, options, out);
   if (r.calibrated.ran) AppendCalibratedSection(r, options, out);
   if (r.grice.ran) AppendGriceSection(r, options, out);
   if (r.capacity.ran) AppendCapacitySection(r, options, out);
@@ -226,6 +199,43 @@ std::vector<std::string> ReportLines(const AnalysisResult& r, const ReportOption
   if (r.single.ran) AppendSingleSection(r, options, out);
   if (r.area.ran) AppendAreaSection(r, options, out);
   return out;
+}
+
+void AppendPermutationSection(const AnalysisResult& r, const ReportOptions& options,
+                              std::vector<std::string>& out) {
+  const std::string_view sep = options.decimalSeparator;
+  auto fmt = [sep](double v, int width, int decimals) {
+    return FormatFixed(v, width, decimals, sep);
+  };
+  const int nSubjects = r.SubjectCount();
+  const int nPctiles = static_cast<int>(r.pcts.size());
+  const PermutationResult& perm = r.permutation;
+  std::string row;
+  out.push_back("");
+  out.push_back("");
+  out.push_back("Permutation test of the largest t over percentiles " +
+                fmt(perm.settings.low, 5, 3) + " to " + fmt(perm.settings.high, 5, 3) + ":");
+  out.push_back(
+      std::to_string(perm.signVectors) + " sign permutations (" +
+      (perm.exact ? std::string("exact") : "random, seed " + std::to_string(perm.settings.seed)) +
+      ")");
+  out.push_back("  Pct       t  p(max)");
+  out.push_back("=====  ======  ======");
+  for (int i = 0; i < nPctiles; ++i) {
+    if (!perm.tested[i]) continue;
+    row = fmt(r.pcts[i], 5, 3) + ' ' + fmt(perm.t[i], 7, 3) + ' ' + PValueText(perm.p[i], 6, sep);
+    if (perm.p[i] < 0.05) row += " !!";
+    out.push_back(row);
+  }
+  out.push_back("");
+  out.push_back(FamilyWiseConclusion(perm.overallP < 0.05, perm.overallP, sep));
+  // The observed signs are among the vectors, so an exact test's p is never below 1/2^n.
+  if (perm.exact) {
+    const double floor = 1.0 / static_cast<double>(perm.signVectors);
+    out.push_back("(An exact test of " + std::to_string(nSubjects) +
+                  " subjects gives no p below 1/" + std::to_string(perm.signVectors) + " = " +
+                  FormatFixed(floor, 0, floor < 0.0001 ? 8 : 4, sep) + ".)");
+  }
 }
 
 void AppendGriceSection(const AnalysisResult& r, const ReportOptions& options,

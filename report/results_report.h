@@ -9,6 +9,8 @@
 
 namespace quellon {
 
+void AppendPermutationSection(const AnalysisResult& result, const ReportOptions& options,
+                              std::vector<std::string>& lines);
 void AppendGriceSection(const AnalysisResult& result, const ReportOptions& options,
                         std::vector<std::string>& lines);
 void AppendCapacitySection(const AnalysisResult& result, const ReportOptions& options,

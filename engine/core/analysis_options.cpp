@@ -104,6 +104,26 @@ constexpr OptionSpec Rows[] = {
      .outputOrder = 1,
      .needs = "a file name",
      .apply = Output},
+    {.name = "-html",
+     .type = OptionType::FileName,
+     .values = 1,
+     .metavar = "FILE",
+     .defaultValue = "none",
+     .help = "also write the report for a paper as one HTML file",
+     .details = "also write the report for a paper: one self-contained HTML file (no script, "
+                "nothing fetched) with the data file's SHA-256 and how it was read, each test's "
+                "table, figure and results in APA style, a methods paragraph with its references "
+                "(APA and BibTeX) and the command that reproduces the run; of an analysis, a plan "
+                "or a comparison",
+     .usage =
+         "  -html FILE            also write the report for a paper as one HTML file: tables,\n"
+         "                        figures, APA results, methods, references (default: none)\n",
+     .method = OptionMethod::Run,
+     .output = OutputKind::HtmlReport,
+     .outputName = "HTML report",
+     .outputOrder = 13,
+     .needs = "a file name",
+     .apply = Output},
     {.name = "-permutations",
      .keyword = "permutations",
      .type = OptionType::Whole,

@@ -510,3 +510,53 @@ std::string OptionsJson() {
 }
 
 }  // namespace quellon
+
+namespace quellon {
+
+namespace {
+
+// A word as a POSIX shell reads it back: as it is where it has only safe characters,
+// otherwise in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) ||
+           std::string_view("-_.,/=:+%@").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+std::vector<std::string> EquivalentOptionWords(const Choices& choices) {
+  std::vector<std::string> words;
+  for (const OptionSpec& option : Options()) {
+    if (option.output != OutputKind::None) continue;
+    for (const Choice& c : choices.List()) {
+      if (c.option == nullptr || c.option->name != option.name) continue;
+      std::vector<std::string> w = ChoiceWords(c);
+      std::string values;
+      for (std::size_t k = 1; k < w.size(); ++k) values += (k > 1 ? " " : "") + w[k];
+      if (w.size() > 1 && values == option.defaultValue) continue;
+      words.insert(words.end(), w.begin(), w.end());
+    }
+  }
+  return words;
+}
+
+std::string CommandLineText(const std::string& dataFile, const std::string& resultsFile,
+                            const std::vector<std::string>& words) {
+  std::string command = "quellon " + ShellWord(dataFile) + " " + ShellWord(resultsFile);
+  for (const std::string& word : words) command += " " + ShellWord(word);
+  return command;
+}
+
+}  // namespace quellon

@@ -69,6 +69,7 @@ void ResolvePlan(const Choices& choices, ResolvedSettings& s) {
   for (const Choice& c : choices.List()) {
     const OptionSpec& o = *c.option;
     const bool analysisOutput = o.output != OutputKind::None && o.method != OptionMethod::Plan &&
+                                o.output != OutputKind::HtmlReport &&
                                 o.output != OutputKind::SavedData &&
                                 o.output != OutputKind::ImportSummary;
     if (analysisOutput)
@@ -105,6 +106,7 @@ void ResolveComparison(const Choices& choices, ResolvedSettings& s) {
     const OptionSpec& o = *c.option;
     const bool analysisOutput = o.output != OutputKind::None && o.method != OptionMethod::Compare &&
                                 o.method != OptionMethod::Plan && o.output != OutputKind::Figure &&
+                                o.output != OutputKind::HtmlReport &&
                                 o.output != OutputKind::SavedData &&
                                 o.output != OutputKind::ImportSummary;
     if (analysisOutput)

@@ -81,6 +81,7 @@ enum class OutputKind {
   PlanFigure,
   GroupCsv,
   ContrastCsv,
+  HtmlReport,  ///< the report for a paper, of an analysis, a plan or a comparison
 };
 
 struct ResolvedSettings;
@@ -154,6 +155,18 @@ struct Choice {
 /// A choice as the command line gives it: the option's name and its values as words (the
 /// command that reproduces a package's or a window's settings).
 std::vector<std::string> ChoiceWords(const Choice& choice);
+
+class Choices;
+
+/// The choices as the command line of an equivalent batch run gives them: in the option
+/// table's order, without output files (they are paths of one run) and without a value that
+/// is only its option's default, so that the same settings read the same whichever front
+/// end chose them.
+std::vector<std::string> EquivalentOptionWords(const Choices& choices);
+
+/// "quellon DATA RESULTS words...", each word quoted for a POSIX shell where it needs it.
+std::string CommandLineText(const std::string& dataFile, const std::string& resultsFile,
+                            const std::vector<std::string>& words);
 
 /// The options chosen in one front end, in the order given. A later choice of an option
 /// replaces an earlier one, but for the repeatable options (filters), which add up.

@@ -1,0 +1,28 @@
+// Pieces of the HTML report: escaping, the document's frame with its style sheet, tables
+// and preformatted text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quellon {
+
+// Text as HTML: & < > " and ' escaped; bytes that are not valid UTF-8 become U+FFFD, so that
+// a file name in another encoding cannot break the document.
+std::string HtmlEscape(std::string_view text);
+
+// The document up to <body> (with its style sheet) and after the last section.
+std::string HtmlDocumentStart(const std::string& title);
+std::string HtmlDocumentEnd();
+
+// Lines of the text report, as they are, in a <pre> block.
+std::string HtmlPre(const std::vector<std::string>& lines, const std::string& cls = "");
+
+// A table: a header row and rows of cells (already HTML); `numeric` right-aligns the columns
+// from the second on.
+std::string HtmlTable(const std::vector<std::string>& header,
+                      const std::vector<std::vector<std::string>>& rows,
+                      const std::string& cls = "", bool numeric = true);
+
+}  // namespace quellon
