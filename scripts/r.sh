@@ -34,6 +34,7 @@ cp -r "$quellon_root/tests/shared_cases" "$package/tests/testthat/shared_cases"
 rm -rf "$package/tests/testthat/golden"
 mkdir -p "$package/tests/testthat/golden"
 cp -r "$quellon_root/tests/golden/compare-groups" "$quellon_root/tests/golden/compare-contrast" \
+  "$quellon_root/tests/golden/html-report-table" "$quellon_root/tests/golden/html-report-contrast" \
   "$package/tests/testthat/golden/"
 sed -i "s/^Version: .*/Version: $QUELLON_VERSION/" "$package/DESCRIPTION"
 quellon_step "Generating the Rcpp glue"

@@ -24,6 +24,7 @@
 #include "quellon/analysis.h"
 #include "quellon/comparison.h"
 #include "quellon/comparison_report.h"
+#include "quellon/html_report.h"
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
@@ -518,7 +519,23 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
 
 // race_test with group or contrast: the comparison's report and its table (as CSV text,
 // which the Python side reads as a DataFrame).
-py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
+// The HTML report's context for a data frame: no file, the import of its columns, the batch
+// run that reproduces the keywords (its data file and results file named DATA and
+// results.txt), the seed and today's date.
+HtmlReportContext HtmlContext(const py::dict& options, const ResolvedSettings& resolved,
+                              const TrialImport& table, const Study& study) {
+  HtmlReportContext c;
+  c.table = &table;
+  c.import = resolved.import;
+  c.study = &study;
+  c.command = CommandLineText("DATA", "results.txt",
+                              EquivalentOptionWords(Take(ChoicesFrom(DictOptions(options)))));
+  c.seed = resolved.seed;
+  c.date = ReportDate();
+  return c;
+}
+
+py::dict CompareCall(const py::object& data, const py::dict& options, ResolvedSettings& resolved) {
   const TrialColumns columns = ColumnsOf(data, resolved.import, ComparisonColumns(resolved.import));
   const std::uint64_t seed = resolved.seed;
   TrialImport table;
@@ -536,6 +553,9 @@ py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
   py::dict tables;
   tables["comparison"] =
       py::str(comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison));
+  const Study study = table.ToStudy();
+  tables["html"] =
+      py::bytes(HtmlComparisonReport(comparison, HtmlContext(options, resolved, table, study)));
   d["tables"] = tables;
   d["import"] = Notices(table, resolved.import, true);
   return d;
@@ -543,7 +563,7 @@ py::dict CompareCall(const py::object& data, ResolvedSettings& resolved) {
 
 py::dict RaceTest(const py::object& data, const py::dict& options) {
   ResolvedSettings resolved = Resolve(options);
-  if (resolved.Compares()) return CompareCall(data, resolved);
+  if (resolved.Compares()) return CompareCall(data, options, resolved);
   const TrialColumns columns = ColumnsOf(data, resolved.import);
   TrialImport table;
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
@@ -561,6 +581,8 @@ py::dict RaceTest(const py::object& data, const py::dict& options) {
     d["messages"] = kept;
   }
   d["import"] = Notices(table, resolved.import, true);
+  const Study study = table.ToStudy();
+  d["tables"]["html"] = py::bytes(HtmlReport(result, HtmlContext(options, resolved, table, study)));
   return d;
 }
 
@@ -712,6 +734,23 @@ py::dict PlanStudyCall(const py::object& data, const py::object& generator, cons
   d["csv"] = PlanCsv(result);
   d["report"] = PlanReportText(result, report);
   d["paragraph"] = PlanParagraph(result, report);
+  {
+    HtmlReportContext c;
+    TrialImport pilot;
+    Study study;
+    if (!sim) {
+      pilot = Take(ImportTrialColumns(*columns, resolved.import, "data"));
+      study = pilot.ToStudy();
+      c.table = &pilot;
+      c.study = &study;
+    }
+    c.import = resolved.import;
+    c.command = report.command;
+    c.seed = settings.seed;
+    c.date = ReportDate();
+    d["html"] = py::bytes(HtmlPlanReport(result, PlanReportLines(result, report),
+                                         d["paragraph"].cast<std::string>(), c));
+  }
   py::list smallest;
   for (const PlanDesign& best : result.smallest) {
     py::dict row;

@@ -29,6 +29,7 @@ __all__ = [
     "race_test",
     "race_test_many",
     "read_trial_table",
+    "to_html",
     "__version__",
 ]
 
@@ -314,3 +315,9 @@ read_trial_table.__doc__ = f"""Reads a trial table as the program does: a CSV/TS
     rt in ms; NaN for no response) with ``df.attrs["summary"]``, the import summary as a
     DataFrame, and ``df.attrs["soas"]``, the SOA column's values.
     """
+
+
+def to_html(result, path) -> None:
+    """Writes the report for a paper of a :func:`race_test` result or a :func:`plan_study`
+    table as one self-contained HTML file (``result.to_html(path)``)."""
+    result.to_html(path)

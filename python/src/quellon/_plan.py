@@ -12,11 +12,17 @@ class PlanTable(pd.DataFrame):
     (studies that could not be analysed; they do not reject), ``power`` and ``se``.
     ``attrs`` holds the table as CSV text (``csv``, as -plancsv writes it), the ``report`` (as the program writes it), the ``paragraph`` for a
     preregistration and the ``smallest`` designs reaching 80 % and 90 % power per test.
-    :meth:`plot` draws each test's power against the subjects."""
+    :meth:`plot` draws each test's power against the subjects; :meth:`to_html` writes the plan's
+    report for a paper (``attrs["html"]``)."""
 
     @property
     def _constructor(self):
         return PlanTable
+
+    def to_html(self, path) -> None:
+        """Writes the plan's report as one self-contained HTML file (the batch run's -html)."""
+        with open(path, "wb") as out:
+            out.write(self.attrs["html"])
 
     def plot(self, ax=None, target: float = 0.8):  # noqa: D401 - a figure, not pandas' accessor
         """Power against subjects, one curve per trials count, a panel per test, the
@@ -56,5 +62,6 @@ def plan_table(raw: dict) -> PlanTable:
     frame.attrs["csv"] = raw["csv"]
     frame.attrs["report"] = raw["report"]
     frame.attrs["paragraph"] = raw["paragraph"]
+    frame.attrs["html"] = raw["html"]
     frame.attrs["smallest"] = pd.DataFrame(raw["smallest"])
     return frame

@@ -78,6 +78,14 @@ class RaceTestResult:
         ran = [t for t in _TABLES[3:] if object.__getattribute__(self, "_raw").get(t) is not None]
         return f"<RaceTestResult ok={self.ok} points={len(self.points)} tests={ran}>"
 
+    def to_html(self, path) -> None:
+        """Writes the report for a paper as one self-contained HTML file, the batch run's
+        ``-html`` for the same settings (the date and the file names aside): the data and
+        their import, each test's table, figure and results in APA style, the methods with
+        their references and the command that reproduces the analysis."""
+        with open(path, "wb") as out:
+            out.write(object.__getattribute__(self, "_raw")["html"])
+
     def plot(self, which: str = "cdf", subject: Optional[int] = None, ax: Any = None):
         """Draws a figure of the program with matplotlib: "cdf" (the RTs of X, Y, XY and
         the bound at each point, the violation shaded, stars at "!!"), "capacity" (C(t)

@@ -102,7 +102,8 @@ race_test <- function(data,
     tables$comparison <- utils::read.csv(text = tables$comparison,
                                          colClasses = c(label = "character"))
   }
-  out <- list(report = gsub("\r\n", "\n", raw$report, fixed = TRUE), messages = raw$messages)
+  out <- list(report = gsub("\r\n", "\n", raw$report, fixed = TRUE), messages = raw$messages,
+              html = raw$html)
   structure(c(out, tables), class = "quellon")
 }
 
@@ -218,6 +219,19 @@ plan_study <- function(data = NULL, generator = NULL, subjects = c(10, 20, 30, 4
   attr(table, "paragraph") <- raw$paragraph
   attr(table, "smallest") <- raw$smallest
   attr(table, "csv") <- raw$csv
+  attr(table, "html") <- raw$html
   class(table) <- c("quellon_plan", "data.frame")
   table
+}
+
+to_html <- function(x, path) UseMethod("to_html")
+
+to_html.quellon <- function(x, path) {
+  writeBin(charToRaw(x$html), path)
+  invisible(path)
+}
+
+to_html.quellon_plan <- function(x, path) {
+  writeBin(charToRaw(attr(x, "html")), path)
+  invisible(path)
 }

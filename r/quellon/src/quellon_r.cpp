@@ -20,6 +20,7 @@
 #include "quellon/analysis.h"
 #include "quellon/comparison.h"
 #include "quellon/comparison_report.h"
+#include "quellon/html_report.h"
 #include "quellon/many_studies.h"
 #include "quellon/message_text.h"
 #include "quellon/named_options.h"
@@ -447,9 +448,24 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 
 }  // namespace
 
+// The HTML report's context for a data frame: no file, the import of its columns, the batch
+// run that reproduces the keywords (its files named DATA and results.txt), seed and date.
+HtmlReportContext HtmlContext(const Rcpp::List& options, const ResolvedSettings& resolved,
+                              const TrialImport& table, const Study& study) {
+  HtmlReportContext c;
+  c.table = &table;
+  c.import = resolved.import;
+  c.study = &study;
+  c.command = CommandLineText("DATA", "results.txt",
+                              EquivalentOptionWords(TakeOrStop(ChoicesFrom(ListOptions(options)))));
+  c.seed = resolved.seed;
+  c.date = ReportDate();
+  return c;
+}
+
 // race_test with group or contrast: the comparison's report and its table (CSV text, read
 // as a data frame on the R side).
-Rcpp::List CompareR(const Rcpp::List& data, ResolvedSettings& resolved) {
+Rcpp::List CompareR(const Rcpp::List& data, const Rcpp::List& options, ResolvedSettings& resolved) {
   const TrialColumns columns =
       ColumnsFrom(data, resolved.import, ComparisonColumns(resolved.import));
   TrialImport table;
@@ -460,19 +476,22 @@ Rcpp::List CompareR(const Rcpp::List& data, ResolvedSettings& resolved) {
     };
     return Take(CompareAsChosen(resolved.import, table, again, resolved.analysis, resolved.seed));
   });
+  const Study study = table.ToStudy();
   return Rcpp::List::create(
       Rcpp::Named("report") = ComparisonReportText(comparison),
       Rcpp::Named("messages") = std::vector<std::string>{},
       Rcpp::Named("tables") = Rcpp::List::create(
           Rcpp::Named("comparison") =
               comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison)),
-      Rcpp::Named("import") = Notices(table, resolved.import, true));
+      Rcpp::Named("import") = Notices(table, resolved.import, true),
+      Rcpp::Named("html") =
+          HtmlComparisonReport(comparison, HtmlContext(options, resolved, table, study)));
 }
 
 // [[Rcpp::export(.race_test)]]
 Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   ResolvedSettings resolved = Resolve(options);
-  if (resolved.Compares()) return CompareR(data, resolved);
+  if (resolved.Compares()) return CompareR(data, options, resolved);
   const TrialColumns columns = ColumnsFrom(data, resolved.import);
   TrialImport table;
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
@@ -496,6 +515,8 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
     out["messages"] = kept;
   }
   out["import"] = Notices(table, resolved.import, true);
+  const Study study = table.ToStudy();
+  out["html"] = HtmlReport(result, HtmlContext(options, resolved, table, study));
   return out;
 }
 
@@ -640,9 +661,25 @@ Rcpp::List PlanStudyR(SEXP data, SEXP generator, Rcpp::List plan, Rcpp::List opt
     trials.push_back(best.found ? best.trials : NA_REAL);
     power.push_back(best.found ? best.power : NA_REAL);
   }
+  HtmlReportContext html;
+  TrialImport pilot;
+  Study pilotStudy;
+  if (!sim) {
+    pilot = TakeOrStop(ImportTrialColumns(*columns, resolved.import, "data"));
+    pilotStudy = pilot.ToStudy();
+    html.table = &pilot;
+    html.study = &pilotStudy;
+  }
+  html.import = resolved.import;
+  html.command = report.command;
+  html.seed = settings.seed;
+  html.date = ReportDate();
+  const std::string paragraph = PlanParagraph(result, report);
   return Rcpp::List::create(
       Rcpp::Named("csv") = PlanCsv(result), Rcpp::Named("report") = PlanReportText(result, report),
-      Rcpp::Named("paragraph") = PlanParagraph(result, report),
+      Rcpp::Named("paragraph") = paragraph,
+      Rcpp::Named("html") =
+          HtmlPlanReport(result, PlanReportLines(result, report), paragraph, html),
       Rcpp::Named("smallest") = Rcpp::DataFrame::create(
           Rcpp::Named("test") = test, Rcpp::Named("target") = target,
           Rcpp::Named("subjects") = subjects, Rcpp::Named("trials") = trials,
