@@ -38,6 +38,9 @@ function check(ok, what) {
 
 // The batch run of the built program in a scratch folder: its files and standard error.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quellon-web-'));
+// A report for a paper without its date (a run just after midnight would differ by it).
+const undated = (html) => html.replace(/<span class="date">[^<]*<\/span>/g, '<span class="date"></span>');
+
 function batch(dataFile, args) {
   const data = path.join(scratch, path.basename(dataFile));
   if (path.resolve(dataFile) !== data) fs.cpSync(dataFile, data, { recursive: true });
@@ -100,12 +103,32 @@ try {
   await page.goto(`${origin}/?example`);
   await waitState('done');
   const sinceLoad = Date.now() - opened;
-  const example = batch(path.join(sourceDir, 'examples', 'study.txt'), ['-pcts', '10', '-soas', '0', '0', '-csv', 'results.csv']);
+  const example = batch(path.join(sourceDir, 'examples', 'study.txt'), ['-pcts', '10', '-soas', '0', '0', '-csv', 'results.csv', '-html', 'report.html']);
   check(await page.textContent('#report') === example.read('results.txt'), 'the example report is the batch run\'s');
   const analysedMs = await page.evaluate(() => document.body.dataset.analysedMs);
   console.log(`examples/study.txt: analysed ${analysedMs} ms in the worker, report shown ${sinceLoad} ms after the page was asked for`);
   check(await downloaded('results.csv') === example.read('results.csv'), 'the CSV download is the batch run\'s -csv file');
   check(await downloaded('results.txt') === example.read('results.txt'), 'the report download');
+  // The report for a paper: the batch run's (its date aside), and a document that runs and
+  // fetches nothing in the browser, as the batch run's report of a table with every test.
+  const exampleHtml = await downloaded('report.html');
+  check(exampleHtml !== null && undated(exampleHtml) === undated(example.read('report.html')),
+        'the report for a paper is the batch run\'s -html file');
+  fs.writeFileSync(path.join(scratch, 'page-report.html'), exampleHtml ?? '');
+  for (const file of [path.join(scratch, 'page-report.html'),
+                      path.join(sourceDir, 'tests', 'golden', 'html-report-every-test', 'expected-files', 'report.html')]) {
+    const reader = await browser.newPage();
+    const seen = [], problems = [];
+    reader.on('request', (r) => seen.push(r.url()));
+    reader.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+    reader.on('pageerror', (e) => problems.push(String(e)));
+    await reader.goto(`file://${file}`);
+    const figures = await reader.$$eval('svg.figure', (f) => f.length);
+    check(problems.length === 0 && seen.every((u) => u === `file://${file}`) && figures > 0,
+          `${path.basename(path.dirname(path.dirname(file)))}/${path.basename(file)} opens with ${figures} figures, no console error and no request outside it (${problems.join('; ') || 'none'}; ${seen.length} requests)`);
+    if (file.endsWith('page-report.html')) await shot(reader, 'page-html-report');
+    await reader.close();
+  }
   // The settings' controls name every option of the analysis and its tests, by the option
   // table the module exports (the import dialog's options and the figures' aside).
   const optionTable = JSON.parse(execFileSync(path.join(path.dirname(program), 'option_docs'),
@@ -557,6 +580,9 @@ try {
           `the contrast's report is the batch run's (${command})`);
     check(await downloaded('comparison.csv') === contrastRun.read('comparison.csv'),
           'the contrast\'s table is the batch run\'s');
+    check(undated(await downloaded('report.html') ?? '') === undated(contrastRun.read('report.html')) &&
+          contrastRun.read('report.html').includes('id="comparison"'),
+          'the contrast\'s report for a paper is the batch run\'s');
     const intervals = await page.$$eval('#figure svg.comparison line.interval', (ls) => ls.length);
     check(intervals === 10, `the comparison's figure: an interval per level and point (${intervals})`);
     await shot(page, 'page-contrast');

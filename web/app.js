@@ -12,7 +12,8 @@
   const input = { table: false, name: 'data.txt', bytes: null, files: null };
   const Outputs = { report: 'results.txt', csv: 'results.csv', vertical: 'vertical.csv',
                     single: 'single.csv', area: 'area.csv', summary: 'summary.csv',
-                    dataLines: 'data-lines.txt', plan: 'plan.csv', comparison: 'comparison.csv' };
+                    dataLines: 'data-lines.txt', plan: 'plan.csv', comparison: 'comparison.csv',
+                    html: 'report.html' };
   // Text larger than this is not copied into the box (the file's bytes are analysed).
   const MaxBoxText = 512 << 10;
   // A table wider than this: the preview shows its first columns, and the column lists hold
@@ -150,7 +151,7 @@
         choices.push('-soa', $('soa-value').options[1].value);
       p.push(...choices);
     }
-    p.push('-plancsv', Outputs.plan);
+    p.push('-plancsv', Outputs.plan, '-html', Outputs.html);
     return p;
   }
 
@@ -165,11 +166,11 @@
       for (const option of ['-grice', '-single', '-resamples', '-vertical', '-vpoints', '-capacity',
                             '-design', '-area', '-calibrated'])
         chosen.delete(option);
-      return [inputName(), Outputs.report, ...flat(chosen), ...tableChoices()];
+      return [inputName(), Outputs.report, ...flat(chosen), ...tableChoices(), '-html', Outputs.html];
     }
     const p = [inputName(), Outputs.report, ...analysisOptions()];
     if (input.table) p.push(...tableChoices());
-    p.push('-csv', Outputs.csv);
+    p.push('-csv', Outputs.csv, '-html', Outputs.html);
     return p;
   }
 
@@ -215,7 +216,9 @@
   function offerFiles(files, analysed) {
     const box = $('downloads');
     box.replaceChildren();
-    const labels = [[Outputs.report, 'Report', 'text/plain'], [Outputs.csv, 'Results table (CSV)', 'text/csv'],
+    const labels = [[Outputs.report, 'Report', 'text/plain'],
+                    [Outputs.html, 'Report for a paper (HTML)', 'text/html'],
+                    [Outputs.csv, 'Results table (CSV)', 'text/csv'],
                     [Outputs.vertical, 'Vertical test (CSV)', 'text/csv'],
                     [Outputs.single, 'Single-participant test (CSV)', 'text/csv'],
                     [Outputs.area, 'Violation area (CSV)', 'text/csv'],
