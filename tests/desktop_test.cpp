@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ class DesktopTest : public QObject {
   void griceAndCapacityFromTheMenu();
   void singleAndAreaFromTheMenuAsTheBatchRun();
   void planFromTheMenuAsTheBatchRun();
+  void exportReportAsTheBatchRun();
   void helpMatchesTheReportAndTheMenus();
 };
 
@@ -436,6 +438,43 @@ void DesktopTest::singleAndAreaFromTheMenuAsTheBatchRun() {
   p.main->SingleTestItem->setChecked(false);
   p.main->AreaTestItem->setChecked(false);
   p.main->CalibratedTestItem->setChecked(false);
+}
+
+// File > Export report...: the report for a paper is the batch run's -html for the same data
+// file and settings (the results file's name and the date aside); without results there is
+// nothing to export.
+void DesktopTest::exportReportAsTheBatchRun() {
+  QTemporaryDir dir;
+  const std::string out = dir.filePath("results.txt").toStdString();
+  const std::string html = dir.filePath("batch.html").toStdString();
+  std::FILE* sink = std::tmpfile();
+  QCOMPARE(RunHeadless({StudyFile.toStdString(), out, "-pcts", "5", "-permutations", "300", "-seed",
+                        "4", "-area", "-html", html},
+                       Regional{}, sink, sink),
+           0);
+  std::fclose(sink);
+  Program p;
+  p.dialogs.saveNames = {dir.filePath("none.html")};
+  p.main->onExportReport();
+  QVERIFY(p.dialogs.shown.contains("message: No results to save!"));
+  p.dialogs.openNames = {StudyFile};
+  p.main->onOpenData();
+  p.main->PercentilesEdit->setText("5");
+  p.main->AreaTestItem->setChecked(true);
+  p.dialogs.permutationAnswers = {PermutationSettings{300, 0, 1, 4}};
+  p.main->onPermutationTest();
+  p.dialogs.saveNames = {dir.filePath("window.html")};
+  p.main->onExportReport();
+  QCOMPARE(p.dialogs.lastTitle, QString("Export report"));
+  p.main->AreaTestItem->setChecked(false);
+  const auto undated = [](QString text) {
+    return text.replace(QRegularExpression("<span class=\"date\">[^<]*</span>"), "");
+  };
+  QString batch = QString::fromUtf8(ReadAll(QString::fromStdString(html)));
+  batch.replace(QString::fromStdString(out), "results.txt");
+  const QString window = QString::fromUtf8(ReadAll(dir.filePath("window.html")));
+  QVERIFY(window.contains("<section id=\"area\">"));
+  QCOMPARE(undated(window), undated(batch));
 }
 
 // Analysis > Plan a study...: the report is the batch run's (its command aside), the figure

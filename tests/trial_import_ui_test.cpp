@@ -2,11 +2,13 @@
 // dialog itself, the summary window and the labels in the plot and the CSV table.
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "app/headless_run.h"
 #include "app/text_file.h"
 #include "quellon/table_files.h"
 #include "ui/import_summary_window.h"
@@ -489,6 +491,26 @@ void TrialImportUiTest::comparisonsChosenInTheDialog() {
   QString expected = QString::fromUtf8(ReadAll(folder + "/expected.txt")).replace("\r\n", "\n");
   const QString shown = p.main->ResultsBox->toPlainText();
   QCOMPARE(shown.trimmed(), expected.trimmed());
+  // Its report for a paper is the batch run's of the same table and options.
+  QTemporaryDir dir;
+  const std::string batchHtml = dir.filePath("batch.html").toStdString();
+  std::FILE* sink = std::tmpfile();
+  QCOMPARE(
+      RunHeadless({(folder + "/data.csv").toStdString(), dir.filePath("results.txt").toStdString(),
+                   "-table", "subject", "condition", "rt", "-pcts", "5", "-group", "group",
+                   "-permutations", "300", "-seed", "2", "-html", batchHtml},
+                  Regional{}, sink, sink),
+      0);
+  std::fclose(sink);
+  p.dialogs.saveNames = {dir.filePath("window.html")};
+  p.main->onExportReport();
+  const auto undated = [&](QString text) {
+    return text.replace(dir.filePath("results.txt"), "results.txt")
+        .replace(QRegularExpression("<span class=\"date\">[^<]*</span>"), "");
+  };
+  const QString window = QString::fromUtf8(ReadAll(dir.filePath("window.html")));
+  QVERIFY(window.contains("<section id=\"comparison\">"));
+  QCOMPARE(undated(window), undated(QString::fromUtf8(ReadAll(QString::fromStdString(batchHtml)))));
 
   // A subject in two groups: the import says so, and nothing is analysed.
   ImportSettings wrong = initial;

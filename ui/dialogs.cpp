@@ -58,6 +58,8 @@ const FileDialogKind ImportFolder{QStringLiteral("Import a folder of trial table
 const FileDialogKind SaveData{QStringLiteral("Save data"), {TextFiles, AllFiles}};
 const FileDialogKind SaveResults{QStringLiteral("Save results"), {TextFiles, AllFiles}};
 const FileDialogKind ExportCsv{QStringLiteral("Export CSV"), {CsvFiles, AllFiles}};
+const FileDialogKind ExportReport{QStringLiteral("Export report"),
+                                  {QStringLiteral("HTML files (*.html *.htm)"), AllFiles}};
 const FileDialogKind SaveFigure{
     QStringLiteral("Save figure"),
     {QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)"),

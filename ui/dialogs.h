@@ -35,6 +35,7 @@ extern const FileDialogKind ImportFolder;
 extern const FileDialogKind SaveData;
 extern const FileDialogKind SaveResults;
 extern const FileDialogKind ExportCsv;
+extern const FileDialogKind ExportReport;
 extern const FileDialogKind SaveFigure;
 extern const FileDialogKind SaveSummary;
 }  // namespace file_dialogs

@@ -31,7 +31,10 @@
 #include "app/text_file.h"
 #include "app/text_numbers.h"
 #include "quellon/comparison_report.h"
+#include "quellon/data_line_reader.h"
+#include "quellon/limits.h"
 #include "quellon/number_chars.h"
+#include "quellon/plan_report.h"
 #include "quellon/report.h"
 #include "quellon/table_files.h"
 #include "ui/command_line_window.h"
@@ -247,6 +250,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   fileMenu->addSeparator();
   FileSaveResults = fileMenu->addAction(QStringLiteral("&Save results"));
   FileExportCsv = fileMenu->addAction(QStringLiteral("&Export CSV..."));
+  FileExportReport = fileMenu->addAction(QStringLiteral("Export repor&t..."));
   FilePrintResults = fileMenu->addAction(QStringLiteral("&Print results"));
   fileMenu->addSeparator();
   FileExit = fileMenu->addAction(QStringLiteral("E&xit"));
@@ -313,6 +317,7 @@ MainWindow::MainWindow(const Regional& regional, CommandLineState& commandLine, 
   bind(PermutationTest, &QAction::triggered, &MainWindow::onPermutationTest);
   bind(PlanStudyItem, &QAction::triggered, &MainWindow::onPlanStudy);
   bind(FileExportCsv, &QAction::triggered, &MainWindow::onExportCsv);
+  bind(FileExportReport, &QAction::triggered, &MainWindow::onExportReport);
 
   connect(DataBox->document(), &QTextDocument::contentsChanged, this,
           [this] { dataCacheValid_ = false; });
@@ -379,7 +384,10 @@ void MainWindow::LoadDataNamed(const QString& name) {
   importedStudy_.reset();
   importedSource_.reset();
   importedTable_.reset();
+  reportTable_.reset();
   dataFileName_ = ToUtf8(name);
+  dataFiles_ = {HtmlDataFileOf(dataFileName_, ReadDataFileBytes(dataFileName_))};
+  loadedText_ = DataBox->toPlainText();
   subjectLabels_.clear();
   ClearResultsBox();
   UpdateCaption();
@@ -458,6 +466,12 @@ void MainWindow::ImportTables(const QStringList& names) {
     importedTable_ = table;
   }
   dataFileName_ = fileName;
+  dataFiles_.clear();
+  const std::vector<std::string> read = folder ? folder->paths : paths;
+  for (const std::string& path : read)
+    dataFiles_.push_back(HtmlDataFileOf(path, ReadDataFileBytes(path)));
+  loadedText_ = importedText_;
+  reportTable_ = table;
   subjectLabels_ = table.Labels();
   ClearResultsBox();
   UpdateCaption();
@@ -667,8 +681,14 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
     result = AnalysisResult{};
     result.failureCause = message;
   }
+  lastHtml_.clear();
   if (result.ok) {
     lastAnalysis_ = result;
+    Study lines;
+    choices.Add("-percentiles", {static_cast<double>(result.pcts.size())},
+                {std::to_string(result.pcts.size())});
+    choices.Add("-soas", {result.soaX, result.soaY});
+    lastHtml_ = HtmlReport(result, ReportContext(lines, choices));
     if (windows_.Plot) windows_.Plot->SetAnalysis(*lastAnalysis_);
     if (permutation && result.permutation.ran) ScrollResultsTo(PermutationSectionStart);
   } else {
@@ -722,12 +742,20 @@ void MainWindow::onPlanStudy() {
   }
   // The results box holds the plan now: no analysis is there to export or plot.
   lastAnalysis_.reset();
+  lastHtml_.clear();
   if (!plan) {
     const QString message = FromUtf8(plan.error().message);
     ClearResultsBox();
     ResultsBox->setPlaceholderText(QStringLiteral("The plan failed: ") + message);
     dialogs_.Message(this, message);
     return;
+  }
+  {
+    Study lines;
+    HtmlReportContext context = ReportContext(lines, reading.choices);
+    context.command = request.report.command;
+    lastHtml_ = HtmlPlanReport(*plan, PlanReportLines(*plan, request.report),
+                               PlanParagraph(*plan, request.report), context);
   }
   if (!planWindow_) planWindow_ = new PlanWindow(this, dialogs_);
   planWindow_->SetPlan(*plan, request.report);
@@ -759,6 +787,7 @@ void MainWindow::RunComparison(const Settings& given) {
     result = Error{ErrorKind::Setting, MessageFor(e, {})};
   }
   lastAnalysis_.reset();
+  lastHtml_.clear();
   ClearResultsBox();
   if (!result) {
     const QString message = FromUtf8(result.error().message);
@@ -768,6 +797,17 @@ void MainWindow::RunComparison(const Settings& given) {
   }
   AppendResults(ComparisonReportLines(*result, ReportOptions{"", regional_.decimalSeparator}));
   ResultsCaretToStart();
+  Choices choices;
+  if (given.permutation) {
+    choices.Add("-permutations", {static_cast<double>(given.permutation->permutations)});
+    choices.Add("-permrange", {given.permutation->low, given.permutation->high});
+    choices.Add(Choice{FindOption("-seed"), {}, {}, given.permutation->seed});
+  }
+  choices.Add("-percentiles", {static_cast<double>(settings.percentiles)},
+              {std::to_string(settings.percentiles)});
+  choices.Add("-soas", {settings.soaX, settings.soaY});
+  Study lines;
+  lastHtml_ = HtmlComparisonReport(*result, ReportContext(lines, choices));
 }
 
 void MainWindow::ExecutePlanWork(const std::function<void(const Settings&)>& work,
@@ -785,6 +825,55 @@ void MainWindow::ScrollResultsTo(const QString& text) {
   found.clearSelection();
   ResultsBox->setTextCursor(found);
   ResultsBox->ensureCursorVisible();
+}
+
+HtmlReportContext MainWindow::ReportContext(Study& study, const Choices& choices) const {
+  HtmlReportContext c;
+  c.dataName = dataFileName_;
+  const QString text = DataBox->toPlainText();
+  const bool asRead = !dataFiles_.empty() && text == loadedText_;
+  // Lines typed or changed in the box are not the file's: the box's text is what was analysed.
+  c.files = asRead ? dataFiles_
+                   : std::vector<HtmlDataFile>{HtmlDataFileOf("(the data box)", ToUtf8(text))};
+  const bool imported = importedStudy_ && text == importedText_ && reportTable_;
+  Choices all = choices;
+  if (imported) {
+    c.table = &*reportTable_;
+    c.import = importSettings_ ? *importSettings_ : ImportSettings{};
+    c.study = &*importedStudy_;
+    const Choices import = ImportChoices(c.import);
+    for (const Choice& choice : import.List()) all.Add(choice);
+  } else {
+    const TextBuffer lines = BoxLines(DataBox);
+    study = ReadDataLines(
+                std::min(lines.LineCount() / 3, MaxSubjects),
+                [&](int i, std::string& scratch) -> std::string_view {
+                  scratch = lines.Line(i);
+                  return scratch;
+                },
+                regional_)
+                .study;
+    c.study = &study;
+  }
+  const std::string data = dataFileName_.empty() ? std::string("DATA.txt") : dataFileName_;
+  c.command = CommandLineText(data, "results.txt", EquivalentOptionWords(all));
+  const Choice* seed = choices.Find("-seed");
+  c.seed = seed ? seed->seed : 1;
+  c.date = ReportDate();
+  return c;
+}
+
+void MainWindow::onExportReport() {
+  Guarded([this] {
+    if (lastHtml_.empty()) {
+      dialogs_.Message(this, QStringLiteral("No results to save!"));
+      return;
+    }
+    const std::optional<QString> name =
+        AskSaveName(dialogs_, this, htmlName_, QStringLiteral("html"), file_dialogs::ExportReport);
+    if (!name) return;
+    SaveFileBytes(ToUtf8(*name), lastHtml_);
+  });
 }
 
 void MainWindow::onExportCsv() {

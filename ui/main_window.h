@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "app/text_buffer.h"
 #include "quellon/analysis.h"
+#include "quellon/html_report.h"
 #include "ui/dialogs.h"
 #include "ui/plan_window.h"
 #include "ui/recent_files.h"
@@ -99,6 +100,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   QAction* AreaTestItem;        // checkable: the violation area and its group test
   QAction* CalibratedTestItem;  // checkable: the maximum-t test on bias-corrected bounds
   QAction* FileExportCsv;
+  QAction* FileExportReport;
   QAction* HelpDataFileFormat;
   QAction* HelpExplanationOfResults;
   QAction* HelpCommandLine;
@@ -139,6 +141,7 @@ class MainWindow : public QMainWindow, public BatchHost {
   void RunComparison(const Settings& settings);
   // Saves the last successful analysis as CSV.
   void onExportCsv();
+  void onExportReport();
   void onPaint();
   // The batch run the first paint starts: returns the exit code the process ends with.
   int RunBatch();
@@ -226,6 +229,18 @@ class MainWindow : public QMainWindow, public BatchHost {
   PlanWindow* planWindow_ = nullptr;  // made when the first plan is shown
   QString progressText_ = QStringLiteral("Testing...");
   std::optional<AnalysisResult> lastAnalysis_;  // what Export CSV and the plot show
+  // The report for a paper of the last analysis, plan or comparison (Export report...);
+  // empty for none.
+  std::string lastHtml_;
+  QString htmlName_;
+  // The data's files as they were read (their hashes for the report), the box's text then,
+  // and the imported table's import.
+  std::vector<HtmlDataFile> dataFiles_;
+  QString loadedText_;
+  std::optional<TrialImport> reportTable_;
+  // What the report says besides the result, for the data as they are now; `study` holds
+  // the box's data lines when no table was imported.
+  HtmlReportContext ReportContext(Study& study, const Choices& choices) const;
   QString csvName_;
   QString importDialogName_;
   std::optional<ImportSettings> importSettings_;  // the import dialog's last settings

@@ -301,4 +301,27 @@ std::span<const OptionSpec> TrialTableOptionRows() {
   return Rows;
 }
 
+Choices ImportChoices(const ImportSettings& s) {
+  Choices c;
+  c.Add("-table", {}, {s.subjectColumn, s.conditionColumn, s.rtColumn});
+  c.Add("-conditions", {}, {s.conditionValues[0], s.conditionValues[1], s.conditionValues[2]});
+  for (const RowFilter& f : s.keep) c.Add("-keep", {}, {f.column, f.value});
+  for (const RowFilter& f : s.drop) c.Add("-drop", {}, {f.column, f.value});
+  if (s.rangeGiven) c.Add("-rtrange", {s.rtMin, s.rtMax});
+  c.Add("-rtunit", {}, {RtUnitName(s.rtUnit)});
+  if (s.skipRows >= 0) c.Add("-skiprows", {static_cast<double>(s.skipRows)});
+  if (!s.columns.empty()) c.Add("-columns", {}, s.columns);
+  if (!s.soaColumn.empty()) c.Add("-soacolumn", {}, {s.soaColumn});
+  if (s.soa) c.Add("-soa", {*s.soa});
+  if (!s.sheet.empty()) c.Add("-sheet", {}, {s.sheet});
+  if (s.decimal != DecimalMark::Guess)
+    c.Add("-decimal", {}, {s.decimal == DecimalMark::Comma ? "comma" : "period"});
+  if (!s.catchValue.empty()) c.Add("-catch", {}, {s.catchValue});
+  if (!s.groupColumn.empty()) c.Add("-group", {}, {s.groupColumn});
+  if (s.groups.size() == 2) c.Add("-groups", {}, s.groups);
+  if (!s.contrastColumn.empty())
+    c.Add("-contrast", {}, {s.contrastColumn, s.contrastLevels[0], s.contrastLevels[1]});
+  return c;
+}
+
 }  // namespace quellon

@@ -164,6 +164,10 @@ class Choices;
 /// end chose them.
 std::vector<std::string> EquivalentOptionWords(const Choices& choices);
 
+/// The choices that import a trial table with these settings, as a batch run makes them
+/// (for the command that reproduces a window's import).
+Choices ImportChoices(const ImportSettings& settings);
+
 /// "quellon DATA RESULTS words...", each word quoted for a POSIX shell where it needs it.
 std::string CommandLineText(const std::string& dataFile, const std::string& resultsFile,
                             const std::vector<std::string>& words);
