@@ -65,13 +65,13 @@ QUELLON_BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev fonts
 # a window manager; desktop-file-utils, appstream, man-db and groff-base: the installed
 # desktop entry, metadata and manual page checked; dpkg-dev: the Debian package's
 # dependencies; lintian: the package checked; doxygen: the library's reference; r-cran-statcheck:
-# the HTML report's statistics recomputed; python3-sphinx, python3-myst-parser, python3-breathe
+# the HTML report's statistics recomputed; python3-sphinx, python3-myst-parser
 # and libjs-mathjax: the user guide, built offline.
 # emscripten, nodejs and chromium: the page, built with Debian's emscripten and tested in
 # Debian's Chromium (npm, for the browser test's driver, where Node.js came without it).
 QUELLON_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 python3-scipy clang clang-format libclang-rt-14-dev util-linux
   poppler-utils x11-utils openbox xdotool desktop-file-utils appstream man-db groff-base dpkg-dev lintian
-  emscripten nodejs chromium doxygen r-cran-statcheck python3-sphinx python3-myst-parser python3-breathe
+  emscripten nodejs chromium doxygen r-cran-statcheck python3-sphinx python3-myst-parser
   libjs-mathjax)
 
 # The Python package (python/): Debian's Python with its headers, pybind11 and meson-python

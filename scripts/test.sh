@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds Quellon with its tests (reusing what the example command built), runs
-# the whole suite, then builds, checks and tests the Python and R packages, then the
-# library's and the batch run's tests in a build without the windows (no Qt at all), then the
-# suite again in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the
-# batch run for a minute.
+# the whole suite, then builds, checks and tests the Python and R packages and builds the user
+# guide, then the library's and the batch run's tests in a build without the windows (no Qt at
+# all), then the suite again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then fuzzes the batch run for a minute.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quellon_require_packages "${QUELLON_BUILD_PACKAGES[@]}" "${QUELLON_TEST_PACKAGES[@]}"
@@ -28,6 +28,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # and tested (every shared case through each), with the simulation examples on two workers.
 bash scripts/python.sh "$quellon_root/build/python"
 bash scripts/r.sh "$quellon_root/build/r"
+# The user guide, warnings as errors, its internal links checked (autodoc reads the Python
+# package just installed into build/python).
+bash scripts/docs.sh "$quellon_root/build/docs"
 
 # The library, the batch run and their tests without the windows, as if Qt were not installed.
 quellon_build build-nogui -DQUELLON_TESTS=ON -DQUELLON_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON

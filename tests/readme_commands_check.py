@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs every `build/quellon` command of the README's shell examples, read from the README
-itself, as a reader would type it from the source folder: each must exit 0 and leave a
-results file that is not empty.   Usage: readme_commands_check.py PROGRAM SOURCE_DIR"""
+"""Runs every `build/quellon` command of the shell examples of the README and of the user guide
+(docs/), read from the pages themselves, as a reader would type it from the source folder:
+each must exit 0 and leave a results file that is not empty.
+   Usage: readme_commands_check.py PROGRAM SOURCE_DIR"""
 import glob
 import os
 import re
@@ -11,7 +12,10 @@ import sys
 import tempfile
 
 program, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
+pages = [os.path.join(source, "README.md")] + sorted(
+    glob.glob(os.path.join(source, "docs", "**", "*.md"), recursive=True))
+readme = "\n".join(open(page, encoding="utf-8").read() for page in pages
+                   if "_generated" not in page)
 
 commands = []
 for block in re.findall(r"```sh\n(.*?)```", readme, re.S):
@@ -22,7 +26,7 @@ for block in re.findall(r"```sh\n(.*?)```", readme, re.S):
         if len(words) >= 3 and words[0] == "build/quellon" and not words[1].isupper():
             commands.append(line)
 if not commands:
-    sys.exit("no build/quellon command found in the README")
+    sys.exit("no build/quellon command found in the README and the guide")
 
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 env["LC_ALL"] = "C.UTF-8"

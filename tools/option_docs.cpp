@@ -1,5 +1,5 @@
-// The documents made from the option table: the README's options table, the manual page's
-// OPTIONS entries, the fuzzer's dictionary, and the R package's keywords with their Rd
+// The documents made from the option table: the guide's options table (docs/cli.md), the manual
+// page's OPTIONS entries, the fuzzer's dictionary, and the R package's keywords with their Rd
 // documentation. Each is a section of its file between a line that holds "BEGIN options:
 // NAME" and one that holds "END options".
 //   option_docs check FILE...   exit 1 (saying which) when a file's section is not the table's
