@@ -37,6 +37,14 @@ with tempfile.TemporaryDirectory() as scratch:
         subprocess.run([program, data, os.path.join(scratch, name + ".txt"), *options,
                         "-html", html], check=True, capture_output=True)
         text = open(html, encoding="utf-8").read()
+        # The program's own reference is CITATION.cff's.
+        cff = open(os.path.join(source, "CITATION.cff"), encoding="utf-8").read()
+        title = re.search(r'^title: "(.*)"', cff, re.M).group(1)
+        year = re.search(r'^date-released: "(\d{4})', cff, re.M).group(1)
+        cff_version = re.search(r'^version: "(.*)"', cff, re.M).group(1)
+        wanted_reference = f"The Quellon developers. ({year}). <i>{title}</i> (Version {cff_version})"
+        if wanted_reference not in text:
+            failures.append(f"{name}: the program's reference is not CITATION.cff's")
         if "<script" in text or re.search(r'(src|href)\s*=\s*"(https?:)?//', text):
             failures.append(f"{name}: the report has a script or fetches from outside")
         for section, body in re.findall(r'<section id="([a-z-]+)">(.*?)</section>', text, re.S):
