@@ -21,6 +21,14 @@ std::string N(double v) {
   return FormatFixed(v, 0, 2, ".");
 }
 
+// "x,y" of a polygon's or polyline's point list, after a blank where it is not the first.
+void AppendPoint(std::string& out, bool blank, double x, double y) {
+  if (blank) out += ' ';
+  out += N(x);
+  out += ',';
+  out += N(y);
+}
+
 std::string TickText(double v) {
   // Ticks are round numbers: their shortest text, without the noise of the step's sums.
   return ShortestDouble(std::stod(FormatFixed(v, 0, 6, ".")));
@@ -131,7 +139,7 @@ class Svg {
                const std::string& cls) {
     out_ += "<polygon points=\"";
     for (std::size_t i = 0; i < points.size(); ++i)
-      out_ += (i > 0 ? " " : "") + N(Px(points[i].x)) + "," + N(Py(points[i].y));
+      AppendPoint(out_, i > 0, Px(points[i].x), Py(points[i].y));
     out_ += "\" fill=\"" + colour + "\" fill-opacity=\"0.2\" stroke=\"none\" clip-path=\"url(#" +
             id_ + "-plot)\" class=\"" + cls + "\"/>\n";
   }
@@ -377,7 +385,7 @@ std::string PlanSvg(const PlanFigure& m, const std::string& id, const std::strin
           10;
       out += "<polyline points=\"";
       for (std::size_t j = 0; j < curve.points.size(); ++j)
-        out += (j > 0 ? " " : "") + N(px(curve.points[j].x)) + "," + N(py(curve.points[j].y));
+        AppendPoint(out, j > 0, px(curve.points[j].x), py(curve.points[j].y));
       out += "\" fill=\"none\" stroke=\"" + std::string(colours[colour]) +
              "\" stroke-width=\"2.5\" class=\"curve\" data-trials=\"" +
              std::to_string(curve.trials) + "\"/>\n";

@@ -544,7 +544,10 @@ std::vector<std::string> EquivalentOptionWords(const Choices& choices) {
       if (c.option == nullptr || c.option->name != option.name) continue;
       std::vector<std::string> w = ChoiceWords(c);
       std::string values;
-      for (std::size_t k = 1; k < w.size(); ++k) values += (k > 1 ? " " : "") + w[k];
+      for (std::size_t k = 1; k < w.size(); ++k) {
+        if (k > 1) values += ' ';
+        values += w[k];
+      }
       if (w.size() > 1 && values == option.defaultValue) continue;
       words.insert(words.end(), w.begin(), w.end());
     }
@@ -554,8 +557,15 @@ std::vector<std::string> EquivalentOptionWords(const Choices& choices) {
 
 std::string CommandLineText(const std::string& dataFile, const std::string& resultsFile,
                             const std::vector<std::string>& words) {
-  std::string command = "quellon " + ShellWord(dataFile) + " " + ShellWord(resultsFile);
-  for (const std::string& word : words) command += " " + ShellWord(word);
+  std::string command = "quellon";
+  for (const std::string* word : {&dataFile, &resultsFile}) {
+    command += ' ';
+    command += ShellWord(*word);
+  }
+  for (const std::string& word : words) {
+    command += ' ';
+    command += ShellWord(word);
+  }
   return command;
 }
 
