@@ -64,6 +64,8 @@ class MemoryHost : public HeadlessHost {
 // the resamples, each of which tabulates a subject's samples again.
 constexpr int MaxFuzzPermutations = 1000;
 constexpr int MaxFuzzResamples = 100;
+// A plan's studies per design multiply every test's work.
+constexpr int MaxFuzzPlanStudies = 4;
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -232,6 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     analysis.single->resamples = std::min(analysis.single->resamples, MaxFuzzResamples);
   if (analysis.area)
     analysis.area->permutations = std::min(analysis.area->permutations, MaxFuzzPermutations);
+  if (settings.plan) settings.plan->studies = std::min(settings.plan->studies, MaxFuzzPlanStudies);
   std::optional<AnalysisResult> analysed;
   try {
     analysed = RunFromCommandLine(cl, Regional{}, host);
