@@ -19,7 +19,7 @@ void BatchHost::WriteComparisonFigure(const Comparison&, const ReportOptions&,
 }
 
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                            const std::vector<std::string>& dataFiles, const TableSource& source,
+                            const std::vector<HtmlDataFile>& tableFiles, const TableSource& source,
                             const TrialImport& table) {
   ComparedStudies studies =
       ValueOf(StudiesToCompare(cl.Settings.import, table, [&](const ImportSettings& at) {
@@ -66,7 +66,7 @@ void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional
                                    cl.Settings.figure);
       if (kind == OutputKind::HtmlReport) {
         BatchHtmlInputs html;
-        FillBatchHtmlContext(cl, host, dataFiles, &table, regional, html);
+        FillBatchHtmlContext(cl, host, tableFiles, &table, regional, html);
         host.SaveFile(file, HtmlComparisonReport(comparison, html.context));
       }
     }

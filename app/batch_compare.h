@@ -10,7 +10,7 @@ namespace quellon {
 
 // Compares and writes the report, -groupcsv or -contrastcsv; a refusal throws DataError.
 void CompareFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                            const std::vector<std::string>& dataFiles, const TableSource& source,
+                            const std::vector<HtmlDataFile>& tableFiles, const TableSource& source,
                             const TrialImport& table);
 
 }  // namespace quellon

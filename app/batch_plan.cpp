@@ -17,7 +17,7 @@ void BatchHost::WritePlanFigure(const PlanResult&, const PlanReportOptions&,
 }
 
 void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                         const std::vector<std::string>& dataFiles, const TrialImport* table) {
+                         const std::vector<HtmlDataFile>& tableFiles, const TrialImport* table) {
   if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
   } else {
@@ -36,7 +36,7 @@ void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, B
   std::vector<std::string> words;
   for (const Choice& c : cl.Options.List())
     for (std::string& w : ChoiceWords(c)) words.push_back(std::move(w));
-  request.report.command = PlanCommand(cl.InputFileName, cl.OutputFileName, words);
+  request.report.command = CommandLineText(cl.InputFileName, cl.OutputFileName, words);
   const PlanResult plan = ValueOf(PlanAndReport(host, request));
   host.SaveResultsFile(cl.OutputFileName);
   for (const OutputKind kind :
@@ -52,7 +52,7 @@ void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, B
         host.WritePlanFigure(plan, request.report, file, cl.Settings.figure);
       if (kind == OutputKind::HtmlReport) {
         BatchHtmlInputs html;
-        FillBatchHtmlContext(cl, host, dataFiles, table, regional, html);
+        FillBatchHtmlContext(cl, host, tableFiles, table, regional, html);
         host.SaveFile(file, HtmlPlanReport(plan, PlanReportLines(plan, request.report),
                                            PlanParagraph(plan, request.report), html.context));
       }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/batch_run.h"
+#include "quellon/html_report.h"
 #include "quellon/trial_table.h"
 
 namespace quellon {
@@ -11,6 +12,6 @@ namespace quellon {
 // refused throws DataError (nothing written); one cancelled by Ctrl-C writes what it counted,
 // marked, and ends with exit code 130.
 void PlanFromCommandLine(const CommandLineState& cl, const Regional& regional, BatchHost& host,
-                         const std::vector<std::string>& dataFiles, const TrialImport* table);
+                         const std::vector<HtmlDataFile>& tableFiles, const TrialImport* table);
 
 }  // namespace quellon

@@ -62,7 +62,7 @@ void ShowImportNotices(const TrialImport& table, const CommandLineState& cl,
 // One analysis of the run and its output files: of the data file's lines, or of a table.
 std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const Regional& regional,
                                              BatchHost& host, const FigureWriter& writeFigure,
-                                             const std::vector<std::string>& dataFiles,
+                                             const std::vector<HtmlDataFile>& tableFiles,
                                              const TrialImport* table) {
   if (table) {
     if (host.ShowsData()) host.SetDataText(table->DataText());
@@ -121,7 +121,7 @@ std::optional<AnalysisResult> AnalyzeAndSave(const CommandLineState& cl, const R
           break;
         case OutputKind::HtmlReport: {
           BatchHtmlInputs html;
-          FillBatchHtmlContext(cl, host, dataFiles, table, regional, html);
+          FillBatchHtmlContext(cl, host, tableFiles, table, regional, html);
           host.SaveFile(file, HtmlReport(result, html.context));
           break;
         }
@@ -183,10 +183,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   if (!cl.Settings.table) {
     host.CheckOutputs(cl, dataFiles);
     if (cl.Settings.plan) {
-      PlanFromCommandLine(cl, regional, host, dataFiles, nullptr);
+      PlanFromCommandLine(cl, regional, host, {}, nullptr);
       return std::nullopt;
     }
-    return AnalyzeAndSave(cl, regional, host, writeFigure, dataFiles, nullptr);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, {}, nullptr);
   }
   // A plan has one SOA of an SOA column (-soa): its table is that SOA's.
   const bool soaColumn =
@@ -196,13 +196,16 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
       {cl.InputFileName}, [&](const std::string& path) { return host.DataFileBytes(path); },
       fileSet);
   if (const std::string note = input.PassedOverNote(); !note.empty()) host.Note(note);
+  // The report for a paper names the files as they were read, hashed once for every analysis.
+  const std::vector<HtmlDataFile> tableFiles =
+      cl.Settings.Writes("-html") ? input.HashedFiles() : std::vector<HtmlDataFile>{};
   // With an SOA column, the table of every SOA: its notices, and the SOAs there are.
   ImportSettings settings = cl.Settings.import;
   if (soaColumn) settings.soa.reset();
   const TrialImport table = ValueOf(input.Import(settings, regional));
   ShowImportNotices(table, cl, regional, host);
   if (cl.Settings.Compares()) {
-    CompareFromCommandLine(cl, regional, host, dataFiles, input, table);
+    CompareFromCommandLine(cl, regional, host, tableFiles, input, table);
     return std::nullopt;
   }
   if (!soaColumn) {
@@ -213,10 +216,10 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
       if (cl.Settings.import.soa)
         std::tie(atSoa.Settings.analysis.soaX, atSoa.Settings.analysis.soaY) =
             SoasAt(*cl.Settings.import.soa);
-      PlanFromCommandLine(atSoa, regional, host, dataFiles, &table);
+      PlanFromCommandLine(atSoa, regional, host, tableFiles, &table);
       return std::nullopt;
     }
-    return AnalyzeAndSave(cl, regional, host, writeFigure, dataFiles, &table);
+    return AnalyzeAndSave(cl, regional, host, writeFigure, tableFiles, &table);
   }
 
   // One analysis per SOA of the XY rows (or of the one -soa names), X and Y shared; every
@@ -248,7 +251,7 @@ std::optional<AnalysisResult> RunFromCommandLine(const CommandLineState& cl,
   std::optional<AnalysisResult> last;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TrialImport atSoa = ValueOf(input.Import(runs[k].Settings.import, regional));
-    last = AnalyzeAndSave(runs[k], regional, host, writeFigure, dataFiles, &atSoa);
+    last = AnalyzeAndSave(runs[k], regional, host, writeFigure, tableFiles, &atSoa);
     summary.push_back(SoaLine(runs[k], soas[k], last));
   }
   for (const std::string& line : summary) host.Note(line);

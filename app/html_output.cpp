@@ -7,24 +7,19 @@
 namespace quellon {
 
 void FillBatchHtmlContext(const CommandLineState& cl, BatchHost& host,
-                          const std::vector<std::string>& dataFiles, const TrialImport* table,
+                          const std::vector<HtmlDataFile>& tableFiles, const TrialImport* table,
                           const Regional& regional, BatchHtmlInputs& inputs) {
   HtmlReportContext& c = inputs.context;
   c.dataName = cl.InputFileName;
-  const std::vector<std::string> files =
-      dataFiles.empty() ? std::vector<std::string>{cl.InputFileName} : dataFiles;
-  std::string bytes;
-  for (const std::string& name : files) {
-    bytes = host.DataFileBytes(name);
-    c.files.push_back(HtmlDataFileOf(name, bytes));
-  }
   c.table = table;
   c.import = cl.Settings.import;
   if (table) {
+    c.files = tableFiles;
     inputs.study = table->ToStudy();
   } else {
-    // The trial counts of the data lines as the analysis read them (the last file's bytes
-    // are the data file's).
+    // The data lines' hash and trial counts as the analysis read them.
+    std::string bytes = host.DataFileBytes(cl.InputFileName);
+    c.files = {HtmlDataFileOf(cl.InputFileName, bytes)};
     DataLines lines;
     lines.SetFromFileBytes(std::move(bytes));
     const int subjects = std::min(lines.LineCount() / 3, MaxSubjects);

@@ -12,7 +12,8 @@
 
 namespace quellon {
 
-// `dataFiles`: the files a folder or pattern stands for (none: the data file itself);
+// `tableFiles`: a trial table's files, hashed when they were read (none: the data lines of
+// the data file, read again for their hash and trial counts);
 // `table` the import of a trial table (null for data lines); `study` the study analysed
 // (null: read from the data lines for the trial counts).
 struct BatchHtmlInputs {
@@ -20,7 +21,7 @@ struct BatchHtmlInputs {
   Study study;  // the data lines' study when `context.study` pointed nowhere
 };
 void FillBatchHtmlContext(const CommandLineState& cl, BatchHost& host,
-                          const std::vector<std::string>& dataFiles, const TrialImport* table,
+                          const std::vector<HtmlDataFile>& tableFiles, const TrialImport* table,
                           const Regional& regional, BatchHtmlInputs& inputs);
 
 }  // namespace quellon

@@ -5,14 +5,8 @@
 #include "app/text_numbers.h"
 #include "quellon/data_line_reader.h"
 #include "quellon/limits.h"
-#include "quellon/options.h"
 
 namespace quellon {
-
-std::string PlanCommand(const std::string& dataFile, const std::string& resultsFile,
-                        const std::vector<std::string>& options) {
-  return CommandLineText(dataFile, resultsFile, options);
-}
 
 Outcome<PlanResult> PlanAndReport(RunHost& shell, const PlanRequest& request) {
   shell.ClearResults();

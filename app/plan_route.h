@@ -29,9 +29,4 @@ struct PlanRequest {
 // percentile count that is not a number throws ConversionError.
 Outcome<PlanResult> PlanAndReport(RunHost& shell, const PlanRequest& request);
 
-// The command line that reproduces a plan: the program, the two files and the options as
-// chosen, each value quoted for a POSIX shell where it needs it.
-std::string PlanCommand(const std::string& dataFile, const std::string& resultsFile,
-                        const std::vector<std::string>& options);
-
 }  // namespace quellon

@@ -26,6 +26,13 @@ Outcome<TrialImport> TableSource::Import(const ImportSettings& settings, const R
   return ImportTrialTable(contents.front(), settings, name, regional, buildLines);
 }
 
+std::vector<HtmlDataFile> TableSource::HashedFiles() const {
+  std::vector<HtmlDataFile> files;
+  for (std::size_t k = 0; k < paths.size() && k < contents.size(); ++k)
+    files.push_back(HtmlDataFileOf(paths[k], contents[k]));
+  return files;
+}
+
 std::string TableSource::PassedOverNote() const {
   TableFileSet set;
   set.passedOver = passedOver;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quellon/html_report.h"
 #include "quellon/table_files.h"
 #include "quellon/trial_table.h"
 
@@ -23,6 +24,8 @@ struct TableSource {
   static TableSource OneFile(std::string name, std::string bytes);
 
   std::vector<TableFile> Files() const;
+  // Its files with their sizes and hashes, for the HTML report.
+  std::vector<HtmlDataFile> HashedFiles() const;
   // The table with these settings (ImportTrialTable, or ImportTrialTables for several).
   Outcome<TrialImport> Import(const ImportSettings& settings, const Regional& regional,
                               bool buildLines = true) const;

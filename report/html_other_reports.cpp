@@ -14,17 +14,6 @@ namespace quellon {
 
 namespace {
 
-std::string Fixed(double v, int decimals) {
-  if (std::isnan(v)) return "n/a";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  return FormatFixed(v, 0, decimals, ".");
-}
-
-std::string PValue(double p) {
-  if (std::isnan(p)) return "n/a";
-  return p < 0.0001 ? "&lt; .0001" : FormatFixed(p, 0, 4, ".");
-}
-
 std::string Q(const std::string& text) {
   return "&ldquo;" + HtmlEscape(text) + "&rdquo;";
 }
@@ -149,11 +138,11 @@ std::string HtmlComparisonReport(const Comparison& comparison, const HtmlReportC
       "|<i>t</i>|.</p>\n";
   std::vector<std::vector<std::string>> rows;
   const auto row = [&](const std::string& first, const ComparisonRow& r) {
-    rows.push_back({first, Fixed(r.meanA, 2), Fixed(r.meanB, 2), Fixed(r.diff, 2), Fixed(r.t, 3),
-                    Fixed(r.df, 2), PValue(r.pT), PValue(r.pFwer),
+    rows.push_back({first, HtmlNumber(r.meanA, 2), HtmlNumber(r.meanB, 2), HtmlNumber(r.diff, 2),
+                    HtmlNumber(r.t, 3), HtmlNumber(r.df, 2), HtmlPValue(r.pT), HtmlPValue(r.pFwer),
                     r.pFwer < 0.05 ? "<td class=\"mark\">!!</td>" : "<td></td>"});
   };
-  for (const ComparisonRow& r : k.rows) row(Fixed(r.point, 3), r);
+  for (const ComparisonRow& r : k.rows) row(HtmlNumber(r.point, 3), r);
   row("A<sub>bc</sub> (ms)", k.area);
   out += HtmlTable({"Point", "Mean A (ms)", "Mean B (ms)", "A &minus; B", "<i>t</i>", "df",
                     "<i>p</i>", "<i>p</i>(max)", ""},

@@ -23,17 +23,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Fixed(double v, int decimals) {
-  if (std::isnan(v)) return "n/a";
-  return FormatFixed(v, 0, decimals, ".");
-}
-
-// A p in a table: four decimals, "&lt; .0001" below (never 0.0000).
-std::string PValue(double p) {
-  if (std::isnan(p)) return "n/a";
-  return p < 0.0001 ? "&lt; .0001" : FormatFixed(p, 0, 4, ".");
-}
-
 // A section of the text report as it stands there, without its leading blank lines.
 std::string SectionText(void (*append)(const AnalysisResult&, const ReportOptions&, Lines&),
                         const AnalysisResult& r) {
@@ -114,10 +103,10 @@ std::string OverallTable(const AnalysisResult& r) {
   std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < r.pcts.size(); ++i) {
     const PointValues& m = r.means[i];
-    rows.push_back({Fixed(r.pcts[i], 3), Fixed(m.x, 2), Fixed(m.y, 2), Fixed(m.xy, 2),
-                    Fixed(m.bound, 2), Fixed(m.bound - m.xy, 2),
-                    r.SubjectCount() < 2 ? "n/a" : Fixed(r.tValues[i], 3),
-                    r.SubjectCount() < 2 ? "n/a" : PValue(r.pValues[i]),
+    rows.push_back({HtmlNumber(r.pcts[i], 3), HtmlNumber(m.x, 2), HtmlNumber(m.y, 2),
+                    HtmlNumber(m.xy, 2), HtmlNumber(m.bound, 2), HtmlNumber(m.bound - m.xy, 2),
+                    r.SubjectCount() < 2 ? "n/a" : HtmlNumber(r.tValues[i], 3),
+                    r.SubjectCount() < 2 ? "n/a" : HtmlPValue(r.pValues[i]),
                     r.significant[i] ? "<td class=\"mark\">!!</td>" : "<td></td>"});
   }
   return HtmlTable({"Point", "X (ms)", "Y (ms)", "XY (ms)", "Bound (ms)", "Bound &minus; XY",
@@ -214,7 +203,7 @@ std::string VerticalSentences(const AnalysisResult& r) {
          " quantile of the pooled RTs), the largest <i>t</i> was " + ApaT(v.t[i], df) + ", " +
          ApaPClause(StudentTwoSidedP(v.t[i], df)) +
          " (two-sided, uncorrected), at probability level " + ApaProportion(v.p[i]) +
-         " (mean time " + ApaMs(v.meanTime[i]) + ", mean d = " + Fixed(v.meanD[i], 3) +
+         " (mean time " + ApaMs(v.meanTime[i]) + ", mean d = " + HtmlNumber(v.meanD[i], 3) +
          "); by the family-wise test of the largest <i>t</i> (" +
          Vectors(v.signVectors, v.exact, v.settings.seed) + "), <i>p</i>(max) " +
          ApaPValue(v.overallP) + ", " +
@@ -270,7 +259,8 @@ std::string MethodsParagraph(const AnalysisResult& r, std::vector<Source>& sourc
       "of the RTs of single target X, single target Y and both targets (XY) were estimated on a " +
       "1-ms grid, and the RTs at " + std::to_string(r.pcts.size()) + " percentile points (" +
       first + " to " + last + ") were read from them; the race-model bound was built from X and " +
-      "Y, shifted by their SOAs (" + Fixed(r.soaX, 0) + " and " + Fixed(r.soaY, 0) + " ms). " +
+      "Y, shifted by their SOAs (" + HtmlNumber(r.soaX, 0) + " and " + HtmlNumber(r.soaY, 0) +
+      " ms). " +
       "At each point, Bound &minus; XY was tested across subjects with a paired <i>t</i>-test " +
       "(a violation where <i>t</i> &gt; 0 and the two-sided <i>p</i> &lt; .05, uncorrected for " +
       "the number of points; the estimated bound is biased toward a violation with few trials, " +

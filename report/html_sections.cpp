@@ -136,6 +136,18 @@ std::string Term(const std::string& term, const std::string& value) {
 
 }  // namespace
 
+HtmlReportContext HtmlFrameContext(const Choices& choices, const ResolvedSettings& resolved,
+                                   const TrialImport* table, const Study* study) {
+  HtmlReportContext c;
+  c.table = table;
+  c.import = resolved.import;
+  c.study = study;
+  c.command = CommandLineText("DATA", "results.txt", EquivalentOptionWords(choices));
+  c.seed = resolved.seed;
+  c.date = ReportDate();
+  return c;
+}
+
 std::string Cite(Source s) {
   if (s == Source::Quellon) return std::string("The Quellon developers, ") + QuellonYear;
   return Of(s).cite;

@@ -1,5 +1,9 @@
 #include "report/html_text.h"
 
+#include <cmath>
+
+#include "quellon/format_fixed.h"
+
 namespace quellon {
 
 namespace {
@@ -89,6 +93,17 @@ std::string HtmlEscape(std::string_view text) {
     i += n;
   }
   return out;
+}
+
+std::string HtmlNumber(double value, int decimals) {
+  if (std::isnan(value)) return "n/a";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return FormatFixed(value, 0, decimals, ".");
+}
+
+std::string HtmlPValue(double p) {
+  if (std::isnan(p)) return "n/a";
+  return p < 0.0001 ? "&lt; .0001" : FormatFixed(p, 0, 4, ".");
 }
 
 std::string HtmlDocumentStart(const std::string& title) {

@@ -12,6 +12,12 @@ namespace quellon {
 // a file name in another encoding cannot break the document.
 std::string HtmlEscape(std::string_view text);
 
+// A number in a table or sentence: `decimals` places with a period; "n/a" for NaN, "inf" and
+// "-inf" where infinite.
+std::string HtmlNumber(double value, int decimals);
+// A p in a table: four places, "&lt; .0001" below (never 0.0000).
+std::string HtmlPValue(double p);
+
 // The document up to <body> (with its style sheet) and after the last section.
 std::string HtmlDocumentStart(const std::string& title);
 std::string HtmlDocumentEnd();

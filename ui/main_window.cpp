@@ -56,6 +56,13 @@ namespace quellon {
 
 namespace {
 
+// The Permutation test dialog's count, range and seed as the options of a batch run.
+void AddPermutationChoices(const PermutationSettings& p, Choices& choices) {
+  choices.Add("-permutations", {static_cast<double>(p.permutations)});
+  choices.Add("-permrange", {p.low, p.high});
+  choices.Add(Choice{FindOption("-seed"), {}, {}, p.seed});
+}
+
 // The first words of the permutation test's section of the report.
 const QString PermutationSectionStart = QStringLiteral("Permutation test of the largest t");
 
@@ -466,10 +473,7 @@ void MainWindow::ImportTables(const QStringList& names) {
     importedTable_ = table;
   }
   dataFileName_ = fileName;
-  dataFiles_.clear();
-  const std::vector<std::string> read = folder ? folder->paths : paths;
-  for (const std::string& path : read)
-    dataFiles_.push_back(HtmlDataFileOf(path, ReadDataFileBytes(path)));
+  dataFiles_ = source.HashedFiles();
   loadedText_ = importedText_;
   reportTable_ = table;
   subjectLabels_ = table.Labels();
@@ -652,11 +656,7 @@ void MainWindow::RunAnalysis(const PermutationSettings* permutation) {
       {AreaTestItem, "-area"},         {CalibratedTestItem, "-calibrated"}};
   for (const auto& [item, option] : tests)
     if (item->isChecked()) choices.Add(option);
-  if (permutation) {
-    choices.Add("-permutations", {static_cast<double>(permutation->permutations)});
-    choices.Add("-permrange", {permutation->low, permutation->high});
-    choices.Add(Choice{FindOption("-seed"), {}, {}, permutation->seed});
-  }
+  if (permutation) AddPermutationChoices(*permutation, choices);
   request.settings = ResolveSettings(choices).analysis;
   request.dataFileName = dataFileName_;
   request.soasFromTexts = true;
@@ -731,7 +731,7 @@ void MainWindow::onPlanStudy() {
   for (const Choice& c : reading.choices.List())
     for (std::string& w : ChoiceWords(c)) words.push_back(std::move(w));
   request.report.command =
-      PlanCommand(dataFileName_.empty() ? "DATA.txt" : dataFileName_, "plan.txt", words);
+      CommandLineText(dataFileName_.empty() ? "DATA.txt" : dataFileName_, "plan.txt", words);
   Outcome<PlanResult> plan = Error{};
   try {
     request.settings.soaX = TextToReal(SOA1Text(), regional_);
@@ -798,11 +798,7 @@ void MainWindow::RunComparison(const Settings& given) {
   AppendResults(ComparisonReportLines(*result, ReportOptions{"", regional_.decimalSeparator}));
   ResultsCaretToStart();
   Choices choices;
-  if (given.permutation) {
-    choices.Add("-permutations", {static_cast<double>(given.permutation->permutations)});
-    choices.Add("-permrange", {given.permutation->low, given.permutation->high});
-    choices.Add(Choice{FindOption("-seed"), {}, {}, given.permutation->seed});
-  }
+  if (given.permutation) AddPermutationChoices(*given.permutation, choices);
   choices.Add("-percentiles", {static_cast<double>(settings.percentiles)},
               {std::to_string(settings.percentiles)});
   choices.Add("-soas", {settings.soaX, settings.soaY});

@@ -519,20 +519,10 @@ std::uint64_t Count(const py::handle value, const char* name, double lowest, dou
 
 // race_test with group or contrast: the comparison's report and its table (as CSV text,
 // which the Python side reads as a DataFrame).
-// The HTML report's context for a data frame: no file, the import of its columns, the batch
-// run that reproduces the keywords (its data file and results file named DATA and
-// results.txt), the seed and today's date.
+// The HTML report's context for a data frame, from the keywords as the batch run's choices.
 HtmlReportContext HtmlContext(const py::dict& options, const ResolvedSettings& resolved,
-                              const TrialImport& table, const Study& study) {
-  HtmlReportContext c;
-  c.table = &table;
-  c.import = resolved.import;
-  c.study = &study;
-  c.command = CommandLineText("DATA", "results.txt",
-                              EquivalentOptionWords(Take(ChoicesFrom(DictOptions(options)))));
-  c.seed = resolved.seed;
-  c.date = ReportDate();
-  return c;
+                              const TrialImport* table, const Study* study) {
+  return HtmlFrameContext(Take(ChoicesFrom(DictOptions(options))), resolved, table, study);
 }
 
 py::dict CompareCall(const py::object& data, const py::dict& options, ResolvedSettings& resolved) {
@@ -555,7 +545,7 @@ py::dict CompareCall(const py::object& data, const py::dict& options, ResolvedSe
       py::str(comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison));
   const Study study = table.ToStudy();
   tables["html"] =
-      py::bytes(HtmlComparisonReport(comparison, HtmlContext(options, resolved, table, study)));
+      py::bytes(HtmlComparisonReport(comparison, HtmlContext(options, resolved, &table, &study)));
   d["tables"] = tables;
   d["import"] = Notices(table, resolved.import, true);
   return d;
@@ -566,9 +556,11 @@ py::dict RaceTest(const py::object& data, const py::dict& options) {
   if (resolved.Compares()) return CompareCall(data, options, resolved);
   const TrialColumns columns = ColumnsOf(data, resolved.import);
   TrialImport table;
+  Study study;  // kept for the HTML report
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
     table = Take(ImportTrialColumns(columns, resolved.import, "data"));
-    return Analyze(table.ToStudy(), resolved.analysis);
+    study = table.ToStudy();
+    return Analyze(study, resolved.analysis);
   });
   if (!result.ok) Fail(result);
   py::dict d = ResultDict(result);
@@ -581,8 +573,8 @@ py::dict RaceTest(const py::object& data, const py::dict& options) {
     d["messages"] = kept;
   }
   d["import"] = Notices(table, resolved.import, true);
-  const Study study = table.ToStudy();
-  d["tables"]["html"] = py::bytes(HtmlReport(result, HtmlContext(options, resolved, table, study)));
+  d["tables"]["html"] =
+      py::bytes(HtmlReport(result, HtmlContext(options, resolved, &table, &study)));
   return d;
 }
 
@@ -713,12 +705,15 @@ py::dict PlanStudyCall(const py::object& data, const py::object& generator, cons
   std::atomic<bool> stop{false};
   Tally tally;
   resolved.analysis.progress = tally.Counting(stop);
+  TrialImport pilot;  // kept for the plan's HTML report
+  Study pilotStudy;
   const PlanResult result = Interruptible(
       stop,
       [&] {
         if (sim) return Take(PlanStudy(*sim, settings, resolved.analysis));
-        const TrialImport table = Take(ImportTrialColumns(*columns, resolved.import, "data"));
-        return Take(PlanStudy(table.ToStudy(), settings, resolved.analysis));
+        pilot = Take(ImportTrialColumns(*columns, resolved.import, "data"));
+        pilotStudy = pilot.ToStudy();
+        return Take(PlanStudy(pilotStudy, settings, resolved.analysis));
       },
       tally.Reporting(progress));
   if (result.cancelled) throw AnalysisFailure("The plan was cancelled.");
@@ -735,35 +730,33 @@ py::dict PlanStudyCall(const py::object& data, const py::object& generator, cons
   d["report"] = PlanReportText(result, report);
   d["paragraph"] = PlanParagraph(result, report);
   {
-    HtmlReportContext c;
-    TrialImport pilot;
-    Study study;
-    if (!sim) {
-      pilot = Take(ImportTrialColumns(*columns, resolved.import, "data"));
-      study = pilot.ToStudy();
-      c.table = &pilot;
-      c.study = &study;
-    }
-    c.import = resolved.import;
+    HtmlReportContext c =
+        HtmlContext(options, resolved, sim ? nullptr : &pilot, sim ? nullptr : &pilotStudy);
     c.command = report.command;
     c.seed = settings.seed;
-    c.date = ReportDate();
     d["html"] = py::bytes(HtmlPlanReport(result, PlanReportLines(result, report),
                                          d["paragraph"].cast<std::string>(), c));
   }
-  py::list smallest;
-  for (const PlanDesign& best : result.smallest) {
-    py::dict row;
-    row["test"] = best.test;
-    row["target"] = best.target;
-    row["found"] = best.found;
-    row["subjects"] = best.found ? py::object(py::int_(best.subjects)) : py::none();
-    row["trials"] = best.found ? py::object(py::int_(best.trials)) : py::none();
-    row["power"] = best.found ? py::object(py::float_(best.power)) : py::none();
-    smallest.append(row);
-  }
-  d["smallest"] = smallest;
-  return d;
+  c.import = resolved.import;
+  c.command = report.command;
+  c.seed = settings.seed;
+  c.date = ReportDate();
+  d["html"] = py::bytes(HtmlPlanReport(result, PlanReportLines(result, report),
+                                       d["paragraph"].cast<std::string>(), c));
+}
+py::list smallest;
+for (const PlanDesign& best : result.smallest) {
+  py::dict row;
+  row["test"] = best.test;
+  row["target"] = best.target;
+  row["found"] = best.found;
+  row["subjects"] = best.found ? py::object(py::int_(best.subjects)) : py::none();
+  row["trials"] = best.found ? py::object(py::int_(best.trials)) : py::none();
+  row["power"] = best.found ? py::object(py::float_(best.power)) : py::none();
+  smallest.append(row);
+}
+d["smallest"] = smallest;
+return d;
 }
 
 py::dict ReadTable(const std::string& path, const py::dict& options) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quellon/comparison.h"
+#include "quellon/options.h"
 #include "quellon/planner.h"
 #include "quellon/result.h"
 #include "quellon/study.h"
@@ -48,6 +49,12 @@ struct HtmlReportContext {
   std::uint64_t seed = 1;  ///< the run's seed (-seed)
   std::string date;        ///< "2027-01-04"
 };
+
+/// The context of a package's data frame (no file): its import and study (null for none),
+/// the batch run that reproduces the keywords' choices with its files named DATA and
+/// results.txt, the seed and today's date.
+HtmlReportContext HtmlFrameContext(const Choices& choices, const ResolvedSettings& resolved,
+                                   const TrialImport* table, const Study* study);
 
 /// The report of an analysis.
 std::string HtmlReport(const AnalysisResult& result, const HtmlReportContext& context);

@@ -448,19 +448,10 @@ std::uint64_t Count(double value, const char* name, double lowest, double highes
 
 }  // namespace
 
-// The HTML report's context for a data frame: no file, the import of its columns, the batch
-// run that reproduces the keywords (its files named DATA and results.txt), seed and date.
+// The HTML report's context for a data frame, from the keywords as the batch run's choices.
 HtmlReportContext HtmlContext(const Rcpp::List& options, const ResolvedSettings& resolved,
-                              const TrialImport& table, const Study& study) {
-  HtmlReportContext c;
-  c.table = &table;
-  c.import = resolved.import;
-  c.study = &study;
-  c.command = CommandLineText("DATA", "results.txt",
-                              EquivalentOptionWords(TakeOrStop(ChoicesFrom(ListOptions(options)))));
-  c.seed = resolved.seed;
-  c.date = ReportDate();
-  return c;
+                              const TrialImport* table, const Study* study) {
+  return HtmlFrameContext(TakeOrStop(ChoicesFrom(ListOptions(options))), resolved, table, study);
 }
 
 // race_test with group or contrast: the comparison's report and its table (CSV text, read
@@ -485,7 +476,7 @@ Rcpp::List CompareR(const Rcpp::List& data, const Rcpp::List& options, ResolvedS
               comparison.withinSubjects ? ContrastCsv(comparison) : GroupComparisonCsv(comparison)),
       Rcpp::Named("import") = Notices(table, resolved.import, true),
       Rcpp::Named("html") =
-          HtmlComparisonReport(comparison, HtmlContext(options, resolved, table, study)));
+          HtmlComparisonReport(comparison, HtmlContext(options, resolved, &table, &study)));
 }
 
 // [[Rcpp::export(.race_test)]]
@@ -494,9 +485,11 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
   if (resolved.Compares()) return CompareR(data, options, resolved);
   const TrialColumns columns = ColumnsFrom(data, resolved.import);
   TrialImport table;
+  Study study;  // kept for the HTML report
   const AnalysisResult result = InPlace(resolved.analysis, [&] {
     table = Take(ImportTrialColumns(columns, resolved.import, "data"));
-    return Analyze(table.ToStudy(), resolved.analysis);
+    study = table.ToStudy();
+    return Analyze(study, resolved.analysis);
   });
   if (!result.ok) {
     // As the program says it: "The analysis failed: <cause>; <what helps>."
@@ -515,8 +508,7 @@ Rcpp::List RaceTestR(Rcpp::List data, Rcpp::List options) {
     out["messages"] = kept;
   }
   out["import"] = Notices(table, resolved.import, true);
-  const Study study = table.ToStudy();
-  out["html"] = HtmlReport(result, HtmlContext(options, resolved, table, study));
+  out["html"] = HtmlReport(result, HtmlContext(options, resolved, &table, &study));
   return out;
 }
 
@@ -636,12 +628,15 @@ Rcpp::List PlanStudyR(SEXP data, SEXP generator, Rcpp::List plan, Rcpp::List opt
   std::atomic<bool> stop{false};
   Tally tally;
   resolved.analysis.progress = tally.Counting(stop);
+  TrialImport pilot;  // kept for the plan's HTML report
+  Study pilotStudy;
   const PlanResult result = Interruptible(
       stop,
       [&] {
         if (sim) return Take(PlanStudy(*sim, settings, resolved.analysis));
-        const TrialImport table = Take(ImportTrialColumns(*columns, resolved.import, "data"));
-        return Take(PlanStudy(table.ToStudy(), settings, resolved.analysis));
+        pilot = Take(ImportTrialColumns(*columns, resolved.import, "data"));
+        pilotStudy = pilot.ToStudy();
+        return Take(PlanStudy(pilotStudy, settings, resolved.analysis));
       },
       tally.Reporting(progress));
   if (result.cancelled) Rcpp::stop("The plan was cancelled.");
@@ -661,19 +656,10 @@ Rcpp::List PlanStudyR(SEXP data, SEXP generator, Rcpp::List plan, Rcpp::List opt
     trials.push_back(best.found ? best.trials : NA_REAL);
     power.push_back(best.found ? best.power : NA_REAL);
   }
-  HtmlReportContext html;
-  TrialImport pilot;
-  Study pilotStudy;
-  if (!sim) {
-    pilot = TakeOrStop(ImportTrialColumns(*columns, resolved.import, "data"));
-    pilotStudy = pilot.ToStudy();
-    html.table = &pilot;
-    html.study = &pilotStudy;
-  }
-  html.import = resolved.import;
+  HtmlReportContext html =
+      HtmlContext(options, resolved, sim ? nullptr : &pilot, sim ? nullptr : &pilotStudy);
   html.command = report.command;
   html.seed = settings.seed;
-  html.date = ReportDate();
   const std::string paragraph = PlanParagraph(result, report);
   return Rcpp::List::create(
       Rcpp::Named("csv") = PlanCsv(result), Rcpp::Named("report") = PlanReportText(result, report),
