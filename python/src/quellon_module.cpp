@@ -737,26 +737,19 @@ py::dict PlanStudyCall(const py::object& data, const py::object& generator, cons
     d["html"] = py::bytes(HtmlPlanReport(result, PlanReportLines(result, report),
                                          d["paragraph"].cast<std::string>(), c));
   }
-  c.import = resolved.import;
-  c.command = report.command;
-  c.seed = settings.seed;
-  c.date = ReportDate();
-  d["html"] = py::bytes(HtmlPlanReport(result, PlanReportLines(result, report),
-                                       d["paragraph"].cast<std::string>(), c));
-}
-py::list smallest;
-for (const PlanDesign& best : result.smallest) {
-  py::dict row;
-  row["test"] = best.test;
-  row["target"] = best.target;
-  row["found"] = best.found;
-  row["subjects"] = best.found ? py::object(py::int_(best.subjects)) : py::none();
-  row["trials"] = best.found ? py::object(py::int_(best.trials)) : py::none();
-  row["power"] = best.found ? py::object(py::float_(best.power)) : py::none();
-  smallest.append(row);
-}
-d["smallest"] = smallest;
-return d;
+  py::list smallest;
+  for (const PlanDesign& best : result.smallest) {
+    py::dict row;
+    row["test"] = best.test;
+    row["target"] = best.target;
+    row["found"] = best.found;
+    row["subjects"] = best.found ? py::object(py::int_(best.subjects)) : py::none();
+    row["trials"] = best.found ? py::object(py::int_(best.trials)) : py::none();
+    row["power"] = best.found ? py::object(py::float_(best.power)) : py::none();
+    smallest.append(row);
+  }
+  d["smallest"] = smallest;
+  return d;
 }
 
 py::dict ReadTable(const std::string& path, const py::dict& options) {
